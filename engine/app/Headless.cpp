@@ -1,0 +1,73 @@
+// The headless driver.
+#include "engine/app/Headless.h"
+
+#include <cmath>
+
+#include "engine/app/Clock.h"
+#include "engine/app/Screen.h"
+#include "engine/app/Time.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
+#include "engine/core/World.h"
+
+namespace eng {
+
+Headless::Headless(const HeadlessDef& def) : def_(def), loop_(FrameLoopDef{}) {
+    World::Get().Reset();
+    Routines::Reset();
+    Tweens::Reset();
+    Input::Reset();
+    RealClock::SetFake(0);
+    Time::Reset(0);  // The first stepped frame lasts one frame time, like every other.
+    WallClock::SetFake(def.wallUtcMs, def.wallOffsetSec);
+    Screen::SetSize(def.screenWidth, def.screenHeight);
+    Screen::SetSafeArea({});
+}
+
+Headless::~Headless() {
+    World::Get().Reset();
+    Routines::Reset();
+    Tweens::Reset();
+    Input::Reset();
+    Time::Reset();
+    RealClock::UseSystem();
+    WallClock::UseSystem();
+}
+
+void Headless::StepFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        RealClock::AdvanceFake(def_.frameSec);
+        WallClock::AdvanceFake(def_.frameSec);
+        loop_.Tick();
+    }
+}
+
+void Headless::StepSeconds(float seconds) {
+    StepFrames(static_cast<int>(std::ceil(seconds / def_.frameSec - 1e-4f)));
+}
+
+bool Headless::StepUntil(const std::function<bool()>& condition, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition()) {
+            return true;
+        }
+        StepFrames(1);
+    }
+    return condition();
+}
+
+void Headless::Tap(Vec2 pos) {
+    PointerDown(pos);
+    StepFrames(1);
+    PointerUp(pos);
+    StepFrames(1);
+}
+
+void Headless::PressKey(KeyCode key) {
+    Input::QueueKey(key, true);
+    StepFrames(1);
+    Input::QueueKey(key, false);
+    StepFrames(1);
+}
+
+}  // namespace eng

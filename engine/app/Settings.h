@@ -1,0 +1,47 @@
+// Settings: the operator's and developer's knobs (server address, CA file, data folder...) from one
+// JSON settings file, each overridable by an environment variable. Read at start-up by the app and
+// the engine's services; not for player data (PlayerPrefs) or game balance (resources/Configs).
+// Game thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/core/Result.h"
+
+namespace eng {
+
+// Known keys and what an unset one means (config/settings.json lists them all):
+//   dataDir           player data, device id, logs. $XDG_DATA_HOME/brightlake, else
+//                     ~/.local/share/brightlake.
+//   resourcesDir      the game's data files. The source tree's resources/ folder.
+//   serverBaseUrl     the game server. https://127.0.0.1:8443, a local brightlake-server.
+//   caFile            extra CA certificate to trust (the local server's own). None: system CAs only.
+//   privacyPolicyUrl  page the privacy-policy link opens. None: the link is hidden.
+//   timeServer        where the trusted wall-clock time comes from. None: the game server.
+//   logFile           log lines are appended here too. <dataDir>/brightlake.log.
+class Settings {
+public:
+    // Reads a JSON object of strings, numbers and bools. A missing file means every default;
+    // unreadable or malformed JSON fails with the path and the line and column, and the values
+    // loaded before stay in force.
+    [[nodiscard]] static Result<void> Load(const std::string& path);
+
+    // The value from, in order: Set, the environment (EnvName(key)), the file, the known key's
+    // default above, then def. An empty string in the environment or the file counts as unset.
+    // A value that does not parse as the asked type is warned and reads as def.
+    static std::string GetString(const std::string& key, const std::string& def = "");
+    static int GetInt(const std::string& key, int def = 0);
+    static float GetFloat(const std::string& key, float def = 0.0f);
+    static bool GetBool(const std::string& key, bool def = false);  // true/false, 1/0, yes/no, on/off.
+
+    // Wins over the environment and the file until Reset. Tests and command-line flags.
+    static void Set(const std::string& key, std::string value);
+    // Forgets the loaded file and every Set; the environment is read afresh on each Get anyway.
+    static void Reset();
+
+    // "serverBaseUrl" -> "BRIGHTLAKE_SERVER_BASE_URL".
+    static std::string EnvName(std::string_view key);
+};
+
+}  // namespace eng

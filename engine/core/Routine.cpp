@@ -1,0 +1,260 @@
+// The routine scheduler.
+//
+// Each started routine has one record: its host, its outermost frame, the frame that is suspended
+// right now (the leaf: a nested routine awaited by the outer one) and what that leaf waits for.
+// A record may be stopped while its routine is running (it disabled its own host); the frame is
+// then destroyed only after it suspends again, never from under its own feet.
+#include "engine/core/Routine.h"
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "engine/app/Time.h"
+#include "engine/core/Log.h"
+#include "engine/core/ObjRef.h"
+
+namespace eng {
+namespace detail {
+
+struct RoutineRecord {
+    uint64_t id = 0;
+    ObjRef<Component> host;
+    const Component* hostPtr = nullptr;  // For identity checks only, never dereferenced.
+    Routine routine;
+    std::coroutine_handle<> leaf;
+    Wait::Kind kind = Wait::Kind::NextFrame;
+    double until = 0;
+    int frame = 0;
+    std::function<bool()> condition;
+    bool done = false;
+    bool stopped = false;
+    bool running = false;
+};
+
+}  // namespace detail
+
+namespace {
+
+struct SchedulerState {
+    std::vector<std::unique_ptr<detail::RoutineRecord>> records;
+    uint64_t nextId = 0;
+    int tickDepth = 0;
+};
+
+SchedulerState& Scheduler() {
+    static SchedulerState state;
+    return state;
+}
+
+void Resume(detail::RoutineRecord& rec) {
+    rec.running = true;
+    rec.leaf.resume();
+    rec.running = false;
+}
+
+void Sweep() {
+    SchedulerState& s = Scheduler();
+    if (s.tickDepth > 0) {
+        return;
+    }
+    // Take the dead records out before destroying them: a frame's destructors may start routines.
+    std::vector<std::unique_ptr<detail::RoutineRecord>> dead;
+    std::erase_if(s.records, [&](std::unique_ptr<detail::RoutineRecord>& r) {
+        if ((r->done || r->stopped) && !r->running) {
+            dead.push_back(std::move(r));
+            return true;
+        }
+        return false;
+    });
+}
+
+}  // namespace
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+    promise_type& p = h.promise();
+    if (p.continuation && p.root != nullptr && !p.root->stopped) {
+        return p.continuation;
+    }
+    if (p.root != nullptr && !p.continuation) {
+        p.root->done = true;
+    }
+    return std::noop_coroutine();
+}
+
+void Routine::promise_type::unhandled_exception() {
+    // Exceptions never cross the frame loop: log, and end the whole routine chain.
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        ENG_LOG_ERROR("routine", "a routine threw and was stopped: {}", e.what());
+    } catch (...) {
+        ENG_LOG_ERROR("routine", "a routine threw a non-standard exception and was stopped");
+    }
+    if (root != nullptr) {
+        root->stopped = true;
+    }
+}
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+    if (this != &o) {
+        if (handle_) {
+            handle_.destroy();
+        }
+        handle_ = std::exchange(o.handle_, {});
+    }
+    return *this;
+}
+
+Routine::~Routine() {
+    if (handle_) {
+        handle_.destroy();
+    }
+}
+
+std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> parent) noexcept {
+    promise_type& child = handle_.promise();
+    child.root = parent.promise().root;
+    child.continuation = parent;
+    if (child.root != nullptr) {
+        child.root->leaf = handle_;
+    }
+    return handle_;
+}
+
+void Wait::Awaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    detail::RoutineRecord* rec = h.promise().root;
+    if (rec == nullptr) {
+        return;  // Not started through a host: it stays suspended until its Routine dies.
+    }
+    rec->leaf = h;
+    rec->kind = kind;
+    rec->frame = Time::FrameCount();
+    rec->condition = std::move(condition);
+    switch (kind) {
+        case Kind::Seconds:
+            rec->until = Time::Elapsed() + seconds;
+            break;
+        case Kind::RealSeconds:
+            rec->until = Time::RealtimeSinceStartup() + seconds;
+            break;
+        default:
+            rec->until = 0;
+    }
+}
+
+RoutineHandle Routines::Start(Component* host, Routine routine) {
+    if (host == nullptr || !host->IsActiveAndEnabled() || !routine.Handle()) {
+        ENG_LOG_WARN("routine", "StartRoutine on '{}': the host is inactive or disabled; not started",
+                     host != nullptr ? host->Name() : std::string("null"));
+        return {};
+    }
+    SchedulerState& s = Scheduler();
+    auto rec = std::make_unique<detail::RoutineRecord>();
+    rec->id = ++s.nextId;
+    rec->host = host;
+    rec->hostPtr = host;
+    rec->leaf = routine.Handle();
+    rec->routine = std::move(routine);
+    rec->routine.Handle().promise().root = rec.get();
+    detail::RoutineRecord* raw = rec.get();
+    s.records.push_back(std::move(rec));
+    Resume(*raw);
+    RoutineHandle handle{raw->id};
+    Sweep();
+    return handle;
+}
+
+void Routines::Stop(const Component* host, RoutineHandle handle) {
+    for (auto& r : Scheduler().records) {
+        if (r->id == handle.id && r->hostPtr == host) {
+            r->stopped = true;
+        }
+    }
+    Sweep();
+}
+
+void Routines::StopAll(const Component* host) {
+    bool any = false;
+    for (auto& r : Scheduler().records) {
+        if (r->hostPtr == host && !r->done) {
+            r->stopped = true;
+            any = true;
+        }
+    }
+    if (any) {
+        Sweep();
+    }
+}
+
+void Routines::Tick() {
+    SchedulerState& s = Scheduler();
+    ++s.tickDepth;
+    int frame = Time::FrameCount();
+    // Routines started during the tick are appended and already ran to their first wait.
+    size_t n = s.records.size();
+    for (size_t i = 0; i < n; ++i) {
+        detail::RoutineRecord& rec = *s.records[i];
+        if (rec.done || rec.stopped) {
+            continue;
+        }
+        // A host marked for destruction keeps its pointer until the end of the frame, but its
+        // routines must not act on a toy that is already on its way out.
+        Component* host = rec.host.Get();
+        if (host == nullptr || host->IsDestroying()) {
+            rec.stopped = true;
+            continue;
+        }
+        bool ready = false;
+        switch (rec.kind) {
+            case Wait::Kind::NextFrame:
+                ready = frame > rec.frame;
+                break;
+            case Wait::Kind::Seconds:
+                ready = frame > rec.frame && Time::Elapsed() >= rec.until;
+                break;
+            case Wait::Kind::RealSeconds:
+                ready = frame > rec.frame && Time::RealtimeSinceStartup() >= rec.until;
+                break;
+            case Wait::Kind::Until:
+                ready = !rec.condition || rec.condition();
+                break;
+        }
+        if (ready) {
+            Resume(rec);
+        }
+    }
+    --s.tickDepth;
+    Sweep();
+}
+
+int Routines::RunningCount() {
+    int count = 0;
+    for (auto& r : Scheduler().records) {
+        count += (r->done || r->stopped) ? 0 : 1;
+    }
+    return count;
+}
+
+bool Routines::IsRunning(RoutineHandle handle) {
+    for (auto& r : Scheduler().records) {
+        if (r->id == handle.id) {
+            return !r->done && !r->stopped;
+        }
+    }
+    return false;
+}
+
+void Routines::Reset() {
+    for (auto& r : Scheduler().records) {
+        r->stopped = true;
+    }
+    Sweep();
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return Routines::Start(this, std::move(routine)); }
+void Component::StopRoutine(RoutineHandle handle) { Routines::Stop(this, handle); }
+void Component::StopAllRoutines() { Routines::StopAll(this); }
+
+}  // namespace eng

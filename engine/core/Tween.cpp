@@ -1,0 +1,474 @@
+// The tween pool.
+//
+// Tweens live in slots with generations (like ObjRef), so a handle kept after its tween ended
+// reads as inactive. Tick may run callbacks that create or kill tweens: it walks a snapshot of
+// the count and only sweeps dead slots after the walk.
+#include "engine/core/Tween.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/app/Time.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+
+namespace eng {
+
+float EaseValue(Ease ease, float t) {
+    constexpr float kPi = 3.14159265358979f;
+    constexpr float kBack = 1.70158f;
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1 - std::pow(1 - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : 1 - std::pow(-2 * t + 2, 3.0f) / 2;
+        case Ease::InBack:
+            return (kBack + 1) * t * t * t - kBack * t * t;
+        case Ease::OutBack: {
+            float u = t - 1;
+            return 1 + (kBack + 1) * u * u * u + kBack * u * u;
+        }
+        case Ease::InOutBack: {
+            constexpr float c = kBack * 1.525f;
+            return t < 0.5f ? (std::pow(2 * t, 2.0f) * ((c + 1) * 2 * t - c)) / 2
+                            : (std::pow(2 * t - 2, 2.0f) * ((c + 1) * (t * 2 - 2) + c) + 2) / 2;
+        }
+        case Ease::OutBounce: {
+            constexpr float n = 7.5625f, d = 2.75f;
+            if (t < 1 / d) {
+                return n * t * t;
+            }
+            if (t < 2 / d) {
+                t -= 1.5f / d;
+                return n * t * t + 0.75f;
+            }
+            if (t < 2.5f / d) {
+                t -= 2.25f / d;
+                return n * t * t + 0.9375f;
+            }
+            t -= 2.625f / d;
+            return n * t * t + 0.984375f;
+        }
+        case Ease::OutElastic:
+            if (t <= 0 || t >= 1) {
+                return t <= 0 ? 0.0f : 1.0f;
+            }
+            return std::pow(2.0f, -10 * t) * std::sin((t * 10 - 0.75f) * (2 * kPi / 3)) + 1;
+    }
+    return t;
+}
+
+namespace {
+
+struct TweenData {
+    uint32_t generation = 1;
+    bool live = false;
+    ObjRef<Object> target;
+    bool hasTarget = false;
+    float duration = 0;
+    float delay = 0;
+    double elapsed = 0;  // Includes the delay. Double, so 60 frames of 1/60 s make a full second.
+    bool realTime = false;
+    Ease ease = Ease::OutQuad;  // DOTween's default.
+    int loops = 1;
+    int loopsDone = 0;
+    LoopType loopType = LoopType::Restart;
+    bool started = false;
+    int createdFrame = 0;
+    std::function<void()> capture;       // Reads the start value when the tween starts.
+    std::function<void(float)> apply;    // Eased fraction, 0..1 (may overshoot).
+    std::function<void()> onComplete;
+    std::function<void()> onUpdate;
+};
+
+struct Pool {
+    std::vector<TweenData> slots{TweenData{}};  // Slot 0 is never used, so a default handle is stale.
+    std::vector<uint32_t> freeList;
+    int tickDepth = 0;
+};
+
+Pool& Tw() {
+    static Pool pool;
+    return pool;
+}
+
+TweenData* Lookup(uint32_t index, uint32_t generation) {
+    Pool& p = Tw();
+    if (index == 0 || index >= p.slots.size()) {
+        return nullptr;
+    }
+    TweenData& d = p.slots[index];
+    return (d.live && d.generation == generation) ? &d : nullptr;
+}
+
+void Release(uint32_t index) {
+    TweenData& d = Tw().slots[index];
+    uint32_t gen = d.generation + 1;
+    d = TweenData{};
+    d.generation = gen == 0 ? 1 : gen;
+    Tw().freeList.push_back(index);
+}
+
+}  // namespace
+
+// Tweens is a friend of TweenRef; these helpers need the handle's fields.
+struct TweenAccess {
+    static TweenRef Make(uint32_t index, uint32_t gen) {
+        TweenRef r;
+        SetFields(r, index, gen);
+        return r;
+    }
+    static void SetFields(TweenRef& r, uint32_t index, uint32_t gen);
+};
+
+namespace {
+
+TweenRef Create(float duration, Object* target, std::function<void()> capture, std::function<void(float)> apply) {
+    Pool& p = Tw();
+    uint32_t index;
+    if (!p.freeList.empty()) {
+        index = p.freeList.back();
+        p.freeList.pop_back();
+    } else {
+        index = static_cast<uint32_t>(p.slots.size());
+        p.slots.emplace_back();
+    }
+    TweenData& d = p.slots[index];
+    d.live = true;
+    d.duration = duration < 0 ? 0 : duration;
+    d.createdFrame = Time::FrameCount();
+    if (target != nullptr) {
+        d.target = target;
+        d.hasTarget = true;
+    }
+    d.capture = std::move(capture);
+    d.apply = std::move(apply);
+    return TweenAccess::Make(index, d.generation);
+}
+
+// Finishes a tween: final value, then the callback. The slot is freed before the callback runs,
+// so a callback that starts a new tween on the same target is not killed with the old one.
+void Complete(uint32_t index, bool callCallback) {
+    TweenData& d = Tw().slots[index];
+    std::function<void()> done = std::move(d.onComplete);
+    Release(index);
+    if (callCallback && done) {
+        done();
+    }
+}
+
+}  // namespace
+
+void TweenAccess::SetFields(TweenRef& r, uint32_t index, uint32_t gen) {
+    r.index_ = index;
+    r.generation_ = gen;
+}
+
+TweenRef TweenRef::SetEase(Ease ease) {
+    if (TweenData* d = Lookup(index_, generation_)) {
+        d->ease = ease;
+    }
+    return *this;
+}
+TweenRef TweenRef::SetDelay(float delaySec) {
+    if (TweenData* d = Lookup(index_, generation_)) {
+        d->delay = delaySec < 0 ? 0 : delaySec;
+    }
+    return *this;
+}
+TweenRef TweenRef::SetUpdate(bool realTime) {
+    if (TweenData* d = Lookup(index_, generation_)) {
+        d->realTime = realTime;
+    }
+    return *this;
+}
+TweenRef TweenRef::SetLoops(int loops, LoopType type) {
+    if (TweenData* d = Lookup(index_, generation_)) {
+        d->loops = loops == 0 ? 1 : loops;
+        d->loopType = type;
+    }
+    return *this;
+}
+TweenRef TweenRef::SetTarget(Object* target) {
+    if (TweenData* d = Lookup(index_, generation_)) {
+        d->target = target;
+        d->hasTarget = target != nullptr;
+    }
+    return *this;
+}
+TweenRef TweenRef::OnComplete(std::function<void()> callback) {
+    if (TweenData* d = Lookup(index_, generation_)) {
+        d->onComplete = std::move(callback);
+    }
+    return *this;
+}
+TweenRef TweenRef::OnUpdate(std::function<void()> callback) {
+    if (TweenData* d = Lookup(index_, generation_)) {
+        d->onUpdate = std::move(callback);
+    }
+    return *this;
+}
+bool TweenRef::IsActive() const { return Lookup(index_, generation_) != nullptr; }
+
+void TweenRef::Kill(bool complete) {
+    TweenData* d = Lookup(index_, generation_);
+    if (d == nullptr) {
+        return;
+    }
+    if (complete) {
+        if (!d->started && d->capture) {
+            d->capture();
+        }
+        if (d->apply) {
+            d->apply(EaseValue(d->ease, 1.0f));
+        }
+    }
+    Complete(index_, complete);
+}
+
+TweenRef Tweens::DelayedCall(float delaySec, std::function<void()> callback, bool realTime) {
+    TweenRef r = Create(0, nullptr, nullptr, nullptr);
+    return r.SetDelay(delaySec).SetUpdate(realTime).OnComplete(std::move(callback));
+}
+
+TweenRef Tweens::Float(float from, float to, float durationSec, std::function<void(float)> setter) {
+    return Create(durationSec, nullptr, nullptr,
+                  [from, to, setter = std::move(setter)](float t) { setter(from + (to - from) * t); });
+}
+
+namespace {
+
+// A transform tween: start read at start time, value written through the setter every tick.
+TweenRef TransformTween(Transform* t, float duration, Vec3 target, Vec3 (*get)(const Transform&),
+                        void (*set)(Transform&, Vec3)) {
+    if (t == nullptr) {
+        return {};
+    }
+    auto start = std::make_shared<Vec3>();
+    ObjRef<Transform> ref = t;
+    return Create(
+        duration, t->GetGameObject(), [ref, start, get] {
+            if (Transform* tr = ref.Get()) {
+                *start = get(*tr);
+            }
+        },
+        [ref, start, target, set](float k) {
+            if (Transform* tr = ref.Get()) {
+                set(*tr, Vec3::LerpUnclamped(*start, target, k));
+            }
+        });
+}
+
+}  // namespace
+
+TweenRef Tweens::Move(Transform* t, Vec3 target, float durationSec) {
+    return TransformTween(
+        t, durationSec, target, [](const Transform& tr) { return tr.Position(); },
+        [](Transform& tr, Vec3 v) { tr.SetPosition(v); });
+}
+TweenRef Tweens::LocalMove(Transform* t, Vec3 target, float durationSec) {
+    return TransformTween(
+        t, durationSec, target, [](const Transform& tr) { return tr.LocalPosition(); },
+        [](Transform& tr, Vec3 v) { tr.SetLocalPosition(v); });
+}
+TweenRef Tweens::LocalMoveY(Transform* t, float localY, float durationSec) {
+    return TransformTween(
+        t, durationSec, {0, localY, 0}, [](const Transform& tr) { return Vec3{0, tr.LocalPosition().y, 0}; },
+        [](Transform& tr, Vec3 v) {
+            Vec3 p = tr.LocalPosition();
+            tr.SetLocalPosition({p.x, v.y, p.z});
+        });
+}
+TweenRef Tweens::Scale(Transform* t, Vec3 target, float durationSec) {
+    return TransformTween(
+        t, durationSec, target, [](const Transform& tr) { return tr.LocalScale(); },
+        [](Transform& tr, Vec3 v) { tr.SetLocalScale(v); });
+}
+
+namespace {
+// Rotation tweens interpolate quaternions, so 350 -> 10 degrees turns 20 degrees, not 340.
+TweenRef RotationTween(Transform* t, Vec3 euler, float duration, bool world) {
+    if (t == nullptr) {
+        return {};
+    }
+    auto start = std::make_shared<Quat>();
+    Quat target = Quat::Euler(euler);
+    ObjRef<Transform> ref = t;
+    return Create(
+        duration, t->GetGameObject(), [ref, start, world] {
+            if (Transform* tr = ref.Get()) {
+                *start = world ? tr->Rotation() : tr->LocalRotation();
+            }
+        },
+        [ref, start, target, world](float k) {
+            if (Transform* tr = ref.Get()) {
+                Quat q = Quat::Slerp(*start, target, k);
+                world ? tr->SetRotation(q) : tr->SetLocalRotation(q);
+            }
+        });
+}
+}  // namespace
+
+TweenRef Tweens::Rotate(Transform* t, Vec3 euler, float durationSec) { return RotationTween(t, euler, durationSec, true); }
+TweenRef Tweens::LocalRotate(Transform* t, Vec3 euler, float durationSec) {
+    return RotationTween(t, euler, durationSec, false);
+}
+
+TweenRef Tweens::PunchScale(Transform* t, Vec3 punch, float durationSec, int vibrato, float elasticity) {
+    if (t == nullptr) {
+        return {};
+    }
+    auto start = std::make_shared<Vec3>();
+    ObjRef<Transform> ref = t;
+    float cycles = static_cast<float>(vibrato < 1 ? 1 : vibrato) * 0.5f;
+    float decay = elasticity < 0 ? 0 : elasticity;
+    TweenRef r = Create(
+        durationSec, t->GetGameObject(), [ref, start] {
+            if (Transform* tr = ref.Get()) {
+                *start = tr->LocalScale();
+            }
+        },
+        [ref, start, punch, cycles, decay](float k) {
+            if (Transform* tr = ref.Get()) {
+                constexpr float kPi = 3.14159265358979f;
+                // The first swing goes the full punch; later ones fade out towards the start.
+                float wave = std::sin(k * cycles * 2 * kPi) * std::pow(1 - k, 1 + decay);
+                if (k >= 1) {
+                    wave = 0;
+                }
+                tr->SetLocalScale(*start + punch * wave);
+            }
+        });
+    return r.SetEase(Ease::Linear);
+}
+
+TweenRef Tweens::Fade(Component* target, float toAlpha, float durationSec) {
+    auto* fadeable = dynamic_cast<Fadeable*>(target);
+    if (fadeable == nullptr) {
+        ENG_LOG_WARN("tween", "Fade('{}'): the component has no alpha to fade; ignored",
+                     target != nullptr ? target->Name() : std::string("null"));
+        return {};
+    }
+    auto start = std::make_shared<float>(0.0f);
+    ObjRef<Component> ref = target;
+    return Create(
+        durationSec, target, [ref, start] {
+            if (auto* f = dynamic_cast<Fadeable*>(ref.Get())) {
+                *start = f->Alpha();
+            }
+        },
+        [ref, start, toAlpha](float k) {
+            if (auto* f = dynamic_cast<Fadeable*>(ref.Get())) {
+                f->SetAlpha(*start + (toAlpha - *start) * k);
+            }
+        });
+}
+
+int Tweens::Kill(const Object* target, bool complete) {
+    if (target == nullptr) {
+        return 0;
+    }
+    ObjectId id = target->Id();
+    Pool& p = Tw();
+    int count = 0;
+    for (uint32_t i = 1; i < p.slots.size(); ++i) {
+        TweenData& d = p.slots[i];
+        if (d.live && d.hasTarget && d.target.Id() == id) {
+            TweenAccess::Make(i, d.generation).Kill(complete);
+            ++count;
+        }
+    }
+    return count;
+}
+
+void Tweens::Tick() {
+    Pool& p = Tw();
+    int frame = Time::FrameCount();
+    size_t n = p.slots.size();
+    for (uint32_t i = 1; i < n; ++i) {
+        if (!p.slots[i].live || p.slots[i].createdFrame == frame) {
+            continue;
+        }
+        TweenData* d = &p.slots[i];
+        if (d->hasTarget && !d->target) {
+            Release(i);  // The target is gone; nothing to animate and nobody to tell.
+            continue;
+        }
+        d->elapsed += d->realTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
+        if (d->elapsed < d->delay) {
+            continue;
+        }
+        uint32_t gen = d->generation;
+        if (!d->started) {
+            d->started = true;
+            if (d->capture) {
+                d->capture();
+                d = Lookup(i, gen);
+                if (d == nullptr) {
+                    continue;
+                }
+            }
+        }
+        // Callbacks below may grow the pool and move the slots: look the tween up again after each.
+        float run = static_cast<float>(d->elapsed - d->delay);
+        // Frame times are floats: allow for the rounding of a whole number of frames.
+        bool finishedLoop = d->duration <= 0 || run >= d->duration - 1e-5f;
+        float k = d->duration <= 0 ? 1.0f : std::fmin(run / d->duration, 1.0f);
+        bool backwards = d->loopType == LoopType::Yoyo && (d->loopsDone % 2 == 1);
+        if (d->apply) {
+            d->apply(EaseValue(d->ease, backwards ? 1 - k : k));
+        }
+        d = Lookup(i, gen);
+        if (d != nullptr && d->onUpdate) {
+            auto cb = d->onUpdate;
+            cb();
+            d = Lookup(i, gen);
+        }
+        if (d == nullptr || !finishedLoop) {
+            continue;
+        }
+        ++d->loopsDone;
+        if (d->loops < 0 || d->loopsDone < d->loops) {
+            d->elapsed = d->delay + (run - d->duration);  // Keep the overshoot, as time went on.
+            continue;
+        }
+        Complete(i, true);
+    }
+}
+
+int Tweens::ActiveCount() {
+    int count = 0;
+    for (const TweenData& d : Tw().slots) {
+        count += d.live ? 1 : 0;
+    }
+    return count;
+}
+
+void Tweens::Reset() {
+    Pool& p = Tw();
+    for (uint32_t i = 1; i < p.slots.size(); ++i) {
+        if (p.slots[i].live) {
+            Release(i);
+        }
+    }
+}
+
+}  // namespace eng
