@@ -1,17 +1,189 @@
-// brightlake-server: the game server. Its routes, rules and store are not built yet; this shell
-// says so instead of pretending to serve.
+// brightlake-server: reads its settings, opens the store, loads the rules, makes or loads its
+// certificate, serves HTTPS until SIGTERM or SIGINT, then stops cleanly. Machine-readable lines
+// go to stdout ("ca file: PATH", "listening on ADDRESS:PORT", "stopped"); the log goes to stderr.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "backend/ServerLog.h"
+#include "backend/ServerSettings.h"
+#include "backend/http/HttpsServer.h"
+#include "backend/http/LocalCertificates.h"
+#include "backend/http/Router.h"
+#include "backend/routes/Routes.h"
+#include "backend/rules/Clock.h"
+#include "backend/rules/Rules.h"
+#include "backend/store/PgStore.h"
+#include "backend/store/SqliteStore.h"
+#include "backend/store/Store.h"
+
+namespace srv {
+namespace {
+
+constexpr int kExitCannotStart = 2;
+
+void PrintLine(const std::string& line) {
+    std::fputs(line.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);  // A test or supervisor reads these while we run.
+}
+
+eng::Result<Rules> LoadOrCreateRules(const ServerSettings& settings) {
+    if (!settings.rulesFile.empty()) {
+        return LoadRulesFile(settings.rulesFile);
+    }
+    std::string path = settings.dataDir + "/rules.json";
+    if (!std::filesystem::exists(path)) {
+        std::ofstream out(path, std::ios::binary);
+        out << DefaultRulesJson();
+        if (!out) {
+            return eng::Fail(fmt::format("rules file '{}': cannot write the defaults", path));
+        }
+        LogInfo("rules", "wrote the default rules to '{}'", path);
+    }
+    return LoadRulesFile(path);
+}
+
+eng::Result<std::unique_ptr<Store>> OpenStore(const ServerSettings& settings) {
+    int connections = static_cast<int>(settings.threads);
+    if (settings.store == "postgres") {
+        return OpenPgStore({.conninfo = settings.pg, .connections = connections});
+    }
+    return OpenSqliteStore({.path = settings.sqliteFile, .connections = connections});
+}
+
+int Run(const std::vector<std::string>& args) {
+    // Blocked before any thread exists, so every thread inherits the mask and the signals wait
+    // for sigwait below instead of killing a worker mid-reply.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A client that vanishes mid-write must cost an error code, not the process.
+    signal(SIGPIPE, SIG_IGN);
+
+    eng::Result<CommandLine> commandLine = ParseCommandLine(args);
+    if (!commandLine) {
+        std::fprintf(stderr, "brightlake-server: %s\n", commandLine.error().message.c_str());
+        return kExitCannotStart;
+    }
+    if (commandLine->help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
+    eng::Result<ServerSettings> resolved = ResolveSettings(*commandLine, [](const char* name) { return std::getenv(name); });
+    if (!resolved) {
+        std::fprintf(stderr, "brightlake-server: %s\n", resolved.error().message.c_str());
+        return kExitCannotStart;
+    }
+    const ServerSettings& settings = *resolved;
+    auto cannotStart = [](const std::string& message) {
+        LogError("server", "cannot start: {}", message);
+        return kExitCannotStart;
+    };
+
+    std::error_code ec;
+    std::filesystem::create_directories(settings.dataDir, ec);
+    if (ec) {
+        return cannotStart(fmt::format("data directory '{}': {}", settings.dataDir, ec.message()));
+    }
+    ::chmod(settings.dataDir.c_str(), 0700);  // It holds the database and the CA's key.
+    if (!settings.logFile.empty()) {
+        eng::Log::OpenFile(settings.logFile);
+    }
+
+    eng::Result<Rules> rules = LoadOrCreateRules(settings);
+    if (!rules) {
+        return cannotStart(rules.error().message);
+    }
+
+    HttpsServerDef serverDef;
+    serverDef.address = settings.address;
+    serverDef.port = static_cast<int>(settings.port);
+    serverDef.threads = static_cast<int>(settings.threads);
+    serverDef.maxTargetBytes = static_cast<size_t>(settings.maxTargetBytes);
+    serverDef.maxBodyBytes = static_cast<size_t>(settings.maxBodyBytes);
+    serverDef.readTimeoutSec = settings.readTimeoutSec;
+    serverDef.maxConnections = static_cast<int>(settings.maxConnections);
+    if (!settings.tlsCertFile.empty()) {
+        serverDef.certFile = settings.tlsCertFile;
+        serverDef.keyFile = settings.tlsKeyFile;
+    } else {
+        eng::Result<LocalCertificates> certificates = EnsureLocalCertificates(settings.dataDir + "/tls");
+        if (!certificates) {
+            return cannotStart(certificates.error().message);
+        }
+        serverDef.certFile = certificates->certFile;
+        serverDef.keyFile = certificates->keyFile;
+        PrintLine("ca file: " + std::filesystem::absolute(certificates->caFile).string());
+    }
+
+    eng::Result<std::unique_ptr<Store>> store = OpenStore(settings);
+    if (!store) {
+        return cannotStart(store.error().message);
+    }
+    eng::Result<int> schema = (*store)->SchemaVersion();
+    LogInfo("store", "{} store at schema version {}", (*store)->Kind(), schema ? *schema : -1);
+
+    std::unique_ptr<Clock> clock;
+    if (settings.testClockMs != 0) {
+        clock = std::make_unique<FixedClock>(settings.testClockMs);
+        LogWarn("rules", "the clock stands at {} ms (testClockMs)", settings.testClockMs);
+    } else {
+        clock = std::make_unique<SystemClock>();
+    }
+    std::unique_ptr<RandomSource> random;
+    if (settings.testRandomSeed != 0) {
+        random = std::make_unique<SeededRandom>(static_cast<uint64_t>(settings.testRandomSeed));
+        LogWarn("rules", "draws are seeded with {} (testRandomSeed)", settings.testRandomSeed);
+    } else {
+        random = std::make_unique<SecureRandom>();
+    }
+
+    Router router;
+    RouteContext context{**store, *rules, *clock, *random};
+    AddRoutes(router, context);
+
+    eng::Result<std::unique_ptr<HttpsServer>> server = HttpsServer::Start(serverDef, router);
+    if (!server) {
+        return cannotStart(server.error().message);
+    }
+    LogInfo("server", "serving on {}:{} with {} threads ({} store, {})", settings.address, (*server)->Port(),
+            settings.threads, (*store)->Kind(), settings.release ? "release" : "test configuration");
+    PrintLine(fmt::format("listening on {}:{}", settings.address, (*server)->Port()));
+
+    int received = 0;
+    while (sigwait(&stopSignals, &received) != 0) {
+    }
+    LogInfo("server", "stopping on {}", received == SIGTERM ? "SIGTERM" : "SIGINT");
+    (*server)->Stop();
+    server->reset();
+    PrintLine("stopped");
+    return 0;
+}
+
+}  // namespace
+}  // namespace srv
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::printf("brightlake-server: the Brightlake game server (HTTPS, query-string requests)\n");
-            return 0;
-        }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        return srv::Run(args);
+    } catch (const std::exception& e) {
+        // Start-up code may throw (a filesystem error, bad_alloc); say so instead of terminating.
+        std::fprintf(stderr, "brightlake-server: %s\n", e.what());
+        return kExitCannotStart;
     }
-    std::fprintf(stderr,
-                 "brightlake-server: not built yet: no HTTPS listener, routes, rules or store exist in this "
-                 "version, so there is nothing to serve\n");
-    return 2;
 }

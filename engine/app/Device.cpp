@@ -94,7 +94,9 @@ bool IsWebUrl(const std::string& url) {
 
 DesktopDevice::DesktopDevice(DesktopDeviceDef def) : def_(std::move(def)) {}
 
-DesktopDevice::~DesktopDevice() { ReapOpeners(); }
+DesktopDevice::~DesktopDevice() {
+    ReapOpeners();
+}
 
 std::string DesktopDevice::PersistentDataPath() {
     std::string dir = def_.dataDir.empty() ? Settings::GetString("dataDir") : def_.dataDir;
@@ -127,8 +129,8 @@ std::string DesktopDevice::OperatingSystem() {
     std::string release = names.release;
     size_t end = 0;
     int dots = 0;
-    while (end < release.size() && (std::isdigit(static_cast<unsigned char>(release[end])) ||
-                                    (release[end] == '.' && ++dots < 2))) {
+    while (end < release.size() &&
+           (std::isdigit(static_cast<unsigned char>(release[end])) || (release[end] == '.' && ++dots < 2))) {
         ++end;
     }
     if (end > 0) {
@@ -150,7 +152,8 @@ std::string DesktopDevice::DeviceUniqueId() {
             uniqueId_ = stored;
             return uniqueId_;
         }
-        ENG_LOG_WARN(kCategory, "DeviceUniqueId: '{}' does not hold a device id; making a new one", file.string());
+        ENG_LOG_WARN(kCategory, "DeviceUniqueId: '{}' does not hold a device id; making a new one",
+                     file.string());
     }
     std::array<unsigned char, kIdBytes> bytes{};
     RandomBytes(bytes.data(), bytes.size());
@@ -208,8 +211,8 @@ std::string DesktopDevice::NewGuid() {
     b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);  // Version 4: random.
     b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);  // Variant 10xx: RFC 4122.
     std::string hex = Hex(b.data(), b.size());
-    return fmt::format("{}-{}-{}-{}-{}", hex.substr(0, 8), hex.substr(8, 4), hex.substr(12, 4), hex.substr(16, 4),
-                       hex.substr(20));
+    return fmt::format("{}-{}-{}-{}-{}", hex.substr(0, 8), hex.substr(8, 4), hex.substr(12, 4),
+                       hex.substr(16, 4), hex.substr(20));
 }
 
 void DesktopDevice::ReapOpeners() {
@@ -233,6 +236,8 @@ DeviceServices& Device::Get() {
     return *Slot();
 }
 
-void Device::Set(std::unique_ptr<DeviceServices> services) { Slot() = std::move(services); }
+void Device::Set(std::unique_ptr<DeviceServices> services) {
+    Slot() = std::move(services);
+}
 
 }  // namespace eng

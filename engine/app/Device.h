@@ -41,7 +41,7 @@ private:
 };
 
 struct DesktopDeviceDef {
-    std::string dataDir;                  // Empty: the dataDir setting, read on each call.
+    std::string dataDir;                   // Empty: the dataDir setting, read on each call.
     std::string openCommand = "xdg-open";  // Found on PATH; run with the URL as its one argument.
 };
 

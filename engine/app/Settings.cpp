@@ -74,9 +74,9 @@ std::optional<std::string> KnownDefault(std::string_view key) {
 
 // Where a value came from, for the warning when it does not parse.
 struct Found {
-    std::string text;             // The value as text (file numbers and bools included).
-    const Json* json = nullptr;   // The file's value, when it came from the file.
-    std::string source;           // Empty when nothing was found.
+    std::string text;            // The value as text (file numbers and bools included).
+    const Json* json = nullptr;  // The file's value, when it came from the file.
+    std::string source;          // Empty when nothing was found.
 };
 
 Found Find(const std::string& key) {
@@ -139,7 +139,8 @@ Result<void> Settings::Load(const std::string& path) {
         parsed = Json::parse(text.str());
     } catch (const Json::parse_error& e) {
         // e.what() carries "at line L, column C"; the byte offset helps with one-line files.
-        return Fail(fmt::format("Settings::Load('{}'): malformed JSON at byte {}: {}", path, e.byte, e.what()));
+        return Fail(
+            fmt::format("Settings::Load('{}'): malformed JSON at byte {}: {}", path, e.byte, e.what()));
     }
     if (!parsed.is_object()) {
         return Fail(fmt::format("Settings::Load('{}'): expected a JSON object of settings, got {}", path,
@@ -148,8 +149,8 @@ Result<void> Settings::Load(const std::string& path) {
     std::map<std::string, Json, std::less<>> values;
     for (auto& [key, value] : parsed.items()) {
         if (!value.is_string() && !value.is_number() && !value.is_boolean()) {
-            return Fail(fmt::format("Settings::Load('{}'): '{}' is {}; expected a string, number or bool", path,
-                                    key, value.type_name()));
+            return Fail(fmt::format("Settings::Load('{}'): '{}' is {}; expected a string, number or bool",
+                                    path, key, value.type_name()));
         }
         values.emplace(key, value);
     }
@@ -221,7 +222,9 @@ bool Settings::GetBool(const std::string& key, bool def) {
     return def;
 }
 
-void Settings::Set(const std::string& key, std::string value) { State().overrides[key] = std::move(value); }
+void Settings::Set(const std::string& key, std::string value) {
+    State().overrides[key] = std::move(value);
+}
 
 void Settings::Reset() {
     State().file.clear();

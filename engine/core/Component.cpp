@@ -32,4 +32,15 @@ void Component::SetEnabled(bool enabled) {
 
 Result<void> Component::Load(const nlohmann::json&) { return {}; }
 
+void Component::MarkDestroying() {
+    Object::MarkDestroying();
+    if (hasRoutines_) {
+        StopAllRoutines();
+    }
+}
+
+void Component::FixedUpdate() { World::Get().DropFromPhase(this, World::kFixedPhase); }
+void Component::Update() { World::Get().DropFromPhase(this, World::kUpdatePhase); }
+void Component::LateUpdate() { World::Get().DropFromPhase(this, World::kLatePhase); }
+
 }  // namespace eng

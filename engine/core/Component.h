@@ -52,11 +52,15 @@ protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The base versions of the three per-frame calls take the component off that phase's list
+    // the first time they run, so a frame only pays for components that do work in it. So an
+    // override must never call Component::Update() (or FixedUpdate, LateUpdate) itself.
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    void MarkDestroying() override;             // Also stops this component's routines.
     virtual void OnLayerChanged() {}            // The object's layer was set (physics refilters).
     virtual void OnTransformParentChanged() {}  // This object or an ancestor got a new parent.
 
@@ -64,14 +68,24 @@ private:
     friend class GameObject;
     friend class Transform;
     friend class World;
+    // Layout: the flags sit in the tail padding of Object, and the header stays under 64 bytes so
+    // that a Transform's position shares the first cache line with it (see Transform.h).
+    bool enabled_ : 1 = true;
+    bool awoken_ : 1 = false;
+    bool started_ : 1 = false;
+    bool enabledState_ : 1 = false;
+    bool wantsStart_ : 1 = false;
+    bool hasRoutines_ : 1 = false;  // Set by StartRoutine; spares the scheduler a search on destroy.
+
+protected:
+    // Spare flags for engine subclasses that want state next to the header (Transform's dirty bits).
+    bool engineFlagA_ : 1 = false;
+    bool engineFlagB_ : 1 = false;
+
+private:
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;
-    bool enabled_ = true;
-    bool awoken_ = false;
-    bool started_ = false;
-    bool enabledState_ = false;
-    bool wantsStart_ = false;
-    int updateSlot_ = -1;  // Index in the world's update list, -1 when not listed.
+    int phaseSlot_[3] = {-1, -1, -1};  // Index in the world's fixed/update/late lists, -1: not listed.
 };
 
 }  // namespace eng

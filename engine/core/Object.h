@@ -3,6 +3,7 @@
 // Object bumps the generation, so every ObjRef to it reads as null from then on. Game thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace eng {
@@ -30,6 +31,12 @@ public:
 
     // The live object in a slot, or null once it is gone (even if the slot was reused).
     static Object* Resolve(ObjectId id);
+
+    // Objects come from size-class slabs: objects made one after another sit one after another,
+    // so a frame walking thousands of components and transforms streams through memory instead
+    // of chasing scattered heap blocks. Game thread only, like the objects themselves.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 protected:
     virtual void MarkDestroying();

@@ -13,15 +13,21 @@ std::mt19937& Source() {
 }
 
 // mt19937's result_type is uint_fast32_t, 64 bits wide on some targets; its values never are.
-uint32_t Next() { return static_cast<uint32_t>(Source()()); }
+uint32_t Next() {
+    return static_cast<uint32_t>(Source()());
+}
 
 // 24 bits: exactly what a float mantissa holds, so every step of Value() is a distinct float.
 constexpr uint32_t kUnitSteps = (1u << 24) - 1;
-uint32_t Next24() { return Next() >> 8; }
+uint32_t Next24() {
+    return Next() >> 8;
+}
 
 }  // namespace
 
-void Random::Seed(uint32_t seed) { Source().seed(seed); }
+void Random::Seed(uint32_t seed) {
+    Source().seed(seed);
+}
 
 int Random::Range(int min, int maxExclusive) {
     if (maxExclusive <= min) {

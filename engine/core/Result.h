@@ -8,6 +8,8 @@
 #include <utility>
 #include <variant>
 
+#include <fmt/format.h>  // Fail(fmt::format(...)) is how messages are built.
+
 namespace eng {
 
 struct Error {

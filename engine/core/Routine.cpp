@@ -40,6 +40,7 @@ struct SchedulerState {
     std::vector<std::unique_ptr<detail::RoutineRecord>> records;
     uint64_t nextId = 0;
     int tickDepth = 0;
+    bool anyDead = false;  // Something finished or was stopped since the last sweep.
 };
 
 SchedulerState& Scheduler() {
@@ -55,9 +56,10 @@ void Resume(detail::RoutineRecord& rec) {
 
 void Sweep() {
     SchedulerState& s = Scheduler();
-    if (s.tickDepth > 0) {
+    if (s.tickDepth > 0 || !s.anyDead) {
         return;
     }
+    s.anyDead = false;
     // Take the dead records out before destroying them: a frame's destructors may start routines.
     std::vector<std::unique_ptr<detail::RoutineRecord>> dead;
     std::erase_if(s.records, [&](std::unique_ptr<detail::RoutineRecord>& r) {
@@ -79,6 +81,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     }
     if (p.root != nullptr && !p.continuation) {
         p.root->done = true;
+        Scheduler().anyDead = true;
     }
     return std::noop_coroutine();
 }
@@ -94,6 +97,7 @@ void Routine::promise_type::unhandled_exception() {
     }
     if (root != nullptr) {
         root->stopped = true;
+        Scheduler().anyDead = true;
     }
 }
 
@@ -123,7 +127,7 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
     return handle_;
 }
 
-void Wait::Awaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+void Wait::Awaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept {
     detail::RoutineRecord* rec = h.promise().root;
     if (rec == nullptr) {
         return;  // Not started through a host: it stays suspended until its Routine dies.
@@ -131,7 +135,6 @@ void Wait::Awaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h
     rec->leaf = h;
     rec->kind = kind;
     rec->frame = Time::FrameCount();
-    rec->condition = std::move(condition);
     switch (kind) {
         case Kind::Seconds:
             rec->until = Time::Elapsed() + seconds;
@@ -142,6 +145,17 @@ void Wait::Awaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h
         default:
             rec->until = 0;
     }
+}
+
+void Wait::ConditionAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    detail::RoutineRecord* rec = h.promise().root;
+    if (rec == nullptr) {
+        return;
+    }
+    rec->leaf = h;
+    rec->kind = Kind::Until;
+    rec->frame = Time::FrameCount();
+    rec->condition = std::move(condition);
 }
 
 RoutineHandle Routines::Start(Component* host, Routine routine) {
@@ -170,6 +184,7 @@ void Routines::Stop(const Component* host, RoutineHandle handle) {
     for (auto& r : Scheduler().records) {
         if (r->id == handle.id && r->hostPtr == host) {
             r->stopped = true;
+            Scheduler().anyDead = true;
         }
     }
     Sweep();
@@ -184,6 +199,7 @@ void Routines::StopAll(const Component* host) {
         }
     }
     if (any) {
+        Scheduler().anyDead = true;
         Sweep();
     }
 }
@@ -199,13 +215,9 @@ void Routines::Tick() {
         if (rec.done || rec.stopped) {
             continue;
         }
-        // A host marked for destruction keeps its pointer until the end of the frame, but its
-        // routines must not act on a toy that is already on its way out.
-        Component* host = rec.host.Get();
-        if (host == nullptr || host->IsDestroying()) {
-            rec.stopped = true;
-            continue;
-        }
+        // No host check here: disabling a host stops its routines, and so does marking it for
+        // destruction (a toy on its way out must not act any more), so a live record's host is
+        // always live and enabled.
         bool ready = false;
         switch (rec.kind) {
             case Wait::Kind::NextFrame:
@@ -219,6 +231,9 @@ void Routines::Tick() {
                 break;
             case Wait::Kind::Until:
                 ready = !rec.condition || rec.condition();
+                if (ready) {
+                    rec.condition = nullptr;  // Drop what it captured before the routine goes on.
+                }
                 break;
         }
         if (ready) {
@@ -250,10 +265,14 @@ void Routines::Reset() {
     for (auto& r : Scheduler().records) {
         r->stopped = true;
     }
+    Scheduler().anyDead = true;
     Sweep();
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return Routines::Start(this, std::move(routine)); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    hasRoutines_ = true;
+    return Routines::Start(this, std::move(routine));
+}
 void Component::StopRoutine(RoutineHandle handle) { Routines::Stop(this, handle); }
 void Component::StopAllRoutines() { Routines::StopAll(this); }
 

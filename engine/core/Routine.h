@@ -69,21 +69,28 @@ class Wait {
 public:
     enum class Kind { NextFrame, Seconds, RealSeconds, Until };
 
+    // Time and frame waits carry no callable, so the common `co_await Wait::NextFrame()` costs a
+    // few stores; only Until carries its condition.
     struct Awaiter {
         Kind kind;
         double seconds = 0;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept;
+        void await_resume() const noexcept {}
+    };
+    struct ConditionAwaiter {
         std::function<bool()> condition;
-        bool await_ready() const { return kind == Kind::Until && condition && condition(); }
+        bool await_ready() const { return !condition || condition(); }
         void await_suspend(std::coroutine_handle<Routine::promise_type> h);
         void await_resume() const noexcept {}
     };
 
-    static Awaiter NextFrame() { return {Kind::NextFrame, 0, {}}; }
-    static Awaiter Seconds(double scaledSec) { return {Kind::Seconds, scaledSec, {}}; }
-    static Awaiter RealSeconds(double realSec) { return {Kind::RealSeconds, realSec, {}}; }
+    static Awaiter NextFrame() { return {Kind::NextFrame, 0}; }
+    static Awaiter Seconds(double scaledSec) { return {Kind::Seconds, scaledSec}; }
+    static Awaiter RealSeconds(double realSec) { return {Kind::RealSeconds, realSec}; }
     // Continues as soon as the condition holds: at once if it already does, else checked each frame.
-    static Awaiter Until(std::function<bool()> condition) { return {Kind::Until, 0, std::move(condition)}; }
-    static Awaiter While(std::function<bool()> condition) {
+    static ConditionAwaiter Until(std::function<bool()> condition) { return {std::move(condition)}; }
+    static ConditionAwaiter While(std::function<bool()> condition) {
         return Until([c = std::move(condition)] { return !c(); });
     }
 };

@@ -18,22 +18,12 @@ void Transform::NotifyParentChangedTree() {
     }
 }
 
-void Transform::MarkDirty() {
-    // A dirty node's descendants are dirty too (a child cleans itself through its parent), so the
-    // walk can stop at the first node that is already dirty and flagged.
-    if (dirty_ && hasChanged_) {
-        return;
-    }
-    dirty_ = true;
-    hasChanged_ = true;
+void Transform::MarkTreeDirty() {
+    SetDirty(true);
+    SetHasChanged(true);
     for (Transform* child : children_) {
         child->MarkDirty();
     }
-}
-
-void Transform::SetLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    MarkDirty();
 }
 
 void Transform::SetLocalRotation(Quat q) {
@@ -47,10 +37,10 @@ void Transform::SetLocalScale(Vec3 s) {
 }
 
 const Mat4& Transform::LocalToWorldMatrix() const {
-    if (dirty_) {
+    if (Dirty()) {
         Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
         world_ = parent_ != nullptr ? parent_->LocalToWorldMatrix() * local : local;
-        dirty_ = false;
+        SetDirty(false);
     }
     return world_;
 }
@@ -164,8 +154,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
-    dirty_ = false;  // Force the walk: MarkDirty stops early on dirty nodes.
-    hasChanged_ = false;
+    SetDirty(false);  // Force the walk: MarkDirty stops early on dirty nodes.
+    SetHasChanged(false);
     MarkDirty();
     obj->RefreshActiveInHierarchy();
     NotifyParentChangedTree();

@@ -14,8 +14,15 @@ namespace eng {
 
 class Transform final : public Component {
 public:
+    Transform() {
+        SetDirty(true);
+        SetHasChanged(true);
+    }
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p);
+    void SetLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        MarkDirty();
+    }
     Quat LocalRotation() const { return localRotation_; }
     void SetLocalRotation(Quat q);
     Vec3 LocalEulerAngles() const { return localRotation_.EulerAngles(); }
@@ -59,24 +66,34 @@ public:
     Transform* Root();
 
     // Set whenever this transform or an ancestor moves; whoever watches clears it (physics).
-    bool HasChanged() const { return hasChanged_; }
-    void SetHasChanged(bool changed) { hasChanged_ = changed; }
+    bool HasChanged() const { return engineFlagB_; }
+    void SetHasChanged(bool changed) { engineFlagB_ = changed; }
 
 private:
     friend class GameObject;
     friend class World;
-    void MarkDirty();
+    // A dirty node's descendants are dirty too (a child cleans itself through its parent), so the
+    // walk can stop at the first node that is already dirty and flagged.
+    void MarkDirty() {
+        if (!(Dirty() && HasChanged())) {
+            MarkTreeDirty();
+        }
+    }
+    void MarkTreeDirty();
     void DetachFromParent();
     void NotifyParentChangedTree();
 
+    // The position comes first, right after the component header, and the dirty flags live in
+    // the header's spare bits (dirty_ = engineFlagA_, hasChanged_ = engineFlagB_): a frame that
+    // moves many objects touches one cache line of each transform.
+    bool Dirty() const { return engineFlagA_; }
+    void SetDirty(bool d) const { const_cast<Transform*>(this)->engineFlagA_ = d; }
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     Transform* parent_ = nullptr;         // The hierarchy is this object's own invariant, so raw
     std::vector<Transform*> children_;    // pointers are fine here; nothing else may keep them.
     mutable Mat4 world_;
-    mutable bool dirty_ = true;
-    bool hasChanged_ = true;
 };
 
 }  // namespace eng

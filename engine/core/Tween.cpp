@@ -5,6 +5,7 @@
 // the count and only sweeps dead slots after the walk.
 #include "engine/core/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -94,7 +95,9 @@ struct TweenData {
     bool started = false;
     int createdFrame = 0;
     std::function<void()> capture;       // Reads the start value when the tween starts.
-    std::function<void(float)> apply;    // Eased fraction, 0..1 (may overshoot).
+    std::function<void(float)> apply;    // from + (to - from) * eased fraction (may overshoot).
+    float from = 0;
+    float to = 1;
     std::function<void()> onComplete;
     std::function<void()> onUpdate;
 };
@@ -137,6 +140,7 @@ struct TweenAccess {
         return r;
     }
     static void SetFields(TweenRef& r, uint32_t index, uint32_t gen);
+    static uint32_t Index(const TweenRef& r) { return r.index_; }
 };
 
 namespace {
@@ -238,7 +242,7 @@ void TweenRef::Kill(bool complete) {
             d->capture();
         }
         if (d->apply) {
-            d->apply(EaseValue(d->ease, 1.0f));
+            d->apply(d->from + (d->to - d->from) * EaseValue(d->ease, 1.0f));
         }
     }
     Complete(index_, complete);
@@ -250,8 +254,11 @@ TweenRef Tweens::DelayedCall(float delaySec, std::function<void()> callback, boo
 }
 
 TweenRef Tweens::Float(float from, float to, float durationSec, std::function<void(float)> setter) {
-    return Create(durationSec, nullptr, nullptr,
-                  [from, to, setter = std::move(setter)](float t) { setter(from + (to - from) * t); });
+    TweenRef r = Create(durationSec, nullptr, nullptr, std::move(setter));
+    TweenData& d = Tw().slots[TweenAccess::Index(r)];
+    d.from = from;
+    d.to = to;
+    return r;
 }
 
 namespace {
@@ -431,10 +438,11 @@ void Tweens::Tick() {
         float run = static_cast<float>(d->elapsed - d->delay);
         // Frame times are floats: allow for the rounding of a whole number of frames.
         bool finishedLoop = d->duration <= 0 || run >= d->duration - 1e-5f;
-        float k = d->duration <= 0 ? 1.0f : std::fmin(run / d->duration, 1.0f);
+        float k = d->duration <= 0 ? 1.0f : std::min(run / d->duration, 1.0f);
         bool backwards = d->loopType == LoopType::Yoyo && (d->loopsDone % 2 == 1);
         if (d->apply) {
-            d->apply(EaseValue(d->ease, backwards ? 1 - k : k));
+            float e = EaseValue(d->ease, backwards ? 1 - k : k);
+            d->apply(d->from + (d->to - d->from) * e);
         }
         d = Lookup(i, gen);
         if (d != nullptr && d->onUpdate) {

@@ -53,8 +53,10 @@ void World::Adopt(std::unique_ptr<GameObject> obj, Transform* parent) {
 
 void World::OnComponentAttached(Component* c) {
     if (dynamic_cast<Transform*>(c) == nullptr) {
-        c->updateSlot_ = static_cast<int>(updateList_.size());
-        updateList_.push_back(c);
+        for (int phase = 0; phase < 3; ++phase) {
+            c->phaseSlot_[phase] = static_cast<int>(phaseLists_[phase].size());
+            phaseLists_[phase].push_back(c);
+        }
     }
     if (InBatch() || !c->gameObject_->activeInHierarchy_) {
         return;
@@ -165,13 +167,44 @@ void World::QueueDestroy(Object* obj, float delaySec) {
     destroyQueue_.push_back(obj->Id());
 }
 
-void World::RunFixedUpdate() {
-    size_t n = updateList_.size();
+void World::RunFixedUpdate() { RunPhase(kFixedPhase); }
+
+void World::RunPhase(int phase) {
+    std::vector<Component*>& list = phaseLists_[phase];
+    // Components added during the phase are appended and wait for the next frame.
+    size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c != nullptr && c->started_ && c->enabledState_) {
-            c->FixedUpdate();
+        // Components and their transforms are separate allocations, and most Updates move their
+        // transform: fetch both a few entries ahead, or every component pays two cache misses.
+        if (i + 8 < n && list[i + 8] != nullptr) {
+            __builtin_prefetch(list[i + 8]);
         }
+        if (i + 4 < n && list[i + 4] != nullptr) {
+            __builtin_prefetch(list[i + 4]->transform_);
+        }
+        Component* c = list[i];
+        if (c == nullptr || !c->started_ || !c->enabledState_) {
+            continue;
+        }
+        switch (phase) {
+            case kFixedPhase:
+                c->FixedUpdate();
+                break;
+            case kUpdatePhase:
+                c->Update();
+                break;
+            default:
+                c->LateUpdate();
+        }
+    }
+}
+
+void World::DropFromPhase(Component* c, int phase) {
+    int& slot = c->phaseSlot_[phase];
+    if (slot >= 0) {
+        phaseLists_[phase][static_cast<size_t>(slot)] = nullptr;
+        slot = -1;
+        listHoles_ = true;
     }
 }
 
@@ -192,30 +225,14 @@ void World::RunUpdate() {
         c->started_ = true;
         c->Start();
     }
-    size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c != nullptr && c->started_ && c->enabledState_) {
-            c->Update();
-        }
-    }
+    RunPhase(kUpdatePhase);
 }
 
-void World::RunLateUpdate() {
-    size_t n = updateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
-        if (c != nullptr && c->started_ && c->enabledState_) {
-            c->LateUpdate();
-        }
-    }
-}
+void World::RunLateUpdate() { RunPhase(kLatePhase); }
 
 void World::Unlist(Component* c) {
-    if (c->updateSlot_ >= 0) {
-        updateList_[static_cast<size_t>(c->updateSlot_)] = nullptr;
-        c->updateSlot_ = -1;
-        listHoles_ = true;
+    for (int phase = 0; phase < 3; ++phase) {
+        DropFromPhase(c, phase);
     }
 }
 
@@ -320,14 +337,17 @@ void World::EndOfFrame() {
         objects_.resize(out);
     }
     if (listHoles_) {
-        size_t out = 0;
-        for (Component* c : updateList_) {
-            if (c != nullptr) {
-                c->updateSlot_ = static_cast<int>(out);
-                updateList_[out++] = c;
+        for (int phase = 0; phase < 3; ++phase) {
+            std::vector<Component*>& list = phaseLists_[phase];
+            size_t out = 0;
+            for (Component* c : list) {
+                if (c != nullptr) {
+                    c->phaseSlot_[phase] = static_cast<int>(out);
+                    list[out++] = c;
+                }
             }
+            list.resize(out);
         }
-        updateList_.resize(out);
         listHoles_ = false;
     }
 }

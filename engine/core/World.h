@@ -59,12 +59,15 @@ public:
     void DisableComponent(Component* c);
     void MoveToScene(GameObject* root, Scene* scene);
     bool InBatch() const { return batchDepth_ > 0; }
+    static constexpr int kFixedPhase = 0, kUpdatePhase = 1, kLatePhase = 2;
+    void DropFromPhase(Component* c, int phase);  // The component does nothing in that phase.
 
 private:
     World();
     void DestroyNow(GameObject* obj);
     void DestroyComponentNow(Component* c);
     void Unlist(Component* c);
+    void RunPhase(int phase);
     void DeleteTree(GameObject* obj);
 
     struct Delayed {
@@ -75,7 +78,7 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     size_t liveObjects_ = 0;
-    std::vector<Component*> updateList_;
+    std::vector<Component*> phaseLists_[3];
     std::vector<ObjRef<Component>> pendingStarts_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<Delayed> delayed_;

@@ -64,7 +64,9 @@ private:
     sqlite3_stmt* stmt_;
 };
 
-bool IsInMemory(const std::string& path) { return path.empty() || path == ":memory:"; }
+bool IsInMemory(const std::string& path) {
+    return path.empty() || path == ":memory:";
+}
 
 struct OpenAttempt {
     DbHandle db;
@@ -104,6 +106,12 @@ OpenAttempt OpenDatabase(const std::string& path) {
         return failed(rc);
     }
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // Until the file has passed the checks below, closing must leave it exactly as found: by
+    // default the last connection to close checkpoints the WAL into the main file and deletes
+    // the WAL, which on a damaged file would rewrite it and throw away committed frames.
+    int keep = 1;
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     // SQLite reads the file lazily, so these are the first statements that notice a file that
     // is not a database at all.
     if (rc = sqlite3_exec(raw, kPragmas, nullptr, nullptr, nullptr); rc != SQLITE_OK) {
@@ -127,6 +135,9 @@ OpenAttempt OpenDatabase(const std::string& path) {
             return attempt;
         }
     }
+    keep = 0;
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    sqlite3_file_control(raw, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
     return attempt;
 }
 
@@ -141,9 +152,20 @@ bool IsDamagedFile(const std::string& path, int code) {
            ::access(path.c_str(), R_OK | W_OK) != 0;
 }
 
-// Moves path and its -wal/-shm to "<path>.corrupt-<n>" (and "-wal"/"-shm" after that, so SQLite
-// still finds the WAL when the salvage opens the moved file). Returns the new name.
-Result<std::string> MoveAside(const std::string& path) {
+struct SideFiles {
+    bool wal = false;
+    bool shm = false;
+};
+
+SideFiles FindSideFiles(const std::string& path) {
+    std::error_code ec;
+    return {std::filesystem::exists(path + "-wal", ec), std::filesystem::exists(path + "-shm", ec)};
+}
+
+// Moves path and the -wal/-shm it had before we opened it (had) to "<path>.corrupt-<n>" (and
+// "-wal"/"-shm" after that, so SQLite still finds the WAL when the salvage opens the moved file).
+// Side files that only our failed open created are empty and removed. Returns the new name.
+Result<std::string> MoveAside(const std::string& path, SideFiles had) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string aside;
@@ -159,8 +181,10 @@ Result<std::string> MoveAside(const std::string& path) {
     }
     // A WAL left beside the fresh file would be replayed into it, so a -wal that will not move
     // fails the Open rather than being left behind.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        if (fs::exists(path + suffix, ec)) {
+    for (auto [suffix, existed] : {std::pair{"-wal", had.wal}, std::pair{"-shm", had.shm}}) {
+        if (!existed) {
+            fs::remove(path + suffix, ec);
+        } else if (fs::exists(path + suffix, ec)) {
             fs::rename(path + suffix, aside + suffix, ec);
             if (ec) {
                 return Fail(fmt::format("moved it to '{}' but could not move its {} file: {}", aside, suffix,
@@ -179,8 +203,7 @@ int Salvage(const std::string& from, sqlite3* db) {
     std::error_code ec;
     // Opening the file read-only still creates a -wal and -shm if they are missing; those are
     // ours to remove afterwards, unlike the moved files.
-    bool hadWal = fs::exists(from + "-wal", ec);
-    bool hadShm = fs::exists(from + "-shm", ec);
+    SideFiles had = FindSideFiles(from);
     int copied = 0;
     {
         sqlite3* raw = nullptr;
@@ -192,7 +215,8 @@ int Salvage(const std::string& from, sqlite3* db) {
         sqlite3_exec(raw, "PRAGMA writable_schema=ON", nullptr, nullptr, nullptr);
 
         sqlite3_stmt* insertRaw = nullptr;
-        sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO prefs(key, value) VALUES(?1, ?2)", -1, &insertRaw, nullptr);
+        sqlite3_prepare_v2(db, "INSERT OR IGNORE INTO prefs(key, value) VALUES(?1, ?2)", -1, &insertRaw,
+                           nullptr);
         Statement insert(insertRaw);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         for (const char* sql : {"SELECT key, value FROM prefs ORDER BY key ASC",
@@ -214,10 +238,10 @@ int Salvage(const std::string& from, sqlite3* db) {
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    if (!hadWal) {
+    if (!had.wal) {
         fs::remove(from + "-wal", ec);
     }
-    if (!hadShm) {
+    if (!had.shm) {
         fs::remove(from + "-shm", ec);
     }
     return copied;
@@ -293,21 +317,23 @@ KeyValueStore& KeyValueStore::operator=(KeyValueStore&& other) noexcept = defaul
 KeyValueStore::~KeyValueStore() = default;
 
 Result<KeyValueStore> KeyValueStore::Open(const std::string& path) {
+    SideFiles had = FindSideFiles(path);
     OpenAttempt attempt = OpenDatabase(path);
     if (attempt.code != SQLITE_OK) {
         if (IsInMemory(path) || !IsDamagedFile(path, attempt.code)) {
             return Fail(fmt::format("KeyValueStore::Open('{}'): {}", path, attempt.reason));
         }
-        Result<std::string> aside = MoveAside(path);
+        Result<std::string> aside = MoveAside(path, had);
         if (!aside) {
             return Fail(fmt::format("KeyValueStore::Open('{}'): {}; {}", path, attempt.reason,
                                     aside.error().message));
         }
         OpenAttempt fresh = OpenDatabase(path);
         if (fresh.code != SQLITE_OK) {
-            return Fail(fmt::format("KeyValueStore::Open('{}'): {}; moved it to '{}', then the fresh store "
-                                    "failed too: {}",
-                                    path, attempt.reason, *aside, fresh.reason));
+            return Fail(
+                fmt::format("KeyValueStore::Open('{}'): {}; moved it to '{}', then the fresh store "
+                            "failed too: {}",
+                            path, attempt.reason, *aside, fresh.reason));
         }
         int salvaged = Salvage(*aside, fresh.db.get());
         ENG_LOG_WARN(kCategory,
@@ -321,8 +347,9 @@ Result<KeyValueStore> KeyValueStore::Open(const std::string& path) {
     impl->path = path;
     impl->db = std::move(attempt.db);
     int rc = SQLITE_OK;
-    for (auto [stmt, sql] : {std::pair{&impl->select, kSelectSql}, std::pair{&impl->upsert, kUpsertSql},
-                             std::pair{&impl->remove, kDeleteSql}, std::pair{&impl->removeAll, kDeleteAllSql}}) {
+    for (auto [stmt, sql] :
+         {std::pair{&impl->select, kSelectSql}, std::pair{&impl->upsert, kUpsertSql},
+          std::pair{&impl->remove, kDeleteSql}, std::pair{&impl->removeAll, kDeleteAllSql}}) {
         *stmt = Prepare(impl->db.get(), sql, rc);
         if (rc != SQLITE_OK) {
             return Fail(fmt::format("KeyValueStore::Open('{}'): preparing '{}': {}", path, sql,
@@ -422,8 +449,12 @@ Result<void> KeyValueStore::DeleteAll() {
     return impl_->Write("DeleteAll", nullptr, impl_->removeAll.get(), SQLITE_OK);
 }
 
-const std::string& KeyValueStore::Path() const { return impl_->path; }
+const std::string& KeyValueStore::Path() const {
+    return impl_->path;
+}
 
-void KeyValueStore::InjectFaultForTesting(int sqliteCode) { impl_->injectedFault = sqliteCode; }
+void KeyValueStore::InjectFaultForTesting(int sqliteCode) {
+    impl_->injectedFault = sqliteCode;
+}
 
 }  // namespace eng

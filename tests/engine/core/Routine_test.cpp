@@ -137,6 +137,7 @@ TEST_F(Routines_, StopWithTheirHostWhetherDisabledDeactivatedOrDestroyed) {
     for (const Case& c : cases) {
         int counter = 0;
         Host* host = MakeHost();
+        ObjRef<Host> ref = host;
         host->StartRoutine(CountFrames(counter, 100));
         app.StepFrames(2);
         c.stop(host);
@@ -144,7 +145,7 @@ TEST_F(Routines_, StopWithTheirHostWhetherDisabledDeactivatedOrDestroyed) {
         EXPECT_EQ(counter, 2) << c.name;
         EXPECT_EQ(Routines::RunningCount(), 0) << c.name;
         // Re-enabling does not bring a stopped routine back.
-        if (Object::Resolve(host->Id()) != nullptr) {
+        if (ref) {
             host->SetEnabled(true);
             host->GetGameObject()->SetActive(true);
             app.StepFrames(2);

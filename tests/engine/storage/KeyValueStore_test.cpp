@@ -2,6 +2,7 @@
 // are moved aside and salvaged, and failed writes name their key.
 #include "engine/storage/KeyValueStore.h"
 
+#include <cerrno>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,9 +64,13 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string Key(int i) { return fmt::format("toy/{:03}", i); }
+std::string Key(int i) {
+    return fmt::format("toy/{:03}", i);
+}
 // Long enough that 300 of them span a dozen pages, so one page can be damaged on its own.
-std::string Value(int i) { return fmt::format("{:0>100}", i); }
+std::string Value(int i) {
+    return fmt::format("{:0>100}", i);
+}
 constexpr int kManyKeys = 300;
 
 // Leaves a closed store of kManyKeys strings at path, everything checkpointed into the main file.
@@ -79,7 +85,8 @@ TEST(KeyValueStoreRoundTrip, ReadsBackEveryTypeAndEdgeValue) {
     KeyValueStore store = KeyValueStore::Open(":memory:").value();
     const std::vector<int> ints = {INT_MIN, -1, 0, 1, INT_MAX};
     const std::vector<float> floats = {-0.0f, 1.5f, -FLT_MAX, FLT_MAX, FLT_TRUE_MIN, INFINITY, -INFINITY};
-    const std::vector<std::string> strings = {"", "金币 x3", std::string("nul\0inside", 10), std::string(100000, 'z')};
+    const std::vector<std::string> strings = {"", "金币 x3", std::string("nul\0inside", 10),
+                                              std::string(100000, 'z')};
     for (size_t i = 0; i < ints.size(); ++i) {
         ASSERT_TRUE(store.SetInt(fmt::format("int/{}", i), ints[i]));
     }
@@ -158,7 +165,8 @@ TEST(KeyValueStoreAfterSigkill, ReadsBackEveryCommittedValue) {
         if (Result<KeyValueStore> store = KeyValueStore::Open(path)) {
             ok = true;
             for (int i = 0; i < kCount; ++i) {
-                ok = ok && store->SetInt(fmt::format("int/{}", i), i * 7) && store->SetFloat("float", 0.25f) &&
+                ok = ok && store->SetInt(fmt::format("int/{}", i), i * 7) &&
+                     store->SetFloat("float", 0.25f) &&
                      store->SetString(fmt::format("string/{}", i), Value(i));
             }
             char status = ok ? 'K' : 'F';
@@ -268,7 +276,8 @@ TEST(KeyValueStoreOnACorruptFile, ADamagedPageCostsOnlyTheKeysOnThatPage) {
     std::string file = ReadBytes(path);
     // The page size sits big-endian at offset 16 of the header; leaf pages of a table tree start
     // with type byte 0x0d, of an index tree (a WITHOUT ROWID table) with 0x0a.
-    const size_t pageSize = (static_cast<unsigned char>(file[16]) << 8) | static_cast<unsigned char>(file[17]);
+    const size_t pageSize =
+        (static_cast<unsigned char>(file[16]) << 8) | static_cast<unsigned char>(file[17]);
     std::vector<size_t> leaves;
     for (size_t page = 1; page < file.size() / pageSize; ++page) {  // Page 0 holds the schema.
         unsigned char type = static_cast<unsigned char>(file[page * pageSize]);
@@ -299,6 +308,9 @@ struct WriteCase {
     const char* name;  // Read as part of the test name; also the call the message must name.
     std::function<Result<void>(KeyValueStore&)> write;  // Writes key "progress/42".
 };
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 const WriteCase kWriteCases[] = {
     {"SetInt", [](KeyValueStore& s) { return s.SetInt("progress/42", 2); }},
     {"SetFloat", [](KeyValueStore& s) { return s.SetFloat("progress/42", 2.0f); }},

@@ -1,0 +1,111 @@
+// JsonFields.
+#include "backend/JsonFields.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include <fmt/format.h>
+
+namespace srv {
+namespace {
+
+const nlohmann::json& EmptyObject() {
+    static const nlohmann::json empty = nlohmann::json::object();
+    return empty;
+}
+
+}  // namespace
+
+JsonFields::JsonFields(const nlohmann::json& value, std::string path)
+    : value_(value.is_null() ? EmptyObject() : value), path_(std::move(path)) {
+    if (!value_.is_object()) {
+        throw JsonFieldError(fmt::format("{}: expected an object", path_.empty() ? "the file" : path_));
+    }
+}
+
+const nlohmann::json* JsonFields::Member(std::string_view key) {
+    auto it = value_.find(key);
+    if (it == value_.end()) {
+        return nullptr;
+    }
+    read_.emplace(key);
+    return &*it;
+}
+
+void JsonFields::Fail(std::string_view key, std::string_view expected) const {
+    throw JsonFieldError(fmt::format("{}{}{}: {}", path_, path_.empty() ? "" : ".", key, expected));
+}
+
+int64_t JsonFields::Int(std::string_view key, int64_t fallback, int64_t min, int64_t max) {
+    const nlohmann::json* member = Member(key);
+    if (member == nullptr) {
+        return fallback;
+    }
+    int64_t value = 0;
+    bool integral = false;
+    if (member->is_number_unsigned()) {
+        integral = member->get<uint64_t>() <= uint64_t{INT64_MAX};
+        value = integral ? static_cast<int64_t>(member->get<uint64_t>()) : 0;
+    } else if (member->is_number_integer()) {
+        integral = true;
+        value = member->get<int64_t>();
+    } else if (member->is_number_float()) {
+        // "7.0" is an integer to an operator; 2^53 and beyond are not exact doubles any more.
+        double number = member->get<double>();
+        integral = std::trunc(number) == number && std::abs(number) < 9.0e15;
+        value = integral ? static_cast<int64_t>(number) : 0;
+    }
+    if (!integral || value < min || value > max) {
+        Fail(key, fmt::format("expected an integer in [{}, {}]", min, max));
+    }
+    return value;
+}
+
+double JsonFields::Number(std::string_view key, double fallback, double min, double max) {
+    const nlohmann::json* member = Member(key);
+    if (member == nullptr) {
+        return fallback;
+    }
+    if (!member->is_number() || member->get<double>() < min || member->get<double>() > max) {
+        Fail(key, fmt::format("expected a number in [{}, {}]", min, max));
+    }
+    return member->get<double>();
+}
+
+bool JsonFields::Bool(std::string_view key, bool fallback) {
+    const nlohmann::json* member = Member(key);
+    if (member == nullptr) {
+        return fallback;
+    }
+    if (!member->is_boolean()) {
+        Fail(key, "expected true or false");
+    }
+    return member->get<bool>();
+}
+
+std::string JsonFields::String(std::string_view key, std::string fallback) {
+    const nlohmann::json* member = Member(key);
+    if (member == nullptr) {
+        return fallback;
+    }
+    if (!member->is_string()) {
+        Fail(key, "expected a string");
+    }
+    return member->get<std::string>();
+}
+
+JsonFields JsonFields::Object(std::string_view key) {
+    const nlohmann::json* member = Member(key);
+    std::string path = path_.empty() ? std::string(key) : fmt::format("{}.{}", path_, key);
+    return JsonFields(member == nullptr ? EmptyObject() : *member, std::move(path));
+}
+
+void JsonFields::Finish() const {
+    for (const auto& [key, member] : value_.items()) {
+        if (!key.starts_with('_') && !read_.contains(key)) {
+            Fail(key, "unknown setting (a typo?)");
+        }
+    }
+}
+
+}  // namespace srv

@@ -1,0 +1,57 @@
+// ServerSettings: everything an operator sets, from (in rising precedence) the defaults, a JSON
+// settings file, BRIGHTLAKE_SERVER_* environment variables and the command line. Every setting
+// has all three spellings: "dataDir" in the file, BRIGHTLAKE_SERVER_DATA_DIR, --data-dir.
+// Start-up only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace srv {
+
+struct ServerSettings {
+    std::string address = "127.0.0.1";  // Listen address; loopback unless exposed on purpose.
+    int64_t port = 8443;                // 0 picks a free port (printed at start).
+    int64_t threads = 4;                // Worker threads, and database connections.
+    std::string dataDir;                // Database, certificates, rules; default per XDG.
+    std::string store = "sqlite";       // "sqlite" or "postgres".
+    std::string sqliteFile;             // Default <dataDir>/brightlake.db.
+    std::string pg;                     // libpq conninfo for store "postgres".
+    std::string rulesFile;              // Default <dataDir>/rules.json, written with defaults if missing.
+    std::string tlsCertFile;            // A real certificate (chain, PEM); with tlsKeyFile.
+    std::string tlsKeyFile;             // Empty both: the server's own CA in <dataDir>/tls.
+    int64_t maxTargetBytes = 8192;      // Longer path and query: 414.
+    int64_t maxBodyBytes = 16384;       // Larger body: 413.
+    double readTimeoutSec = 15.0;       // Slow clients and idle keep-alive connections are closed after it.
+    int64_t maxConnections = 1024;      // Beyond: 503.
+    bool release = false;               // Release configuration: refuses the stand-ins and test settings.
+    std::string wechatExchange = "local";  // "local": the stand-in that accepts the desktop host's codes.
+    std::string logFile;                // Also append the log here.
+    int64_t testClockMs = 0;            // Non-zero: the rules' clock stands still at this Unix ms.
+    int64_t testRandomSeed = 0;         // Non-zero: the rules draw a repeatable sequence from this seed.
+};
+
+struct CommandLine {
+    bool help = false;
+    std::string settingsFile;  // --settings FILE (or BRIGHTLAKE_SERVER_SETTINGS).
+    std::vector<std::pair<std::string, std::string>> values;  // Setting key and text, in order.
+};
+
+// Reads argv (without argv[0]); fails on an unknown option or a missing value.
+[[nodiscard]] eng::Result<CommandLine> ParseCommandLine(const std::vector<std::string>& args);
+
+// Looks up an environment variable; nullptr when unset.
+using EnvLookup = std::function<const char*(const char* name)>;
+
+// Merges the sources, fills the defaults that depend on others (dataDir, sqliteFile, rulesFile)
+// and checks the result, including the release configuration's refusals.
+[[nodiscard]] eng::Result<ServerSettings> ResolveSettings(const CommandLine& commandLine, const EnvLookup& env);
+
+// The text of --help.
+std::string HelpText();
+
+}  // namespace srv

@@ -1,0 +1,402 @@
+// HttpsServer on Boost.Beast. One Session per connection runs on its own strand:
+// handshake -> read -> Router::Handle -> write -> read ... until the client or a limit ends it.
+#include "backend/http/HttpsServer.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+#include <utility>  // Boost 1.74's Asio needs it before its own headers under g++ 12 in C++20 mode.
+#include <vector>
+
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+#include <fmt/format.h>
+#include <openssl/ssl.h>
+
+#include "backend/ServerLog.h"
+#include "backend/http/Router.h"
+
+namespace srv {
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace ssl = asio::ssl;
+using tcp = asio::ip::tcp;
+
+// After refusing a request we did not read to its end, read and drop what the client is still
+// sending for a while before closing: closing a socket with unread data makes the kernel send
+// RST, which can destroy our 414 before the client reads it.
+constexpr size_t kDrainBytes = 4 << 20;
+constexpr double kDrainSec = 2.0;
+
+class Session;
+
+// What every session shares with the server. Sessions keep it alive (with the TLS context)
+// until the last of them is gone.
+struct Shared {
+    Shared(const HttpsServerDef& serverDef, Router& serverRouter)
+        : def(serverDef), router(serverRouter), tls(ssl::context::tls_server) {}
+
+    const HttpsServerDef def;
+    Router& router;
+    ssl::context tls;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> connections{0};
+    std::atomic<int> busy{0};  // Requests between Handle and the end of their reply's write.
+    std::mutex sessionsMutex;
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+};
+
+std::chrono::steady_clock::duration Seconds(double sec) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(sec));
+}
+
+HttpMethod MethodOf(http::verb verb) {
+    switch (verb) {
+        case http::verb::get:
+            return HttpMethod::Get;
+        case http::verb::post:
+            return HttpMethod::Post;
+        default:
+            return HttpMethod::Other;
+    }
+}
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket&& socket, std::shared_ptr<Shared> shared)
+        : stream_(std::move(socket), shared->tls), shared_(std::move(shared)) {
+        overloaded_ = shared_->connections.fetch_add(1) >= shared_->def.maxConnections;
+    }
+
+    ~Session() {
+        shared_->connections.fetch_sub(1);
+        std::lock_guard lock(shared_->sessionsMutex);
+        shared_->sessions.erase(this);
+    }
+
+    void Start() {
+        {
+            std::lock_guard lock(shared_->sessionsMutex);
+            shared_->sessions.emplace(this, weak_from_this());
+        }
+        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Handshake(); });
+    }
+
+    // From Stop: ends the connection whatever it is doing; its pending operation completes with
+    // operation_aborted and the session goes away.
+    void Cancel() {
+        asio::post(stream_.get_executor(), [self = shared_from_this()] {
+            beast::error_code ignored;
+            beast::get_lowest_layer(self->stream_).socket().close(ignored);
+        });
+    }
+
+private:
+    void Handshake() {
+        beast::error_code ignored;
+        beast::get_lowest_layer(stream_).socket().set_option(tcp::no_delay(true), ignored);
+        beast::get_lowest_layer(stream_).expires_after(Seconds(shared_->def.readTimeoutSec));
+        stream_.async_handshake(ssl::stream_base::server,
+                                [self = shared_from_this()](beast::error_code ec) { self->OnHandshake(ec); });
+    }
+
+    void OnHandshake(beast::error_code ec) {
+        if (ec) {
+            return;  // A scanner, a client that does not trust us, or a time-out: nothing to answer.
+        }
+        Read();
+    }
+
+    void Read() {
+        if (shared_->stopping.load()) {
+            return Close();
+        }
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(shared_->def.maxHeaderBytes));
+        parser_->body_limit(shared_->def.maxBodyBytes);
+        beast::get_lowest_layer(stream_).expires_after(Seconds(shared_->def.readTimeoutSec));
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+    }
+
+    void OnRead(beast::error_code ec) {
+        if (ec == http::error::end_of_stream) {
+            return Close();
+        }
+        if (ec == http::error::header_limit) {
+            // The start line fills the request's target in as soon as it is whole, so an empty
+            // target means the request line itself was too long.
+            bool lineTooLong = parser_->get().target().empty();
+            return Reject(lineTooLong ? 414 : 431, lineTooLong ? "request line too long" : "headers too long",
+                          true);
+        }
+        if (ec == http::error::body_limit) {
+            return Reject(413, "body too large", true);
+        }
+        if (ec == beast::error::timeout) {
+            if (parser_->got_some()) {
+                shared_->router.RecordRejected(408, "slow client", shared_->def.readTimeoutSec);
+            }
+            return;  // Idle keep-alive or too slow: close without a word.
+        }
+        if (ec) {
+            if (ec.category() == http::make_error_code(http::error::bad_target).category() && parser_->got_some()) {
+                return Reject(400, "malformed request", true);
+            }
+            return;  // Broken connection, TLS error, or Stop: nothing can be answered.
+        }
+        if (shared_->stopping.load()) {
+            return Reject(503, "shutting down", false);
+        }
+        if (overloaded_) {
+            return Reject(503, "over the connection limit", false);
+        }
+        http::request<http::string_body>& request = parser_->get();
+        if (request.target().size() > shared_->def.maxTargetBytes) {
+            return Reject(414, "target too long", false);
+        }
+
+        shared_->busy.fetch_add(1);
+        HttpRequest routed;
+        routed.method = MethodOf(request.method());
+        routed.target = std::string_view(request.target().data(), request.target().size());
+        HttpReply reply = shared_->router.Handle(routed);
+
+        auto response = std::make_shared<http::response<http::string_body>>(
+            static_cast<http::status>(reply.status), request.version());
+        response->set(http::field::server, "brightlake-server");
+        response->set(http::field::content_type, reply.contentType);
+        response->set(http::field::cache_control, "no-store");
+        if (!reply.allow.empty()) {
+            response->set(http::field::allow, reply.allow);
+        }
+        response->keep_alive(request.keep_alive() && !shared_->stopping.load());
+        response->body() = std::move(reply.body);
+        response->prepare_payload();
+        Write(std::move(response), false, true);
+    }
+
+    // Answers a request the Router never sees and ends the connection. unreadLeft: the request
+    // was not read to its end, so drain before closing.
+    void Reject(int status, std::string_view reason, bool unreadLeft) {
+        shared_->router.RecordRejected(status, reason, 0.0);
+        auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
+        response->set(http::field::server, "brightlake-server");
+        response->set(http::field::content_type, "text/plain; charset=utf-8");
+        if (status == 503) {
+            response->set(http::field::retry_after, "1");
+        }
+        response->keep_alive(false);
+        response->body() = fmt::format("{}\n", reason);
+        response->prepare_payload();
+        Write(std::move(response), unreadLeft, false);
+    }
+
+    void Write(std::shared_ptr<http::response<http::string_body>> response, bool drainAfter, bool counted) {
+        beast::get_lowest_layer(stream_).expires_after(Seconds(shared_->def.readTimeoutSec));
+        // The response lives in the handler until the write completes: Beast writes it in pieces.
+        http::async_write(stream_, *response,
+                          [self = shared_from_this(), response, drainAfter, counted](beast::error_code ec, size_t) {
+                              self->OnWrite(ec, response->keep_alive(), drainAfter, counted);
+                          });
+    }
+
+    void OnWrite(beast::error_code ec, bool keepAlive, bool drainAfter, bool counted) {
+        if (counted) {
+            shared_->busy.fetch_sub(1);
+        }
+        if (ec) {
+            return;
+        }
+        if (drainAfter) {
+            drained_ = 0;
+            beast::get_lowest_layer(stream_).expires_after(Seconds(kDrainSec));
+            return Drain();
+        }
+        if (!keepAlive) {
+            return Close();
+        }
+        Read();
+    }
+
+    void Drain() {
+        stream_.async_read_some(asio::buffer(drainBuffer_), [self = shared_from_this()](beast::error_code ec,
+                                                                                         size_t bytes) {
+            self->drained_ += bytes;
+            if (ec || self->drained_ > kDrainBytes) {
+                return;  // Closed by the client, timed out, or enough: the session ends here.
+            }
+            self->Drain();
+        });
+    }
+
+    void Close() {
+        beast::get_lowest_layer(stream_).expires_after(Seconds(std::min(shared_->def.readTimeoutSec, 5.0)));
+        // Sends TLS close_notify; the peer's answer (or its silence until the time-out) ends it.
+        stream_.async_shutdown([self = shared_from_this()](beast::error_code) {});
+    }
+
+    beast::ssl_stream<beast::tcp_stream> stream_;
+    std::shared_ptr<Shared> shared_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::array<char, 16384> drainBuffer_{};
+    size_t drained_ = 0;
+    bool overloaded_ = false;
+};
+
+}  // namespace
+
+struct HttpsServer::Impl {
+    Impl(const HttpsServerDef& def, Router& router)
+        : shared(std::make_shared<Shared>(def, router)),
+          ioc(std::max(def.threads, 1)),
+          acceptor(asio::make_strand(ioc)),
+          acceptRetry(acceptor.get_executor()) {}
+
+    void Accept() {
+        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
+                return;
+            }
+            if (ec) {
+                // Out of file descriptors, most likely: wait a moment instead of spinning on it.
+                LogWarn("http", "accept: {}", ec.message());
+                acceptRetry.expires_after(std::chrono::milliseconds(50));
+                acceptRetry.async_wait([this](beast::error_code waited) {
+                    if (!waited) {
+                        Accept();
+                    }
+                });
+                return;
+            }
+            std::make_shared<Session>(std::move(socket), shared)->Start();
+            Accept();
+        });
+    }
+
+    // Declared in destruction order's reverse: sessions die with ioc, before the Shared they use.
+    std::shared_ptr<Shared> shared;
+    asio::io_context ioc;
+    tcp::acceptor acceptor;
+    asio::steady_timer acceptRetry;
+    std::vector<std::thread> threads;
+    std::mutex runMutex;
+    std::condition_variable allReturned;
+    int running = 0;
+    int port = 0;
+    bool stopped = false;
+};
+
+HttpsServer::HttpsServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+HttpsServer::~HttpsServer() { Stop(); }
+
+int HttpsServer::Port() const { return impl_->port; }
+
+eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDef& def, Router& router) {
+    auto impl = std::make_unique<Impl>(def, router);
+    ssl::context& tls = impl->shared->tls;
+    tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
+                    ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
+    SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+    beast::error_code ec;
+    tls.use_certificate_chain_file(def.certFile, ec);
+    if (ec) {
+        return eng::Fail(fmt::format("HttpsServer: certificate '{}': {}", def.certFile, ec.message()));
+    }
+    tls.use_private_key_file(def.keyFile, ssl::context::pem, ec);
+    if (ec || SSL_CTX_check_private_key(tls.native_handle()) != 1) {
+        return eng::Fail(fmt::format("HttpsServer: key '{}': {}", def.keyFile,
+                                     ec ? ec.message() : "does not match the certificate"));
+    }
+
+    asio::ip::address address = asio::ip::make_address(def.address, ec);
+    if (ec) {
+        return eng::Fail(fmt::format("HttpsServer: address '{}': {}", def.address, ec.message()));
+    }
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(def.port));
+    tcp::acceptor& acceptor = impl->acceptor;
+    acceptor.open(endpoint.protocol(), ec);
+    if (!ec) {
+        acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    }
+    if (!ec) {
+        acceptor.bind(endpoint, ec);
+    }
+    if (!ec) {
+        acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    }
+    if (ec) {
+        return eng::Fail(fmt::format("HttpsServer: listen on {}:{}: {}", def.address, def.port, ec.message()));
+    }
+    impl->port = acceptor.local_endpoint().port();
+    impl->Accept();
+
+    Impl* raw = impl.get();
+    raw->running = std::max(def.threads, 1);
+    for (int i = 0; i < raw->running; ++i) {
+        raw->threads.emplace_back([raw] {
+            raw->ioc.run();
+            std::lock_guard lock(raw->runMutex);
+            --raw->running;
+            raw->allReturned.notify_all();
+        });
+    }
+    return std::unique_ptr<HttpsServer>(new HttpsServer(std::move(impl)));
+}
+
+void HttpsServer::Stop(double drainSec) {
+    if (impl_->stopped) {
+        return;
+    }
+    impl_->stopped = true;
+    Shared& shared = *impl_->shared;
+    // From here on no request starts: reads that complete answer 503 and sessions close after
+    // their reply, so `busy` only falls.
+    shared.stopping.store(true);
+    asio::post(impl_->acceptor.get_executor(), [impl = impl_.get()] {
+        beast::error_code ignored;
+        impl->acceptor.close(ignored);
+        impl->acceptRetry.cancel();
+    });
+    auto deadline = std::chrono::steady_clock::now() + Seconds(drainSec);
+    while (shared.busy.load() > 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::vector<std::shared_ptr<Session>> live;
+    {
+        std::lock_guard lock(shared.sessionsMutex);
+        for (auto& [raw, weak] : shared.sessions) {
+            if (auto session = weak.lock()) {
+                live.push_back(std::move(session));
+            }
+        }
+    }
+    for (auto& session : live) {
+        session->Cancel();
+    }
+    live.clear();
+    {
+        std::unique_lock lock(impl_->runMutex);
+        if (!impl_->allReturned.wait_for(lock, Seconds(2.0), [&] { return impl_->running == 0; })) {
+            impl_->ioc.stop();
+        }
+    }
+    for (std::thread& thread : impl_->threads) {
+        thread.join();
+    }
+}
+
+}  // namespace srv

@@ -1,0 +1,222 @@
+// Router dispatch, the catch at its edge, and the one log line per request.
+#include "backend/http/Router.h"
+
+#include <chrono>
+#include <climits>
+#include <random>
+
+#include <fmt/format.h>
+
+#include "backend/ServerLog.h"
+
+namespace srv {
+namespace {
+
+std::string_view OutcomeCode(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Ok:
+            return "ok";
+        case Outcome::Refused:
+            return "refused";
+        case Outcome::ClientError:
+            return "client_error";
+        case Outcome::ServerError:
+            return "server_error";
+    }
+    return "?";
+}
+
+HttpReply TextReply(int status, std::string body) {
+    HttpReply reply;
+    reply.status = status;
+    reply.contentType = "text/plain; charset=utf-8";
+    reply.body = std::move(body);
+    return reply;
+}
+
+HttpReply MethodNotAllowed(std::string allow) {
+    HttpReply reply = TextReply(405, "method not allowed\n");
+    reply.allow = std::move(allow);
+    return reply;
+}
+
+uint32_t NewRunTag() {
+    std::random_device device;
+    return device();
+}
+
+}  // namespace
+
+struct Router::Routed {
+    HttpReply reply;
+    std::string series = std::string(Metrics::kOther);  // Metrics series and the log's first field.
+    std::string type = "-";
+    std::string player = "-";  // ShortId only.
+    std::string code;          // The CloudError code, or the outcome.
+    Outcome outcome = Outcome::Ok;
+};
+
+HttpReply JsonReply(std::string body) {
+    HttpReply reply;
+    reply.body = std::move(body);
+    return reply;
+}
+
+HttpReply CloudErrorReply(CloudErrorCode code, std::string_view message) {
+    HttpReply reply = JsonReply(CloudErrorJson(code, message));
+    reply.refusalCode = CloudErrorCodeName(code);
+    return reply;
+}
+
+Router::Router() : runTag_(NewRunTag()) {}
+
+void Router::AddTyped(std::string_view function, int type, CloudHandler handler) {
+    Function& entry = functions_[std::string(function)];
+    entry.typed[type] = std::move(handler);
+    metrics_.AddSeries(function);
+}
+
+void Router::Add(std::string_view function, CloudHandler handler) {
+    functions_[std::string(function)].untyped = std::move(handler);
+    metrics_.AddSeries(function);
+}
+
+void Router::AddPage(std::string_view path, PageHandler handler) {
+    pages_[std::string(path)] = std::move(handler);
+    metrics_.AddSeries(path.substr(path.find_first_not_of('/')));
+}
+
+HttpReply Router::Handle(const HttpRequest& request) {
+    auto started = std::chrono::steady_clock::now();
+    std::string requestId = fmt::format("{:08x}-{}", runTag_, requestCount_.fetch_add(1) + 1);
+    Routed routed;
+    try {
+        routed = Dispatch(request, requestId);
+    } catch (const std::exception& e) {
+        // Dispatch catches the handlers' throws itself; this is for what throws around them
+        // (bad_alloc while building a reply), so the worker thread never sees an exception.
+        LogError("route", "req={}: {}", requestId, e.what());
+        routed.reply = CloudErrorReply(CloudErrorCode::Internal, "the server failed; request " + requestId);
+        routed.outcome = Outcome::Refused;
+        routed.code = CloudErrorCodeName(CloudErrorCode::Internal);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (routed.code.empty()) {
+        routed.code = OutcomeCode(routed.outcome);
+    }
+    metrics_.Record(routed.series, routed.outcome, seconds);
+    LogInfo("route", "{} type={} status={} code={} {:.2f}ms player={} req={}", routed.series, routed.type,
+            routed.reply.status, routed.code, seconds * 1e3, routed.player, requestId);
+    return std::move(routed.reply);
+}
+
+void Router::RecordRejected(int status, std::string_view reason, double seconds) {
+    metrics_.Record(Metrics::kRejected, status >= 500 ? Outcome::ServerError : Outcome::ClientError, seconds);
+    LogInfo("route", "{} type=- status={} code={} {:.2f}ms player=- req=-", Metrics::kRejected, status, reason,
+            seconds * 1e3);
+}
+
+Router::Routed Router::Dispatch(const HttpRequest& request, const std::string& requestId) {
+    size_t mark = request.target.find('?');
+    std::string_view path = request.target.substr(0, mark);
+    std::string_view queryText = mark == std::string_view::npos ? "" : request.target.substr(mark + 1);
+    Routed routed;
+
+    if (auto page = pages_.find(path); page != pages_.end()) {
+        routed.series = path.substr(1);
+        if (request.method == HttpMethod::Other) {
+            routed.reply = MethodNotAllowed("GET, POST");
+            routed.outcome = Outcome::ClientError;
+            return routed;
+        }
+        routed.reply = page->second();
+        routed.outcome = routed.reply.status < 400   ? Outcome::Ok
+                         : routed.reply.status < 500 ? Outcome::ClientError
+                                                     : Outcome::ServerError;
+        return routed;
+    }
+
+    std::string_view name = path.empty() ? path : path.substr(1);
+    auto function = path.starts_with('/') ? functions_.find(name) : functions_.end();
+    if (function == functions_.end()) {
+        routed.series = std::string(Metrics::kOther);
+        if (request.method != HttpMethod::Post) {
+            // Not a request of the protocol at all (a browser, a scanner): plain HTTP answers.
+            routed.reply = TextReply(404, "not found\n");
+            routed.outcome = Outcome::ClientError;
+            return routed;
+        }
+        routed.reply = CloudErrorReply(CloudErrorCode::UnknownFunction,
+                                       fmt::format("no cloud function is called '{}'", SanitizeForLog(name)));
+        routed.outcome = Outcome::Refused;
+        routed.code = CloudErrorCodeName(CloudErrorCode::UnknownFunction);
+        return routed;
+    }
+    if (request.method != HttpMethod::Post) {
+        routed.series = function->first;
+        routed.reply = MethodNotAllowed("POST");
+        routed.outcome = Outcome::ClientError;
+        return routed;
+    }
+    return CallFunction(function->first, function->second, queryText, requestId);
+}
+
+Router::Routed Router::CallFunction(const std::string& name, const Function& function,
+                                    std::string_view queryText, const std::string& requestId) {
+    Routed routed;
+    routed.series = name;
+    auto refuse = [&](CloudErrorCode code, std::string_view message) {
+        routed.reply = CloudErrorReply(code, message);
+        routed.outcome = Outcome::Refused;
+        routed.code = CloudErrorCodeName(code);
+        return routed;
+    };
+
+    eng::Result<Query> query = Query::Parse(queryText);
+    if (!query) {
+        return refuse(CloudErrorCode::BadParameter, query.error().message);
+    }
+    for (std::string_view idName : {"_id", "userid"}) {
+        if (const std::string* id = query->Find(idName); id != nullptr && !id->empty()) {
+            routed.player = ShortId(*id);
+        }
+    }
+
+    const CloudHandler* handler = &function.untyped;
+    int type = 0;
+    if (!function.typed.empty()) {
+        eng::Result<int64_t> typeValue = query->Int("type", INT_MIN, INT_MAX);
+        if (!typeValue) {
+            return refuse(CloudErrorCode::BadParameter, typeValue.error().message);
+        }
+        type = static_cast<int>(*typeValue);
+        routed.type = std::to_string(type);
+        auto typed = function.typed.find(type);
+        if (typed == function.typed.end()) {
+            return refuse(CloudErrorCode::UnknownType, fmt::format("{} has no request of type {}", name, type));
+        }
+        handler = &typed->second;
+    }
+
+    Call call{name, type, *query, requestId};
+    try {
+        routed.reply = (*handler)(call);
+    } catch (const Refusal& refusal) {
+        return refuse(refusal.Code(), refusal.what());
+    } catch (const std::exception& e) {
+        LogError("route", "{} type={} player={} req={}: {}", name, routed.type, routed.player, requestId, e.what());
+        return refuse(CloudErrorCode::Internal, "the server failed; request " + requestId);
+    } catch (...) {
+        LogError("route", "{} type={} player={} req={}: a non-standard exception", name, routed.type,
+                 routed.player, requestId);
+        return refuse(CloudErrorCode::Internal, "the server failed; request " + requestId);
+    }
+    // A handler may answer a refusal itself instead of throwing; count it as one.
+    if (!routed.reply.refusalCode.empty()) {
+        routed.outcome = Outcome::Refused;
+        routed.code = routed.reply.refusalCode;
+    }
+    return routed;
+}
+
+}  // namespace srv

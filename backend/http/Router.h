@@ -1,0 +1,90 @@
+// Router: turns one whole HTTP request into one whole reply. Cloud functions are found by path
+// ("/Login_VOR") and, for functions with typed requests, by the "type" parameter; operator pages
+// ("/health", "/metrics") by path alone. Knows nothing of sockets or TLS (HttpsServer feeds it),
+// so tests and the fuzz target drive it directly. Routes are added before serving starts; after
+// that Handle is safe from every worker thread and never throws.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/http/CloudError.h"
+#include "backend/http/Metrics.h"
+#include "backend/http/Query.h"
+
+namespace srv {
+
+enum class HttpMethod { Get, Post, Other };
+
+struct HttpRequest {
+    HttpMethod method = HttpMethod::Post;
+    std::string_view target;  // Path and query as sent: "/Login_VOR?_id=...&type=1". Borrowed for Handle.
+};
+
+struct HttpReply {
+    int status = 200;
+    std::string contentType = "application/json; charset=utf-8";
+    std::string body;
+    std::string allow;        // The Allow header of a 405, else empty.
+    std::string refusalCode;  // Set by CloudErrorReply: the CloudError code, for logs and metrics.
+};
+
+// What a cloud function's handler gets. Borrowed for the call.
+struct Call {
+    std::string_view function;  // "Login_VOR"
+    int type = 0;               // The "type" parameter; 0 for functions without types.
+    const Query& query;
+    std::string_view requestId;  // Unique per process run; goes into the ledger and the log line.
+};
+
+// A handler answers or throws (Refusal for a refusal; anything else is logged as a fault). Either
+// way the router writes one whole reply, and a throw leaves no store transaction half done.
+using CloudHandler = std::function<HttpReply(const Call& call)>;
+using PageHandler = std::function<HttpReply()>;
+
+class Router {
+public:
+    Router();
+
+    // Adds the handler of one type of a function ("Login_VOR", 1). A function with typed handlers
+    // is dispatched by its "type" parameter; one without takes no "type".
+    void AddTyped(std::string_view function, int type, CloudHandler handler);
+    void Add(std::string_view function, CloudHandler handler);
+    // Adds an operator page at an exact path ("/health"); GET and POST, query ignored.
+    void AddPage(std::string_view path, PageHandler handler);
+
+    // Answers one request; logs one line and counts it in Metrics. Thread-safe, never throws.
+    HttpReply Handle(const HttpRequest& request);
+    // Logs and counts a request the HTTP layer refused before routing (414, 413, 503, ...).
+    void RecordRejected(int status, std::string_view reason, double seconds);
+
+    Metrics& GetMetrics() { return metrics_; }
+
+private:
+    struct Function {
+        CloudHandler untyped;               // Set for functions without types.
+        std::map<int, CloudHandler> typed;  // Set for functions dispatched by "type".
+    };
+    struct Routed;  // The reply and what the log line says about it.
+    Routed Dispatch(const HttpRequest& request, const std::string& requestId);
+    Routed CallFunction(const std::string& name, const Function& function, std::string_view queryText,
+                        const std::string& requestId);
+
+    std::map<std::string, Function, std::less<>> functions_;  // By name: "Login_VOR".
+    std::map<std::string, PageHandler, std::less<>> pages_;   // By path: "/health".
+    Metrics metrics_;
+    const uint32_t runTag_;  // Random per process, so request ids of two runs differ.
+    std::atomic<uint64_t> requestCount_{0};
+};
+
+// A 200 reply with this JSON body.
+HttpReply JsonReply(std::string body);
+// A 200 reply with a CloudError body.
+HttpReply CloudErrorReply(CloudErrorCode code, std::string_view message);
+
+}  // namespace srv

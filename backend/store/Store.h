@@ -1,0 +1,120 @@
+// Store: everything the server keeps between requests, behind one interface with two databases:
+// SqliteStore (embedded default) and PgStore (several server processes sharing one database).
+// A request's changes to one player happen inside WithPlayer, one transaction that holds that
+// player's lock, so concurrent requests for one player never lose an update. Every method is
+// safe from every worker thread at once; SQL stays inside, parameterised, never in messages.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Result.h"
+
+namespace srv {
+
+struct PlayerRow {
+    std::string id;          // 32 lowercase hex digits. The player's only credential: log ShortId(id).
+    bool release = false;    // Release and test players live apart.
+    std::string wechatKey;   // The WeChat account this player belongs to; empty for none.
+    std::string recordJson;  // The player's record as the routes keep it.
+    int64_t createdMs = 0;   // Unix ms.
+    int64_t updatedMs = 0;
+};
+
+struct NewPlayer {
+    bool release = false;
+    std::string wechatKey;          // Empty: always a new player.
+    std::string recordJson = "{}";  // The record a new player starts with.
+    int64_t nowMs = 0;
+};
+
+struct FoundOrCreated {
+    PlayerRow player;
+    bool created = false;  // False: the WeChat account already had this player.
+};
+
+// One append-only money movement. Amounts are integers in the account's smallest unit (the rules
+// fix it), so sums are exact; balanceAfter is never below zero.
+struct LedgerRow {
+    int64_t seq = 0;  // Grows with every row of the store.
+    std::string playerId;
+    std::string kind;  // The account: "redPacketMoney", "starMoney", "tixianTotal".
+    int64_t amount = 0;
+    int64_t balanceAfter = 0;
+    std::string requestId;
+    int64_t atMs = 0;
+};
+
+struct RankRow {
+    std::string playerId;
+    int64_t trophies = 0;
+};
+
+enum class IdentityClaim { Claimed, AlreadyMine, HeldByOther };
+
+// Who and when, stamped on every row a transaction writes.
+struct TxStamp {
+    int64_t nowMs = 0;
+    std::string requestId;
+};
+
+// One player's locked view inside WithPlayer. Valid only during the body; never keep it.
+class PlayerTx {
+public:
+    virtual ~PlayerTx() = default;
+    virtual const PlayerRow& Player() const = 0;  // As locked; SaveRecord updates it.
+    [[nodiscard]] virtual eng::Result<void> SaveRecord(std::string recordJson) = 0;
+    // The account's balance; 0 before its first ledger row.
+    [[nodiscard]] virtual eng::Result<int64_t> Balance(std::string_view kind) = 0;
+    // Appends a ledger row and returns the new balance. Fails, writing nothing, when amount is 0 or
+    // the balance would fall below zero or overflow.
+    [[nodiscard]] virtual eng::Result<int64_t> AddToBalance(std::string_view kind, int64_t amount) = 0;
+    // True the first time this player's mesid is seen; false (and nothing written) after.
+    [[nodiscard]] virtual eng::Result<bool> MarkMesid(std::string_view mesid) = 0;
+    // Adds trophies (> 0) to the player's row of a ranking period; returns the period's total.
+    [[nodiscard]] virtual eng::Result<int64_t> AddTrophies(int64_t period, int64_t trophies) = 0;
+    // True once per period for a player with a row in it; false when already claimed or unranked.
+    [[nodiscard]] virtual eng::Result<bool> ClaimRankReward(int64_t period) = 0;
+    // True the first time a withdrawal key (one ladder step, one flash prize) is recorded.
+    [[nodiscard]] virtual eng::Result<bool> RecordWithdrawal(std::string_view key, int64_t amount) = 0;
+    // True exactly once for a recorded withdrawal: the caller pays only then.
+    [[nodiscard]] virtual eng::Result<bool> MarkWithdrawalPaid(std::string_view key) = 0;
+    // Ties a keyed hash of an identity number to this player unless another player holds it.
+    [[nodiscard]] virtual eng::Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) = 0;
+};
+
+class Store {
+public:
+    // Runs in the transaction. Its changes commit when it returns success, and are rolled back
+    // when it returns an error or throws (the throw goes on to the caller). It must not call the
+    // Store: the transaction holds a connection and the player's lock.
+    using TxBody = std::function<eng::Result<void>(PlayerTx& tx)>;
+
+    virtual ~Store() = default;
+    virtual std::string_view Kind() const = 0;  // "sqlite" or "postgres", for logs.
+    [[nodiscard]] virtual eng::Result<int> SchemaVersion() = 0;
+    [[nodiscard]] virtual eng::Result<void> Ping() = 0;  // A round trip to the database.
+
+    // A new player with a fresh id from the secure random source; or, when the WeChat account
+    // already has a player of this release, that player.
+    [[nodiscard]] virtual eng::Result<FoundOrCreated> FindOrCreatePlayer(const NewPlayer& player) = 0;
+    [[nodiscard]] virtual eng::Result<std::optional<PlayerRow>> FindPlayer(std::string_view id) = 0;
+    // Runs body for the player; false (body not run) when no player has this id.
+    [[nodiscard]] virtual eng::Result<bool> WithPlayer(std::string_view id, const TxStamp& stamp,
+                                                       const TxBody& body) = 0;
+
+    // The player's ledger, oldest first.
+    [[nodiscard]] virtual eng::Result<std::vector<LedgerRow>> Ledger(std::string_view playerId) = 0;
+    // The best of a period among players of one release: most trophies first, then who got there first.
+    [[nodiscard]] virtual eng::Result<std::vector<RankRow>> TopOfPeriod(int64_t period, bool release,
+                                                                        int limit) = 0;
+    // The player's place (1 = best) in that order; nullopt without a row in the period.
+    [[nodiscard]] virtual eng::Result<std::optional<int64_t>> RankOf(std::string_view playerId,
+                                                                     int64_t period) = 0;
+};
+
+}  // namespace srv

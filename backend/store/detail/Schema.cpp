@@ -1,0 +1,137 @@
+// The schema, one migration per version, SQLite and PostgreSQL side by side so they stay alike.
+// They differ only where the databases do: identity columns and trigger syntax. A shipped
+// migration is never edited; a change is a new version.
+#include "backend/store/detail/SqlSession.h"
+
+namespace srv::detail {
+namespace {
+
+// clang-format off
+constexpr std::string_view kSqliteV1 = R"sql(
+CREATE TABLE players (
+    id TEXT PRIMARY KEY,
+    is_release INTEGER NOT NULL CHECK (is_release IN (0, 1)),
+    wechat_key TEXT,
+    record TEXT NOT NULL,
+    created_ms BIGINT NOT NULL,
+    updated_ms BIGINT NOT NULL,
+    UNIQUE (is_release, wechat_key)
+);
+CREATE TABLE ledger (
+    seq INTEGER PRIMARY KEY,
+    player_id TEXT NOT NULL REFERENCES players (id),
+    kind TEXT NOT NULL,
+    amount BIGINT NOT NULL CHECK (amount <> 0),
+    balance_after BIGINT NOT NULL CHECK (balance_after >= 0),
+    request_id TEXT NOT NULL,
+    at_ms BIGINT NOT NULL
+);
+CREATE INDEX ledger_by_account ON ledger (player_id, kind, seq);
+CREATE TRIGGER ledger_no_update BEFORE UPDATE ON ledger
+    BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;
+CREATE TRIGGER ledger_no_delete BEFORE DELETE ON ledger
+    BEGIN SELECT RAISE(ABORT, 'the ledger is append-only'); END;
+CREATE TABLE withdrawals (
+    player_id TEXT NOT NULL REFERENCES players (id),
+    withdrawal_key TEXT NOT NULL,
+    amount BIGINT NOT NULL CHECK (amount > 0),
+    request_id TEXT NOT NULL,
+    created_ms BIGINT NOT NULL,
+    paid_ms BIGINT,
+    PRIMARY KEY (player_id, withdrawal_key)
+);
+CREATE TABLE ranking (
+    player_id TEXT NOT NULL REFERENCES players (id),
+    period BIGINT NOT NULL,
+    trophies BIGINT NOT NULL CHECK (trophies >= 0),
+    reached_ms BIGINT NOT NULL,
+    reward_claimed INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (player_id, period)
+);
+CREATE INDEX ranking_by_period ON ranking (period, trophies DESC, reached_ms, player_id);
+CREATE TABLE mesids (
+    player_id TEXT NOT NULL REFERENCES players (id),
+    mesid TEXT NOT NULL,
+    at_ms BIGINT NOT NULL,
+    PRIMARY KEY (player_id, mesid)
+);
+CREATE TABLE identity_hashes (
+    hash TEXT PRIMARY KEY,
+    player_id TEXT NOT NULL REFERENCES players (id),
+    created_ms BIGINT NOT NULL
+);
+)sql";
+
+constexpr std::string_view kPgV1 = R"sql(
+CREATE TABLE players (
+    id TEXT PRIMARY KEY,
+    is_release INTEGER NOT NULL CHECK (is_release IN (0, 1)),
+    wechat_key TEXT,
+    record TEXT NOT NULL,
+    created_ms BIGINT NOT NULL,
+    updated_ms BIGINT NOT NULL,
+    UNIQUE (is_release, wechat_key)
+);
+CREATE TABLE ledger (
+    seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    player_id TEXT NOT NULL REFERENCES players (id),
+    kind TEXT NOT NULL,
+    amount BIGINT NOT NULL CHECK (amount <> 0),
+    balance_after BIGINT NOT NULL CHECK (balance_after >= 0),
+    request_id TEXT NOT NULL,
+    at_ms BIGINT NOT NULL
+);
+CREATE INDEX ledger_by_account ON ledger (player_id, kind, seq);
+CREATE FUNCTION ledger_append_only() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN RAISE EXCEPTION 'the ledger is append-only'; END $$;
+CREATE TRIGGER ledger_no_change BEFORE UPDATE OR DELETE ON ledger
+    FOR EACH ROW EXECUTE FUNCTION ledger_append_only();
+CREATE TRIGGER ledger_no_truncate BEFORE TRUNCATE ON ledger
+    FOR EACH STATEMENT EXECUTE FUNCTION ledger_append_only();
+CREATE TABLE withdrawals (
+    player_id TEXT NOT NULL REFERENCES players (id),
+    withdrawal_key TEXT NOT NULL,
+    amount BIGINT NOT NULL CHECK (amount > 0),
+    request_id TEXT NOT NULL,
+    created_ms BIGINT NOT NULL,
+    paid_ms BIGINT,
+    PRIMARY KEY (player_id, withdrawal_key)
+);
+CREATE TABLE ranking (
+    player_id TEXT NOT NULL REFERENCES players (id),
+    period BIGINT NOT NULL,
+    trophies BIGINT NOT NULL CHECK (trophies >= 0),
+    reached_ms BIGINT NOT NULL,
+    reward_claimed INTEGER NOT NULL DEFAULT 0,
+    PRIMARY KEY (player_id, period)
+);
+CREATE INDEX ranking_by_period ON ranking (period, trophies DESC, reached_ms, player_id);
+CREATE TABLE mesids (
+    player_id TEXT NOT NULL REFERENCES players (id),
+    mesid TEXT NOT NULL,
+    at_ms BIGINT NOT NULL,
+    PRIMARY KEY (player_id, mesid)
+);
+CREATE TABLE identity_hashes (
+    hash TEXT PRIMARY KEY,
+    player_id TEXT NOT NULL REFERENCES players (id),
+    created_ms BIGINT NOT NULL
+);
+)sql";
+
+constexpr Migration kSqlite[] = {
+    {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kSqliteV1},
+};
+constexpr Migration kPg[] = {
+    {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kPgV1},
+};
+// clang-format on
+
+static_assert(std::size(kSqlite) == std::size(kPg), "every migration exists for both databases");
+
+}  // namespace
+
+std::span<const Migration> SqliteMigrations() { return kSqlite; }
+std::span<const Migration> PgMigrations() { return kPg; }
+
+}  // namespace srv::detail

@@ -1,0 +1,505 @@
+// SqlStore: the queries, the session pool and the transaction frame of WithPlayer.
+#include "backend/store/detail/SqlStore.h"
+
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "backend/ServerLog.h"
+#include "backend/store/PlayerId.h"
+#include "engine/core/Log.h"
+
+namespace srv::detail {
+
+std::string SqlRows::Text(size_t row, size_t column) const {
+    const std::optional<std::string>& value = rows.at(row).at(column);
+    return value ? *value : std::string();
+}
+
+int64_t SqlRows::Int(size_t row, size_t column) const {
+    const std::optional<std::string>& value = rows.at(row).at(column);
+    if (!value) {
+        return 0;
+    }
+    int64_t number = 0;
+    auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), number);
+    ENG_ASSERT(ec == std::errc{} && end == value->data() + value->size(), "column {} holds '{}', not an integer",
+               column, *value);
+    return number;
+}
+
+namespace {
+
+using eng::Fail;
+using eng::Result;
+
+constexpr std::string_view kPlayerColumns = "id, is_release, wechat_key, record, created_ms, updated_ms";
+
+PlayerRow ReadPlayer(const SqlRows& rows, size_t row) {
+    PlayerRow player;
+    player.id = rows.Text(row, 0);
+    player.release = rows.Int(row, 1) != 0;
+    player.wechatKey = rows.Text(row, 2);
+    player.recordJson = rows.Text(row, 3);
+    player.createdMs = rows.Int(row, 4);
+    player.updatedMs = rows.Int(row, 5);
+    return player;
+}
+
+int64_t SystemNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+// Hands out sessions, one thread each; a thread waits when all are out.
+class SessionPool {
+public:
+    class Lease {
+    public:
+        Lease(SessionPool& pool, std::unique_ptr<SqlSession> session) : pool_(pool), session_(std::move(session)) {}
+        ~Lease() { pool_.Return(std::move(session_)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        SqlSession& operator*() { return *session_; }
+
+    private:
+        SessionPool& pool_;
+        std::unique_ptr<SqlSession> session_;
+    };
+
+    void Add(std::unique_ptr<SqlSession> session) { idle_.push_back(std::move(session)); }
+
+    Lease Acquire() {
+        std::unique_ptr<SqlSession> session;
+        {
+            std::unique_lock lock(mutex_);
+            freed_.wait(lock, [&] { return !idle_.empty(); });
+            session = std::move(idle_.back());
+            idle_.pop_back();
+        }
+        if (session->IsBroken()) {
+            // Reconnect outside the lock; if the database is still away, the statement fails and
+            // the request answers an error, and the next Acquire tries again.
+            if (Result<void> reconnected = session->Reconnect(); !reconnected) {
+                LogWarn("store", "reconnect: {}", reconnected.error().message);
+            }
+        }
+        return Lease(*this, std::move(session));
+    }
+
+private:
+    void Return(std::unique_ptr<SqlSession> session) {
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(std::move(session));
+        }
+        freed_.notify_one();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<SqlSession>> idle_;
+};
+
+class SqlPlayerTx final : public PlayerTx {
+public:
+    SqlPlayerTx(SqlSession& session, const TxStamp& stamp, PlayerRow player)
+        : session_(session), stamp_(stamp), player_(std::move(player)) {}
+
+    const PlayerRow& Player() const override { return player_; }
+
+    Result<void> SaveRecord(std::string recordJson) override {
+        Result<SqlRows> done = Run(session_, "UPDATE players SET record = $2, updated_ms = $3 WHERE id = $1",
+                                   {player_.id, recordJson, stamp_.nowMs});
+        if (!done) {
+            return Failed("SaveRecord", done.error());
+        }
+        player_.recordJson = std::move(recordJson);
+        player_.updatedMs = stamp_.nowMs;
+        return {};
+    }
+
+    Result<int64_t> Balance(std::string_view kind) override {
+        Result<SqlRows> rows = Run(session_,
+                                   "SELECT balance_after FROM ledger WHERE player_id = $1 AND kind = $2 "
+                                   "ORDER BY seq DESC LIMIT 1",
+                                   {player_.id, kind});
+        if (!rows) {
+            return Failed("Balance", rows.error());
+        }
+        return rows->Empty() ? int64_t{0} : rows->Int(0, 0);
+    }
+
+    Result<int64_t> AddToBalance(std::string_view kind, int64_t amount) override {
+        std::string what = fmt::format("AddToBalance({}, {})", kind, amount);
+        if (amount == 0 || kind.empty()) {
+            return Fail(fmt::format("{} player={}: expected a non-zero amount and an account", what, Short()));
+        }
+        Result<int64_t> balance = Balance(kind);
+        if (!balance) {
+            return balance.error();
+        }
+        int64_t after = 0;
+        if (__builtin_add_overflow(*balance, amount, &after) || after < 0) {
+            return Fail(fmt::format("{} player={}: the balance {} cannot take it", what, Short(), *balance));
+        }
+        Result<SqlRows> done = Run(session_,
+                                   "INSERT INTO ledger (player_id, kind, amount, balance_after, request_id, at_ms) "
+                                   "VALUES ($1, $2, $3, $4, $5, $6)",
+                                   {player_.id, kind, amount, after, stamp_.requestId, stamp_.nowMs});
+        if (!done) {
+            return Failed(what, done.error());
+        }
+        return after;
+    }
+
+    Result<bool> MarkMesid(std::string_view mesid) override {
+        Result<SqlRows> done = Run(session_,
+                                   "INSERT INTO mesids (player_id, mesid, at_ms) VALUES ($1, $2, $3) "
+                                   "ON CONFLICT (player_id, mesid) DO NOTHING",
+                                   {player_.id, mesid, stamp_.nowMs});
+        if (!done) {
+            return Failed("MarkMesid", done.error());
+        }
+        return done->changed == 1;
+    }
+
+    Result<int64_t> AddTrophies(int64_t period, int64_t trophies) override {
+        // A bound far above any game's score keeps SQLite's integers from ever turning into reals.
+        if (trophies <= 0 || trophies > 1'000'000'000) {
+            return Fail(fmt::format("AddTrophies({}) player={}: expected 1 to 10^9 trophies", trophies, Short()));
+        }
+        Result<SqlRows> rows = Run(session_,
+                                   "INSERT INTO ranking (player_id, period, trophies, reached_ms, reward_claimed) "
+                                   "VALUES ($1, $2, $3, $4, 0) ON CONFLICT (player_id, period) DO UPDATE SET "
+                                   "trophies = ranking.trophies + excluded.trophies, reached_ms = excluded.reached_ms "
+                                   "RETURNING trophies",
+                                   {player_.id, period, trophies, stamp_.nowMs});
+        if (!rows) {
+            return Failed("AddTrophies", rows.error());
+        }
+        return rows->Int(0, 0);
+    }
+
+    Result<bool> ClaimRankReward(int64_t period) override {
+        Result<SqlRows> done = Run(session_,
+                                   "UPDATE ranking SET reward_claimed = 1 "
+                                   "WHERE player_id = $1 AND period = $2 AND reward_claimed = 0",
+                                   {player_.id, period});
+        if (!done) {
+            return Failed("ClaimRankReward", done.error());
+        }
+        return done->changed == 1;
+    }
+
+    Result<bool> RecordWithdrawal(std::string_view key, int64_t amount) override {
+        if (amount <= 0) {
+            return Fail(fmt::format("RecordWithdrawal({}, {}) player={}: expected an amount > 0", key, amount,
+                                    Short()));
+        }
+        Result<SqlRows> done = Run(session_,
+                                   "INSERT INTO withdrawals (player_id, withdrawal_key, amount, request_id, created_ms) "
+                                   "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, withdrawal_key) DO NOTHING",
+                                   {player_.id, key, amount, stamp_.requestId, stamp_.nowMs});
+        if (!done) {
+            return Failed("RecordWithdrawal", done.error());
+        }
+        return done->changed == 1;
+    }
+
+    Result<bool> MarkWithdrawalPaid(std::string_view key) override {
+        Result<SqlRows> done = Run(session_,
+                                   "UPDATE withdrawals SET paid_ms = $3 "
+                                   "WHERE player_id = $1 AND withdrawal_key = $2 AND paid_ms IS NULL",
+                                   {player_.id, key, stamp_.nowMs});
+        if (!done) {
+            return Failed("MarkWithdrawalPaid", done.error());
+        }
+        return done->changed == 1;
+    }
+
+    Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) override {
+        Result<SqlRows> done = Run(session_,
+                                   "INSERT INTO identity_hashes (hash, player_id, created_ms) VALUES ($1, $2, $3) "
+                                   "ON CONFLICT (hash) DO NOTHING",
+                                   {keyedHash, player_.id, stamp_.nowMs});
+        if (!done) {
+            return Failed("ClaimIdentity", done.error());
+        }
+        if (done->changed == 1) {
+            return IdentityClaim::Claimed;
+        }
+        Result<SqlRows> holder = Run(session_, "SELECT player_id FROM identity_hashes WHERE hash = $1", {keyedHash});
+        if (!holder) {
+            return Failed("ClaimIdentity", holder.error());
+        }
+        return holder->Text(0, 0) == player_.id ? IdentityClaim::AlreadyMine : IdentityClaim::HeldByOther;
+    }
+
+private:
+    std::string Short() const { return ShortId(player_.id); }
+    eng::Error Failed(std::string_view what, const eng::Error& error) const {
+        return Fail(fmt::format("{} player={}: {}", what, Short(), error.message));
+    }
+
+    SqlSession& session_;
+    const TxStamp& stamp_;
+    PlayerRow player_;
+};
+
+class SqlStore final : public Store {
+public:
+    explicit SqlStore(const Dialect& dialect) : dialect_(dialect) {}
+
+    void AddSession(std::unique_ptr<SqlSession> session) { pool_.Add(std::move(session)); }
+
+    std::string_view Kind() const override { return dialect_.name; }
+
+    Result<void> Migrate() {
+        auto writer = WriterLock();
+        SessionPool::Lease lease = pool_.Acquire();
+        SqlSession& session = *lease;
+        auto fail = [&](const eng::Error& error) -> Result<void> {
+            Rollback(session);
+            return Fail(fmt::format("{} migrations: {}", dialect_.name, error.message));
+        };
+        if (Result<SqlRows> begun = Run(session, dialect_.beginWrite); !begun) {
+            return Fail(fmt::format("{} migrations: {}", dialect_.name, begun.error().message));
+        }
+        if (!dialect_.migrationLock.empty()) {
+            if (Result<SqlRows> locked = Run(session, dialect_.migrationLock); !locked) {
+                return fail(locked.error());
+            }
+        }
+        if (Result<void> made = session.ExecScript("CREATE TABLE IF NOT EXISTS schema_migrations ("
+                                                   "version INTEGER PRIMARY KEY, description TEXT NOT NULL, "
+                                                   "applied_ms BIGINT NOT NULL)");
+            !made) {
+            return fail(made.error());
+        }
+        Result<SqlRows> current = Run(session, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        if (!current) {
+            return fail(current.error());
+        }
+        int64_t version = current->Int(0, 0);
+        int64_t known = dialect_.migrations.empty() ? 0 : dialect_.migrations.back().version;
+        if (version > known) {
+            return fail(eng::Error{fmt::format(
+                "the database is at schema version {}, newer than this server's {}; run a newer server", version,
+                known)});
+        }
+        for (const Migration& migration : dialect_.migrations) {
+            if (migration.version <= version) {
+                continue;
+            }
+            if (Result<void> applied = session.ExecScript(migration.sql); !applied) {
+                return fail(eng::Error{fmt::format("version {}: {}", migration.version, applied.error().message)});
+            }
+            Result<SqlRows> noted =
+                Run(session, "INSERT INTO schema_migrations (version, description, applied_ms) VALUES ($1, $2, $3)",
+                    {int64_t{migration.version}, migration.description, SystemNowMs()});
+            if (!noted) {
+                return fail(noted.error());
+            }
+            LogInfo("store", "{}: applied schema version {} ({})", dialect_.name, migration.version,
+                    migration.description);
+        }
+        if (Result<SqlRows> committed = Run(session, "COMMIT"); !committed) {
+            return fail(committed.error());
+        }
+        return {};
+    }
+
+    Result<int> SchemaVersion() override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows = Run(*lease, "SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
+        if (!rows) {
+            return Fail(fmt::format("SchemaVersion: {}", rows.error().message));
+        }
+        return static_cast<int>(rows->Int(0, 0));
+    }
+
+    Result<void> Ping() override {
+        SessionPool::Lease lease = pool_.Acquire();
+        if (Result<SqlRows> rows = Run(*lease, "SELECT 1"); !rows) {
+            return Fail(fmt::format("Ping: {}", rows.error().message));
+        }
+        return {};
+    }
+
+    Result<FoundOrCreated> FindOrCreatePlayer(const NewPlayer& def) override {
+        Result<std::string> id = NewPlayerId();
+        if (!id) {
+            return id.error();
+        }
+        auto writer = WriterLock();
+        SessionPool::Lease lease = pool_.Acquire();
+        int64_t release = def.release ? 1 : 0;
+        SqlParam wechat = def.wechatKey.empty() ? SqlParam{nullptr} : SqlParam{std::string_view(def.wechatKey)};
+        // Two logins with one new WeChat account may race: the unique (is_release, wechat_key)
+        // lets exactly one insert win, and both then read the winner's row.
+        Result<SqlRows> inserted = Run(*lease,
+                                       "INSERT INTO players (id, is_release, wechat_key, record, created_ms, updated_ms) "
+                                       "VALUES ($1, $2, $3, $4, $5, $5) ON CONFLICT (is_release, wechat_key) DO NOTHING",
+                                       {*id, release, wechat, def.recordJson, def.nowMs});
+        if (!inserted) {
+            return Fail(fmt::format("FindOrCreatePlayer: {}", inserted.error().message));
+        }
+        Result<SqlRows> rows =
+            inserted->changed == 1
+                ? Run(*lease, fmt::format("SELECT {} FROM players WHERE id = $1", kPlayerColumns), {*id})
+                : Run(*lease,
+                      fmt::format("SELECT {} FROM players WHERE is_release = $1 AND wechat_key = $2", kPlayerColumns),
+                      {release, wechat});
+        if (!rows || rows->Empty()) {
+            return Fail(fmt::format("FindOrCreatePlayer: {}", rows ? "the player row vanished" : rows.error().message));
+        }
+        return FoundOrCreated{ReadPlayer(*rows, 0), inserted->changed == 1};
+    }
+
+    Result<std::optional<PlayerRow>> FindPlayer(std::string_view id) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows = Run(*lease, fmt::format("SELECT {} FROM players WHERE id = $1", kPlayerColumns), {id});
+        if (!rows) {
+            return Fail(fmt::format("FindPlayer({}): {}", ShortId(id), rows.error().message));
+        }
+        if (rows->Empty()) {
+            return std::optional<PlayerRow>();
+        }
+        return std::optional<PlayerRow>(ReadPlayer(*rows, 0));
+    }
+
+    Result<bool> WithPlayer(std::string_view id, const TxStamp& stamp, const TxBody& body) override {
+        std::string what = fmt::format("WithPlayer({})", ShortId(id));
+        auto writer = WriterLock();
+        SessionPool::Lease lease = pool_.Acquire();
+        SqlSession& session = *lease;
+        if (Result<SqlRows> begun = Run(session, dialect_.beginWrite); !begun) {
+            return Fail(fmt::format("{}: {}", what, begun.error().message));
+        }
+        Result<SqlRows> rows = Run(session, dialect_.lockPlayerSql, {id});
+        if (!rows || rows->Empty()) {
+            Rollback(session);
+            if (!rows) {
+                return Fail(fmt::format("{}: {}", what, rows.error().message));
+            }
+            return false;
+        }
+        SqlPlayerTx tx(session, stamp, ReadPlayer(*rows, 0));
+        Result<void> done;
+        try {
+            done = body(tx);
+        } catch (...) {
+            Rollback(session);
+            throw;
+        }
+        if (!done) {
+            Rollback(session);
+            return done.error();
+        }
+        if (Result<SqlRows> committed = Run(session, "COMMIT"); !committed) {
+            Rollback(session);
+            return Fail(fmt::format("{}: commit: {}", what, committed.error().message));
+        }
+        return true;
+    }
+
+    Result<std::vector<LedgerRow>> Ledger(std::string_view playerId) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows = Run(*lease,
+                                   "SELECT seq, player_id, kind, amount, balance_after, request_id, at_ms "
+                                   "FROM ledger WHERE player_id = $1 ORDER BY seq",
+                                   {playerId});
+        if (!rows) {
+            return Fail(fmt::format("Ledger({}): {}", ShortId(playerId), rows.error().message));
+        }
+        std::vector<LedgerRow> ledger;
+        for (size_t r = 0; r < rows->rows.size(); ++r) {
+            ledger.push_back({rows->Int(r, 0), rows->Text(r, 1), rows->Text(r, 2), rows->Int(r, 3), rows->Int(r, 4),
+                              rows->Text(r, 5), rows->Int(r, 6)});
+        }
+        return ledger;
+    }
+
+    Result<std::vector<RankRow>> TopOfPeriod(int64_t period, bool release, int limit) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows = Run(*lease,
+                                   "SELECT r.player_id, r.trophies FROM ranking r JOIN players p ON p.id = r.player_id "
+                                   "WHERE r.period = $1 AND p.is_release = $2 "
+                                   "ORDER BY r.trophies DESC, r.reached_ms ASC, r.player_id ASC LIMIT $3",
+                                   {period, int64_t{release ? 1 : 0}, int64_t{limit}});
+        if (!rows) {
+            return Fail(fmt::format("TopOfPeriod({}): {}", period, rows.error().message));
+        }
+        std::vector<RankRow> top;
+        for (size_t r = 0; r < rows->rows.size(); ++r) {
+            top.push_back({rows->Text(r, 0), rows->Int(r, 1)});
+        }
+        return top;
+    }
+
+    Result<std::optional<int64_t>> RankOf(std::string_view playerId, int64_t period) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        // One statement, so the player's own row and the rows ahead of it come from one snapshot.
+        Result<SqlRows> rows = Run(*lease,
+                                   "SELECT 1 + (SELECT COUNT(*) FROM ranking o JOIN players op ON op.id = o.player_id "
+                                   "  WHERE o.period = r.period AND op.is_release = p.is_release AND "
+                                   "  (o.trophies > r.trophies OR (o.trophies = r.trophies AND "
+                                   "   (o.reached_ms < r.reached_ms OR "
+                                   "    (o.reached_ms = r.reached_ms AND o.player_id < r.player_id))))) "
+                                   "FROM ranking r JOIN players p ON p.id = r.player_id "
+                                   "WHERE r.player_id = $1 AND r.period = $2",
+                                   {playerId, period});
+        if (!rows) {
+            return Fail(fmt::format("RankOf({}, {}): {}", ShortId(playerId), period, rows.error().message));
+        }
+        if (rows->Empty()) {
+            return std::optional<int64_t>();
+        }
+        return std::optional<int64_t>(rows->Int(0, 0));
+    }
+
+private:
+    std::optional<std::unique_lock<std::mutex>> WriterLock() {
+        if (!dialect_.serializeWriters) {
+            return std::nullopt;
+        }
+        return std::unique_lock(writerMutex_);
+    }
+
+    // A failed rollback leaves nothing to undo here: the session reports itself broken and the
+    // pool reconnects it, which ends the transaction on the database's side.
+    static void Rollback(SqlSession& session) {
+        if (Result<SqlRows> rolledBack = Run(session, "ROLLBACK"); !rolledBack) {
+            LogWarn("store", "rollback: {}", rolledBack.error().message);
+        }
+    }
+
+    Dialect dialect_;
+    std::mutex writerMutex_;
+    SessionPool pool_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<Store>> OpenSqlStore(const Dialect& dialect, SessionFactory factory, int connections) {
+    auto store = std::make_unique<SqlStore>(dialect);
+    for (int i = 0; i < std::max(connections, 1); ++i) {
+        Result<std::unique_ptr<SqlSession>> session = factory();
+        if (!session) {
+            return session.error();
+        }
+        store->AddSession(std::move(session).value());
+    }
+    if (Result<void> migrated = store->Migrate(); !migrated) {
+        return migrated.error();
+    }
+    return std::unique_ptr<Store>(std::move(store));
+}
+
+}  // namespace srv::detail

@@ -1,0 +1,32 @@
+// SqlStore: the Store written once over SqlSession; SqliteStore and PgStore give it their
+// sessions and their dialect. Internal to backend/store.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "backend/store/Store.h"
+#include "backend/store/detail/SqlSession.h"
+
+namespace srv::detail {
+
+struct Dialect {
+    std::string_view name;           // "sqlite", "postgres"
+    std::string_view beginWrite;     // Starts a transaction that will write.
+    std::string_view lockPlayerSql;  // Reads the player row ($1 = id) and locks it until commit.
+    std::string_view migrationLock;  // Run first in the migration transaction; "" for none.
+    // SQLite has one writer at a time anyway: queue this process's writers on a mutex rather than
+    // on SQLite's busy handler, which sleeps in steps of up to 100 ms.
+    bool serializeWriters = false;
+    std::span<const Migration> migrations;
+};
+
+using SessionFactory = std::function<eng::Result<std::unique_ptr<SqlSession>>()>;
+
+// Opens `connections` sessions (failing if any fails), then brings the schema up to date.
+[[nodiscard]] eng::Result<std::unique_ptr<Store>> OpenSqlStore(const Dialect& dialect, SessionFactory factory,
+                                                               int connections);
+
+}  // namespace srv::detail

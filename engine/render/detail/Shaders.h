@@ -1,0 +1,232 @@
+// The GL renderer's shader sources, written in the subset common to GLSL ES 3.00 and GLSL 3.30, so
+// one text serves both context kinds; the renderer puts the right #version line in front.
+#pragma once
+
+namespace eng::detail::shaders {
+
+// Meshes, instanced. Per instance: the model matrix as three rows, the colour, and params
+// (x outline width in object units, y shine "_SaoGuang", z rim strength, w 1 for unlit).
+inline constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_row0;
+layout(location = 4) in vec4 i_row1;
+layout(location = 5) in vec4 i_row2;
+layout(location = 6) in vec4 i_color;
+layout(location = 7) in vec4 i_params;
+uniform mat4 u_viewProj;
+uniform float u_outlinePass;
+out vec3 v_normal;
+out vec3 v_world;
+out vec4 v_color;
+out vec4 v_params;
+out vec2 v_uv;
+void main() {
+    mat4 model = transpose(mat4(i_row0, i_row1, i_row2, vec4(0.0, 0.0, 0.0, 1.0)));
+    mat3 m3 = mat3(model);
+    // Normal matrix of a rotation-and-scale: M * S^-2, without an inverse per vertex.
+    vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
+    vec3 n = normalize(m3 * (a_normal / s2));
+    vec3 local = a_position + a_normal * (i_params.x * u_outlinePass);
+    vec4 world = model * vec4(local, 1.0);
+    v_normal = n;
+    v_world = world.xyz;
+    v_color = i_color;
+    v_params = i_params;
+    v_uv = a_uv;
+    gl_Position = u_viewProj * world;
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+precision mediump float;
+in vec3 v_normal;
+in vec3 v_world;
+in vec4 v_color;
+in vec4 v_params;
+in vec2 v_uv;
+uniform vec3 u_lightDir;     // Where the light travels, unit.
+uniform vec3 u_lightColor;   // Colour times intensity.
+uniform vec3 u_ambient;
+uniform vec3 u_viewDir;      // Orthographic: the camera's forward.
+uniform vec3 u_eye;
+uniform float u_ortho;
+uniform float u_outlinePass;
+uniform float u_time;
+uniform float u_hasTexture;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    vec4 base = v_color;
+    if (u_hasTexture > 0.5) {
+        base *= texture(u_texture, v_uv);
+    }
+    if (u_outlinePass > 0.5) {
+        o_color = vec4(base.rgb * 0.25, base.a);
+        return;
+    }
+    if (v_params.w > 0.5) {
+        o_color = base;
+        return;
+    }
+    vec3 n = normalize(v_normal);
+    float ndl = max(dot(n, -u_lightDir), 0.0);
+    float rim = v_params.z;
+    // The rim shader bands its light into two soft steps, as toy-like cel shading.
+    float diffuse = mix(ndl, 0.55 + 0.45 * smoothstep(0.15, 0.35, ndl), step(0.001, rim));
+    vec3 color = base.rgb * (u_ambient + u_lightColor * diffuse);
+    vec3 toEye = mix(normalize(u_eye - v_world), -u_viewDir, u_ortho);
+    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
+    color += vec3(fresnel * 0.45 * rim);
+    // Shine: a bright band sweeping across the toy, stronger with _SaoGuang.
+    float shine = v_params.y;
+    float band = smoothstep(0.8, 1.0, sin((v_world.x + v_world.z) * 1.5 - u_time * 3.0) * 0.5 + 0.5);
+    color += vec3(shine * (0.5 + 1.5 * band));
+    o_color = vec4(color, base.a);
+}
+)";
+
+// Lines and particles: world-space vertices with a colour. u_mode 0: a soft round dot over the
+// quad's uv, 1: solid, 2: textured.
+inline constexpr const char* kSpriteVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProj;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_viewProj * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+uniform float u_mode;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    vec4 c = v_color;
+    if (u_mode < 0.5) {
+        float d = length(v_uv - vec2(0.5)) * 2.0;
+        c.a *= 1.0 - smoothstep(0.5, 1.0, d);
+    } else if (u_mode > 1.5) {
+        c *= texture(u_texture, v_uv);
+    }
+    if (c.a <= 0.0) {
+        discard;
+    }
+    o_color = c;
+}
+)";
+
+inline constexpr const char* kUiVertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_local;
+layout(location = 4) in vec2 a_half;
+layout(location = 5) in vec4 a_shape;    // radius, outline, softness, mode
+layout(location = 6) in vec4 a_outlineColor;
+layout(location = 7) in vec3 a_fill;     // amount, start angle, direction
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_local;
+out vec2 v_half;
+out vec4 v_shape;
+out vec4 v_outlineColor;
+out vec3 v_fill;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_local = a_local;
+    v_half = a_half;
+    v_shape = a_shape;
+    v_outlineColor = a_outlineColor;
+    v_fill = a_fill;
+    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(
+precision mediump float;
+in vec2 v_uv;
+in vec4 v_color;
+in vec2 v_local;
+in vec2 v_half;
+in vec4 v_shape;
+in vec4 v_outlineColor;
+in vec3 v_fill;
+uniform sampler2D u_texture;
+uniform sampler2D u_glyphs;
+out vec4 o_color;
+float RoundBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    float mode = v_shape.w;
+    if (mode > 1.5) {
+        o_color = vec4(v_color.rgb, v_color.a * texture(u_glyphs, v_uv).r);
+        return;
+    }
+    vec4 base = v_color;
+    if (mode > 0.5) {
+        base *= texture(u_texture, v_uv);
+    }
+    float d = RoundBox(v_local, v_half, v_shape.x);
+    float softness = v_shape.z;
+    float coverage = softness > 0.5 ? 1.0 - smoothstep(-softness * 0.5, softness * 0.5, d) : clamp(0.5 - d, 0.0, 1.0);
+    if (v_shape.y > 0.0) {
+        float inner = clamp(0.5 - (d + v_shape.y), 0.0, 1.0);
+        base = mix(v_outlineColor, base, inner);
+    }
+    if (v_fill.x < 1.0) {
+        float a = atan(v_local.x, v_local.y);  // Clockwise from straight up.
+        float rel = mod(v_fill.z * (a - v_fill.y), 6.2831853);
+        if (rel > v_fill.x * 6.2831853) {
+            discard;
+        }
+    }
+    o_color = vec4(base.rgb, base.a * coverage);
+    if (o_color.a <= 0.0) {
+        discard;
+    }
+}
+)";
+
+// Full-screen passes: a triangle from gl_VertexID. u_direction (texels) picks the blur axis; zero
+// copies.
+inline constexpr const char* kBlitVertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kBlurFragment = R"(
+precision mediump float;
+in vec2 v_uv;
+uniform sampler2D u_source;
+uniform vec2 u_direction;
+out vec4 o_color;
+void main() {
+    // Nine-tap Gaussian folded into five linear-filtered samples.
+    vec4 c = texture(u_source, v_uv) * 0.2270270270;
+    c += texture(u_source, v_uv + u_direction * 1.3846153846) * 0.3162162162;
+    c += texture(u_source, v_uv - u_direction * 1.3846153846) * 0.3162162162;
+    c += texture(u_source, v_uv + u_direction * 3.2307692308) * 0.0702702703;
+    c += texture(u_source, v_uv - u_direction * 3.2307692308) * 0.0702702703;
+    o_color = c;
+}
+)";
+
+}  // namespace eng::detail::shaders
