@@ -13,13 +13,13 @@ namespace {
 
 void TouchAllTables() {
     using game::Configs;
-    benchmark::DoNotOptimize(Configs::combo().size() + Configs::dailyReward().size() + Configs::ecpm().size() +
-                             Configs::endless().size() + Configs::global().size() + Configs::item().size() +
-                             Configs::miracle().size() + Configs::name().size() + Configs::rankReward().size() +
-                             Configs::redPacket().size() + Configs::redPacketGlobal().size() +
-                             Configs::shop().size() + Configs::signIn().size() + Configs::stage().size() +
-                             Configs::starBox().size() + Configs::task().size() + Configs::toies().size() +
-                             Configs::turntable().size());
+    benchmark::DoNotOptimize(Configs::combo().size() + Configs::dailyReward().size() +
+                             Configs::ecpm().size() + Configs::endless().size() + Configs::global().size() +
+                             Configs::item().size() + Configs::miracle().size() + Configs::name().size() +
+                             Configs::rankReward().size() + Configs::redPacket().size() +
+                             Configs::redPacketGlobal().size() + Configs::shop().size() +
+                             Configs::signIn().size() + Configs::stage().size() + Configs::starBox().size() +
+                             Configs::task().size() + Configs::toies().size() + Configs::turntable().size());
 }
 
 void BM_ParseConfigs(benchmark::State& state) {
@@ -30,8 +30,8 @@ void BM_ParseConfigs(benchmark::State& state) {
         state.ResumeTiming();
         TouchAllTables();
     }
-    state.counters["rows"] = static_cast<double>(game::Configs::stage().size() + game::Configs::combo().size() +
-                                                 game::Configs::rankReward().size());
+    state.counters["rows"] = static_cast<double>(
+        game::Configs::stage().size() + game::Configs::combo().size() + game::Configs::rankReward().size());
 }
 BENCHMARK(BM_ParseConfigs)->Unit(benchmark::kMicrosecond);
 

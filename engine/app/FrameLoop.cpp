@@ -4,12 +4,14 @@
 #include <exception>
 
 #include "engine/app/Clock.h"
+#include "engine/app/Device.h"
 #include "engine/app/Time.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/resources/SceneLoader.h"
 
 namespace eng {
 
@@ -49,7 +51,7 @@ void FrameLoop::RunHooks(FramePhase phase) {
     }
 }
 
-bool FrameLoop::QuitRequested() const { return quitRequested_; }
+bool FrameLoop::QuitRequested() const { return quitRequested_ || Device::Get().QuitRequested(); }
 
 void FrameLoop::Tick() {
     try {
@@ -78,6 +80,7 @@ void FrameLoop::Tick() {
         Routines::Tick();
         Tweens::Tick();
         world.RunLateUpdate();
+        SceneLoader::Tick();
         RunHooks(FramePhase::EndOfFrame);
         world.EndOfFrame();
         RunHooks(FramePhase::Render);

@@ -1,6 +1,6 @@
 // FrameLoop: one frame of the game, in a fixed order:
 //   input -> fixed physics steps -> network -> Update -> routines -> tweens -> LateUpdate
-//   -> end of frame (scene loads, destroy queue) -> render.
+//   -> scene loads (SceneLoader::Tick) -> end-of-frame hooks -> destroy queue -> render.
 // Modules that are not the object model (physics, network, scene loader, renderer) join through
 // hooks of their phase. Exceptions never escape Tick: they are logged and the frame goes on.
 #pragma once

@@ -9,6 +9,7 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/resources/SceneLoader.h"
 
 namespace eng {
 
@@ -25,6 +26,7 @@ Headless::Headless(const HeadlessDef& def) : def_(def), loop_(FrameLoopDef{}) {
 }
 
 Headless::~Headless() {
+    SceneLoader::Reset();
     World::Get().Reset();
     Routines::Reset();
     Tweens::Reset();

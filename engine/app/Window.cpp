@@ -62,14 +62,11 @@ struct Window::Impl {
         Screen::SetSize(w, h);
     }
 
-    // Window coordinates (logical, origin top-left) to drawable pixels with the origin bottom-left.
     Vec2 ToScreen(int x, int y) const {
         int ww = 0, wh = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(window, &ww, &wh);
         SDL_GL_GetDrawableSize(window, &dw, &dh);
-        float sx = ww > 0 ? float(dw) / float(ww) : 1.0f;
-        float sy = wh > 0 ? float(dh) / float(wh) : 1.0f;
-        return {float(x) * sx, float(dh) - float(y) * sy};
+        return WindowToScreen({float(x), float(y)}, {float(ww), float(wh)}, {float(dw), float(dh)});
     }
 
     Vec2 FingerToScreen(float nx, float ny) const {
@@ -93,6 +90,12 @@ struct Window::Impl {
         return next;
     }
 };
+
+Vec2 Window::WindowToScreen(Vec2 p, Vec2 windowSize, Vec2 drawableSize) {
+    float sx = windowSize.x > 0 ? drawableSize.x / windowSize.x : 1.0f;
+    float sy = windowSize.y > 0 ? drawableSize.y / windowSize.y : 1.0f;
+    return {p.x * sx, drawableSize.y - p.y * sy};
+}
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;

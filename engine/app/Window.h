@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Result.h"
+#include "engine/math/Vec.h"
 
 namespace eng {
 
@@ -41,6 +42,10 @@ public:
     bool IsGles() const;                  // True for an OpenGL ES context, false for desktop 3.3 core.
     const std::string& GlVersion() const;  // GL_VERSION and GL_RENDERER, for logs and bug reports.
     bool CloseRequested() const;          // The close box was pressed (also when no FrameLoop runs).
+
+    // A point in window coordinates (logical units, origin top-left, as SDL reports the mouse) in
+    // screen pixels (drawable pixels, origin bottom-left, as Input wants them).
+    static Vec2 WindowToScreen(Vec2 windowPoint, Vec2 windowSize, Vec2 drawableSize);
 
 private:
     struct Impl;

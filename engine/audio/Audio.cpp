@@ -36,7 +36,9 @@ AudioState& State() {
 
 namespace detail {
 
-int AudioDeviceEpoch() { return State().epoch; }
+int AudioDeviceEpoch() {
+    return State().epoch;
+}
 
 int AcquireAudioChannel() {
     AudioState& s = State();
@@ -69,7 +71,7 @@ void ReleaseAudioChannel(int channel) {
 void Audio::Init(bool headless) {
     Close();
     if (headless) {
-        ENG_LOG_INFO("audio", "headless run: sound stays silent");
+        ENG_LOG_DEBUG("audio", "headless run: sound stays silent");
         return;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -100,8 +102,8 @@ void Audio::Init(bool headless) {
     Uint16 format = 0;
     int channels = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    ENG_LOG_INFO("audio", "audio device open on '{}': {} Hz, {} channels", driver != nullptr ? driver : "?", rate,
-                 channels);
+    ENG_LOG_INFO("audio", "audio device open on '{}': {} Hz, {} channels", driver != nullptr ? driver : "?",
+                 rate, channels);
 }
 
 void Audio::Close() {
@@ -116,6 +118,8 @@ void Audio::Close() {
     s.epoch = 0;
 }
 
-bool Audio::IsDeviceOpen() { return State().epoch != 0; }
+bool Audio::IsDeviceOpen() {
+    return State().epoch != 0;
+}
 
 }  // namespace eng

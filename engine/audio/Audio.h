@@ -56,8 +56,8 @@ private:
 // active; disabling the component or its object, or destroying it, stops it.
 class AudioSource final : public Component {
 public:
-    AudioSource();             // Takes a mixer channel of its own for its whole life.
-    ~AudioSource() override;   // Stops and gives the channel back.
+    AudioSource();            // Takes a mixer channel of its own for its whole life.
+    ~AudioSource() override;  // Stops and gives the channel back.
 
     void SetClip(std::shared_ptr<const AudioClip> clip);   // Stops what played; null clears.
     const AudioClip* Clip() const { return clip_.get(); }  // Valid until the next SetClip.
@@ -71,6 +71,8 @@ public:
     // From Play until Stop, or for a one-shot until its clip has played out (on the silent
     // backend: its length on the real-time clock, so headless frames move it on).
     bool IsPlaying() const;
+    // Seconds since the clip started, on the real-time clock, wrapped for loops; 0 when not playing.
+    double TimeSec() const;
     int Channel() const { return channel_; }  // Unique among live sources.
 
 protected:

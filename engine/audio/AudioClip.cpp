@@ -1,6 +1,4 @@
 // AudioClip: decoding, once per file and device opening.
-#include "engine/audio/Audio.h"
-
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -9,6 +7,7 @@
 #include <SDL_mixer.h>
 #include <fmt/format.h>
 
+#include "engine/audio/Audio.h"
 #include "engine/audio/detail/Backend.h"
 #include "engine/resources/Resources.h"
 
@@ -61,12 +60,17 @@ double BytesToSec(Uint32 bytes, int rate, SDL_AudioFormat format, int channels) 
 }  // namespace
 
 AudioClip::AudioClip(std::string path, double lengthSec, Mix_Chunk* chunk, int deviceEpoch)
-    : path_(std::move(path)), name_(ClipName(path_)), lengthSec_(lengthSec), chunk_(chunk),
+    : path_(std::move(path)),
+      name_(ClipName(path_)),
+      lengthSec_(lengthSec),
+      chunk_(chunk),
       deviceEpoch_(deviceEpoch) {}
 
 // Mix_FreeChunk halts any channel still playing the chunk, so a source never reads freed samples.
 // After Audio::Close it only frees memory, which is why a clip may outlive the device.
-AudioClip::~AudioClip() { Mix_FreeChunk(chunk_); }
+AudioClip::~AudioClip() {
+    Mix_FreeChunk(chunk_);
+}
 
 Result<std::shared_ptr<const AudioClip>> AudioClip::Load(std::string_view path) {
     std::string file = FindSoundFile(path);
@@ -88,7 +92,8 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::Load(std::string_view path) 
     if (epoch != 0) {
         chunk = Mix_LoadWAV(file.c_str());
         if (chunk == nullptr) {
-            return Fail(fmt::format("AudioClip::Load('{}'): cannot decode '{}': {}", path, file, Mix_GetError()));
+            return Fail(
+                fmt::format("AudioClip::Load('{}'): cannot decode '{}': {}", path, file, Mix_GetError()));
         }
         int rate = 0;
         Uint16 format = 0;
@@ -102,7 +107,8 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::Load(std::string_view path) 
         Uint8* samples = nullptr;
         Uint32 bytes = 0;
         if (SDL_LoadWAV(file.c_str(), &spec, &samples, &bytes) == nullptr) {
-            return Fail(fmt::format("AudioClip::Load('{}'): cannot decode '{}': {}", path, file, SDL_GetError()));
+            return Fail(
+                fmt::format("AudioClip::Load('{}'): cannot decode '{}': {}", path, file, SDL_GetError()));
         }
         lengthSec = BytesToSec(bytes, spec.freq, spec.format, spec.channels);
         SDL_FreeWAV(samples);

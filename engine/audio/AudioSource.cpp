@@ -1,25 +1,29 @@
 // AudioSource: one mixer channel, and what it plays as the silent backend reports it.
-#include "engine/audio/Audio.h"
-
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <SDL_mixer.h>
 
 #include "engine/app/Clock.h"
+#include "engine/audio/Audio.h"
 #include "engine/audio/detail/Backend.h"
 #include "engine/core/Log.h"
 
 namespace eng {
 namespace {
 
-int MixerVolume(float volume) { return static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f); }
+int MixerVolume(float volume) {
+    return static_cast<int>(volume * MIX_MAX_VOLUME + 0.5f);
+}
 
 }  // namespace
 
 AudioSource::AudioSource() : channel_(detail::AcquireAudioChannel()) {}
 
-AudioSource::~AudioSource() { detail::ReleaseAudioChannel(channel_); }
+AudioSource::~AudioSource() {
+    detail::ReleaseAudioChannel(channel_);
+}
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
     // Stop before the old clip can be released: the mixer must not be left reading its samples.
@@ -46,8 +50,10 @@ void AudioSource::Play() {
         return;
     }
     if (clip_->chunk_ == nullptr || clip_->deviceEpoch_ != playEpoch_) {
-        ENG_LOG_WARN_EVERY(5.0, "audio", "AudioSource::Play('{}'): the clip was loaded before the device opened; "
-                                         "it stays silent until loaded again", clip_->Path());
+        ENG_LOG_WARN_EVERY(5.0, "audio",
+                           "AudioSource::Play('{}'): the clip was loaded before the device opened; "
+                           "it stays silent until loaded again",
+                           clip_->Path());
         return;
     }
     Mix_Volume(channel_, MixerVolume(volume_));
@@ -76,6 +82,15 @@ bool AudioSource::IsPlaying() const {
         return true;
     }
     return RealClock::NowSec() - startSec_ < clip_->LengthSec();
+}
+
+double AudioSource::TimeSec() const {
+    if (!IsPlaying()) {
+        return 0;
+    }
+    double elapsed = RealClock::NowSec() - startSec_;
+    double length = clip_->LengthSec();
+    return looping_ && length > 0 ? std::fmod(elapsed, length) : elapsed;
 }
 
 }  // namespace eng

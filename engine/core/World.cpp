@@ -46,7 +46,9 @@ void World::Adopt(std::unique_ptr<GameObject> obj, Transform* parent) {
         raw->scene_ = active_.get();
         active_->roots_.push_back(raw->transform_);
     }
-    if (!InBatch()) {
+    if (InBatch()) {
+        batchObjects_.emplace_back(raw);
+    } else {
         raw->RefreshActiveInHierarchy();
     }
 }
@@ -84,18 +86,39 @@ void World::DisableComponent(Component* c) {
 }
 
 void World::Activate(GameObject* obj) {
+    // Two passes, as Unity does it: the whole subtree is active before the first Awake runs, so a
+    // window's Awake can find its buttons by path and collect its children's components.
+    std::vector<ObjRef<GameObject>> woken;
+    MarkActive(obj, woken);
+    for (ObjRef<GameObject>& ref : woken) {
+        GameObject* o = ref.Get();
+        if (o == nullptr || !o->activeInHierarchy_) {
+            continue;  // An earlier callback deactivated it again; Deactivate has done the rest.
+        }
+        WakeComponents(o);
+    }
+}
+
+void World::MarkActive(GameObject* obj, std::vector<ObjRef<GameObject>>& woken) {
     Transform* parent = obj->transform_->Parent();
     bool should = obj->activeSelf_ && (parent == nullptr || parent->GetGameObject()->activeInHierarchy_);
     if (!should || obj->IsDestroying()) {
         return;
     }
     obj->activeInHierarchy_ = true;
-    // Awake or OnEnable may add components or children; index loops see the additions, which
-    // arrive already awake because the object is active by now.
+    woken.emplace_back(obj);
+    for (Transform* child : obj->transform_->children_) {
+        MarkActive(child->GetGameObject(), woken);
+    }
+}
+
+void World::WakeComponents(GameObject* obj) {
+    // Awake or OnEnable may add components or children; the index loop sees the added components,
+    // which arrive already awake because the object is active by now.
     for (size_t i = 0; i < obj->components_.size(); ++i) {
         Component* c = obj->components_[i].get();
         if (!obj->activeInHierarchy_) {
-            return;  // A callback deactivated us again; Deactivate has done the rest.
+            return;
         }
         if (!c->awoken_) {
             c->awoken_ = true;
@@ -103,12 +126,6 @@ void World::Activate(GameObject* obj) {
         }
         if (c->enabled_ && !c->enabledState_ && obj->activeInHierarchy_ && !c->IsDestroying()) {
             EnableComponent(c);
-        }
-    }
-    for (size_t i = 0; i < obj->transform_->children_.size(); ++i) {
-        GameObject* child = obj->transform_->children_[i]->GetGameObject();
-        if (!child->activeInHierarchy_ || InBatch()) {
-            Activate(child);
         }
     }
 }
@@ -131,8 +148,20 @@ void World::Deactivate(GameObject* obj) {
 
 void World::EndBatch(GameObject* root) {
     ENG_ASSERT(batchDepth_ > 0, "World::EndBatch without BeginBatch");
-    if (--batchDepth_ == 0 && root != nullptr) {
+    if (--batchDepth_ > 0) {
+        return;
+    }
+    // Every object made during the batch wakes now, root first: a nested batch (an Instantiate
+    // inside a component's Load) may have made roots of its own that no one else would wake.
+    std::vector<ObjRef<GameObject>> made;
+    made.swap(batchObjects_);
+    if (root != nullptr) {
         Activate(root);
+    }
+    for (ObjRef<GameObject>& ref : made) {
+        if (GameObject* obj = ref.Get(); obj != nullptr && !obj->activeInHierarchy_) {
+            Activate(obj);
+        }
     }
 }
 
@@ -170,6 +199,13 @@ void World::QueueDestroy(Object* obj, float delaySec) {
 void World::RunFixedUpdate() { RunPhase(kFixedPhase); }
 
 void World::RunPhase(int phase) {
+    // Compacting the lists under a running phase would shift entries past its index: a scene
+    // replaced from an Update defers the compaction to the next end of frame.
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }  // An Update that throws must not block compaction for good.
+    } guard(phaseDepth_);
     std::vector<Component*>& list = phaseLists_[phase];
     // Components added during the phase are appended and wait for the next frame.
     size_t n = list.size();
@@ -336,7 +372,7 @@ void World::EndOfFrame() {
         }
         objects_.resize(out);
     }
-    if (listHoles_) {
+    if (listHoles_ && phaseDepth_ == 0) {
         for (int phase = 0; phase < 3; ++phase) {
             std::vector<Component*>& list = phaseLists_[phase];
             size_t out = 0;
@@ -376,6 +412,7 @@ void World::Reset() {
     }
     delayed_.clear();
     batchDepth_ = 0;
+    batchObjects_.clear();
     EndOfFrame();
     pendingStarts_.clear();
     active_->roots_.clear();

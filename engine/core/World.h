@@ -65,6 +65,8 @@ public:
 private:
     World();
     void DestroyNow(GameObject* obj);
+    void MarkActive(GameObject* obj, std::vector<ObjRef<GameObject>>& woken);
+    void WakeComponents(GameObject* obj);
     void DestroyComponentNow(Component* c);
     void Unlist(Component* c);
     void RunPhase(int phase);
@@ -83,6 +85,8 @@ private:
     std::vector<ObjectId> destroyQueue_;
     std::vector<Delayed> delayed_;
     int batchDepth_ = 0;
+    int phaseDepth_ = 0;
+    std::vector<ObjRef<GameObject>> batchObjects_;
     bool listHoles_ = false;
 };
 

@@ -52,7 +52,9 @@ std::unique_ptr<Haptics>& Slot() {
 
 }  // namespace
 
-Haptics& Haptics::Current() { return *Slot(); }
+Haptics& Haptics::Current() {
+    return *Slot();
+}
 
 void Haptics::SetCurrent(std::unique_ptr<Haptics> haptics) {
     Slot() = haptics != nullptr ? std::move(haptics) : std::make_unique<NoHaptics>();

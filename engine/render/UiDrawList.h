@@ -41,8 +41,8 @@ enum class FillOrigin { Bottom, Right, Top, Left };  // Horizontal uses Left/Rig
 
 struct UiImage {
     UiRect rect;
-    std::shared_ptr<const Texture> texture;          // A sprite; or
-    std::shared_ptr<RenderTexture> renderTexture;    // a camera's target (a raw image). Neither: white.
+    std::shared_ptr<const Texture> texture{};        // A sprite; or
+    std::shared_ptr<RenderTexture> renderTexture{};  // a camera's target (a raw image). Neither: white.
     UiRect uv{0, 0, 1, 1};                           // Part of the texture, origin bottom-left.
     Color color = Color::White();
     float radius = 0;                                // Rounds the image's corners.

@@ -188,8 +188,9 @@ struct SlotsOf {
 
 struct State {
     bool textLoaded = false;
-    std::string txt;                          // The whole resource, read once.
-    std::vector<std::string_view> sections;   // Pieces of txt between separators, in text order.
+    std::string txt;                         // The whole resource, read once.
+    std::vector<std::string_view> sections;  // Pieces of txt between separators, in text order.
+    std::string lastLogged;                  // An unreadable resource fails every table alike; say it once.
     SlotsOf<Configs::comboItem, Configs::dailyRewardItem, Configs::ecpmItem, Configs::endlessItem,
             Configs::globalItem, Configs::itemItem, Configs::miracleItem, Configs::nameItem,
             Configs::rankRewardItem, Configs::redPacketItem, Configs::redPacketGlobalItem, Configs::shopItem,
@@ -212,7 +213,10 @@ Slot<R>& SlotFor() {
 
 // The platform trim's ASCII white space. A hand-written test, not find_first_not_of: that makes a
 // library call per character, which showed as a quarter of the parse time.
-constexpr bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+constexpr bool IsSpace(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && (u == ' ' || (u >= '\t' && u <= '\r'));  // Space, \t \n \v \f \r.
+}
 
 std::string_view TrimLeft(std::string_view s) {
     while (!s.empty() && IsSpace(s.front())) {
@@ -259,34 +263,42 @@ std::string_view FloatText(std::string_view cell) {
 }
 
 // Decimal int with optional sign and white space around, the whole cell. By hand rather than
-// through from_chars: ints are most of the cells, and trimming and '+' would need a copy anyway.
+// through from_chars: ints are most of the cells, and the trimming and the '+' would cost a
+// second pass anyway.
 bool ParseInt(std::string_view cell, int& out) {
-    if (!cell.empty() && (IsSpace(cell.front()) || IsSpace(cell.back()))) {
-        cell = Trim(cell);
+    const char* p = cell.data();
+    const char* end = p + cell.size();
+    while (p != end && IsSpace(*p)) {
+        ++p;
     }
-    size_t i = 0;
-    const bool negative = !cell.empty() && cell[0] == '-';
-    if (!cell.empty() && (cell[0] == '-' || cell[0] == '+')) {
-        i = 1;
+    while (end != p && IsSpace(end[-1])) {
+        --end;
     }
-    if (i == cell.size()) {
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) {
+        ++p;
+    }
+    if (p == end) {
         return false;
     }
-    int64_t value = 0;
-    for (; i < cell.size(); ++i) {
-        if (cell[i] < '0' || cell[i] > '9') {
-            return false;
-        }
-        value = value * 10 + (cell[i] - '0');
-        if (value > int64_t{INT32_MAX} + 1) {
-            return false;
-        }
+    while (end - p > 1 && *p == '0') {
+        ++p;
     }
-    value = negative ? -value : value;
-    if (value > INT32_MAX) {
+    if (end - p > 10) {  // INT32_MIN has ten digits; more never fit.
         return false;
     }
-    out = static_cast<int>(value);
+    uint64_t value = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+        if (digit > 9) {
+            return false;
+        }
+        value = value * 10 + digit;
+    }
+    if (value > (negative ? uint64_t{1} << 31 : (uint64_t{1} << 31) - 1)) {
+        return false;
+    }
+    out = static_cast<int>(negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value));
     return true;
 }
 
@@ -336,7 +348,7 @@ const char* Assign(R& record, const Member<R>& member, std::string_view cell) {
         return ParseFloat(cell, record.**m) ? nullptr : "a number with '.' as decimal point";
     }
     if (auto* m = std::get_if<std::string R::*>(&member)) {
-        record.**m = std::string(cell);
+        record.** m = std::string(cell);
         return nullptr;
     }
     auto* m = std::get_if<std::vector<int> R::*>(&member);
@@ -362,7 +374,8 @@ Result<void> EnsureText() {
         if (std::string_view piece = rest.substr(0, end); !piece.empty()) {
             state.sections.push_back(piece);
         }
-        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + kSectionSeparator.size());
+        rest =
+            end == std::string_view::npos ? std::string_view{} : rest.substr(end + kSectionSeparator.size());
     }
     return {};
 }
@@ -452,30 +465,37 @@ Result<void> ParseSection(std::string_view text, std::string_view sectionName, C
         }
         SplitCells(line, '&', cells);
         if (cells.size() < columns.size()) {
-            return Fail(fmt::format("{}, row {}: {} {}, but the header has {} columns (column {} '{}' is missing)",
-                                    Where(sectionName, line.data()), row, cells.size(),
-                                    cells.size() == 1 ? "cell" : "cells", columns.size(), cells.size() + 1,
-                                    columns[cells.size()]->name));
+            return Fail(fmt::format(
+                "{}, row {}: {} {}, but the header has {} columns (column {} '{}' is missing)",
+                Where(sectionName, line.data()), row, cells.size(), cells.size() == 1 ? "cell" : "cells",
+                columns.size(), cells.size() + 1, columns[cells.size()]->name));
         }
-        R record{};
-        if (!ParseInt(cells[0], record.*keyMember)) {
+        int key = 0;
+        if (!ParseInt(cells[0], key)) {
             return Fail(fmt::format("{}, row {}, column 1 '{}': expected an int key, got '{}'",
                                     Where(sectionName, line.data()), row, columns[0]->name, cells[0]));
         }
-        for (size_t j = 1; j < columns.size(); ++j) {
-            if (const char* expected = Assign(record, columns[j]->member, cells[j])) {
-                return Fail(fmt::format("{}, row {}, column {} '{}': expected {}, got '{}'",
-                                        Where(sectionName, line.data()), row, j + 1, columns[j]->name, expected,
-                                        cells[j]));
-            }
-        }
-        const int key = record.*keyMember;
-        // Rows come in key order, so the hint makes each insertion constant time.
+        // Rows come in key order, so the hint makes each insertion constant time, and the record
+        // is filled where it lives. A repeated key starts its record afresh: the later row wins.
+        R* record = nullptr;
         if (rows.empty() || key > rows.rbegin()->first) {
-            rows.emplace_hint(rows.end(), key, std::move(record));
-        } else if (!rows.insert_or_assign(key, std::move(record)).second) {
-            eng::Log::Warning(fmt::format("【配置警告】{}, row {}: key {} appears again; this row replaces the earlier one",
-                                          Where(sectionName, line.data()), row, key));
+            record = &rows.try_emplace(rows.end(), key)->second;
+        } else if (auto [it, inserted] = rows.try_emplace(key); inserted) {
+            record = &it->second;
+        } else {
+            eng::Log::Warning(
+                fmt::format("【配置警告】{}, row {}: key {} appears again; this row replaces the earlier one",
+                            Where(sectionName, line.data()), row, key));
+            it->second = R{};
+            record = &it->second;
+        }
+        record->*keyMember = key;
+        for (size_t j = 1; j < columns.size(); ++j) {
+            if (const char* expected = Assign(*record, columns[j]->member, cells[j])) {
+                return Fail(fmt::format("{}, row {}, column {} '{}': expected {}, got '{}'",
+                                        Where(sectionName, line.data()), row, j + 1, columns[j]->name,
+                                        expected, cells[j]));
+            }
         }
     }
     return {};
@@ -488,7 +508,10 @@ const Configs::Table<R>& Get() {
         slot.loaded = true;
         if (Result<void> loaded = Configs::Init(slot.rows, Schema<R>::kSection); !loaded) {
             slot.error = loaded.error().message;
-            eng::Log::Warning("【解析错误】" + slot.error);
+            if (slot.error != TheState().lastLogged) {
+                eng::Log::Warning("【解析错误】" + slot.error);
+                TheState().lastLogged = slot.error;
+            }
         }
     }
     return slot.rows;
@@ -514,26 +537,60 @@ Result<void> Configs::Init(Table<Record>& map, std::string_view sectionName) {
     return {};
 }
 
-const Configs::Table<Configs::comboItem>& Configs::combo() { return Get<comboItem>(); }
-const Configs::Table<Configs::dailyRewardItem>& Configs::dailyReward() { return Get<dailyRewardItem>(); }
-const Configs::Table<Configs::ecpmItem>& Configs::ecpm() { return Get<ecpmItem>(); }
-const Configs::Table<Configs::endlessItem>& Configs::endless() { return Get<endlessItem>(); }
-const Configs::Table<Configs::globalItem>& Configs::global() { return Get<globalItem>(); }
-const Configs::Table<Configs::itemItem>& Configs::item() { return Get<itemItem>(); }
-const Configs::Table<Configs::miracleItem>& Configs::miracle() { return Get<miracleItem>(); }
-const Configs::Table<Configs::nameItem>& Configs::name() { return Get<nameItem>(); }
-const Configs::Table<Configs::rankRewardItem>& Configs::rankReward() { return Get<rankRewardItem>(); }
-const Configs::Table<Configs::redPacketItem>& Configs::redPacket() { return Get<redPacketItem>(); }
+const Configs::Table<Configs::comboItem>& Configs::combo() {
+    return Get<comboItem>();
+}
+const Configs::Table<Configs::dailyRewardItem>& Configs::dailyReward() {
+    return Get<dailyRewardItem>();
+}
+const Configs::Table<Configs::ecpmItem>& Configs::ecpm() {
+    return Get<ecpmItem>();
+}
+const Configs::Table<Configs::endlessItem>& Configs::endless() {
+    return Get<endlessItem>();
+}
+const Configs::Table<Configs::globalItem>& Configs::global() {
+    return Get<globalItem>();
+}
+const Configs::Table<Configs::itemItem>& Configs::item() {
+    return Get<itemItem>();
+}
+const Configs::Table<Configs::miracleItem>& Configs::miracle() {
+    return Get<miracleItem>();
+}
+const Configs::Table<Configs::nameItem>& Configs::name() {
+    return Get<nameItem>();
+}
+const Configs::Table<Configs::rankRewardItem>& Configs::rankReward() {
+    return Get<rankRewardItem>();
+}
+const Configs::Table<Configs::redPacketItem>& Configs::redPacket() {
+    return Get<redPacketItem>();
+}
 const Configs::Table<Configs::redPacketGlobalItem>& Configs::redPacketGlobal() {
     return Get<redPacketGlobalItem>();
 }
-const Configs::Table<Configs::shopItem>& Configs::shop() { return Get<shopItem>(); }
-const Configs::Table<Configs::signInItem>& Configs::signIn() { return Get<signInItem>(); }
-const Configs::Table<Configs::stageItem>& Configs::stage() { return Get<stageItem>(); }
-const Configs::Table<Configs::starBoxItem>& Configs::starBox() { return Get<starBoxItem>(); }
-const Configs::Table<Configs::taskItem>& Configs::task() { return Get<taskItem>(); }
-const Configs::Table<Configs::toiesItem>& Configs::toies() { return Get<toiesItem>(); }
-const Configs::Table<Configs::turntableItem>& Configs::turntable() { return Get<turntableItem>(); }
+const Configs::Table<Configs::shopItem>& Configs::shop() {
+    return Get<shopItem>();
+}
+const Configs::Table<Configs::signInItem>& Configs::signIn() {
+    return Get<signInItem>();
+}
+const Configs::Table<Configs::stageItem>& Configs::stage() {
+    return Get<stageItem>();
+}
+const Configs::Table<Configs::starBoxItem>& Configs::starBox() {
+    return Get<starBoxItem>();
+}
+const Configs::Table<Configs::taskItem>& Configs::task() {
+    return Get<taskItem>();
+}
+const Configs::Table<Configs::toiesItem>& Configs::toies() {
+    return Get<toiesItem>();
+}
+const Configs::Table<Configs::turntableItem>& Configs::turntable() {
+    return Get<turntableItem>();
+}
 
 void Configs::SetRedPacket(Table<redPacketItem> rows) {
     Slot<redPacketItem>& slot = SlotFor<redPacketItem>();
@@ -553,12 +610,14 @@ Result<void> Configs::LoadAll() {
     std::string faults;
     auto check = [&faults]<typename R>(std::type_identity<R>) {
         Get<R>();
-        if (const std::string& error = SlotFor<R>().error; !error.empty()) {
+        if (const std::string& error = SlotFor<R>().error;
+            !error.empty() && faults.find(error) == std::string::npos) {
             faults += faults.empty() ? "" : "\n";
             faults += error;
         }
     };
-    std::apply([&check](auto... records) { (check(std::type_identity<decltype(records)>{}), ...); }, ReadTables{});
+    std::apply([&check](auto... records) { (check(std::type_identity<decltype(records)>{}), ...); },
+               ReadTables{});
     if (!faults.empty()) {
         return Fail(std::move(faults));
     }

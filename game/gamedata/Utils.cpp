@@ -17,12 +17,14 @@ constexpr int64_t kLastShowableUtcMs = 253402300800000 - 1 - int64_t{Utils::kChi
 
 eng::Result<eng::LocalDateTime> Utils::ConvertTimeStamp(std::string_view text) {
     const size_t first = text.find_first_not_of(" \t");
-    const std::string_view digits =
-        first == std::string_view::npos ? std::string_view{} : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+    const std::string_view digits = first == std::string_view::npos
+                                        ? std::string_view{}
+                                        : text.substr(first, text.find_last_not_of(" \t") + 1 - first);
     uint64_t ms = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), ms);
     if (digits.empty() || ec == std::errc::invalid_argument || end != digits.data() + digits.size()) {
-        return eng::Fail(fmt::format("ConvertTimeStamp('{}'): expected milliseconds since 1970 as digits", text));
+        return eng::Fail(
+            fmt::format("ConvertTimeStamp('{}'): expected milliseconds since 1970 as digits", text));
     }
     if (ec == std::errc::result_out_of_range || ms > static_cast<uint64_t>(kLastShowableUtcMs)) {
         return eng::Fail(fmt::format("ConvertTimeStamp('{}'): lies after the year 9999", text));

@@ -73,7 +73,8 @@ auto Utils::RandomByWeight(const Weights& weights) {
     for (const auto& [key, weight] : weights) {
         total += std::max<int64_t>(weight, 0);
     }
-    ENG_ASSERT(total <= INT32_MAX, "RandomByWeight: the weights add up to {}, more than an int draw spans", total);
+    ENG_ASSERT(total <= INT32_MAX, "RandomByWeight: the weights add up to {}, more than an int draw spans",
+               total);
     if (total > 0) {
         // Strictly greater: a draw of 0 must not pick a leading key of weight 0.
         const int64_t draw = eng::Random::Range(0, static_cast<int>(total));

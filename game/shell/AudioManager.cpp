@@ -31,7 +31,9 @@ std::unique_ptr<Player>& Current() {
 }
 
 // The player data module owns the "sound" key and its default; this is its one reader here.
-bool StoredSoundOn() { return eng::PlayerPrefs::GetInt("sound", 1) == 1; }
+bool StoredSoundOn() {
+    return eng::PlayerPrefs::GetInt("sound", 1) == 1;
+}
 
 void ApplyEnable(Player& p, bool on) {
     if (on == p.enable) {
@@ -74,9 +76,13 @@ Player& Instance() {
 
 }  // namespace
 
-bool AudioManager::enable() { return Instance().enable; }
+bool AudioManager::enable() {
+    return Instance().enable;
+}
 
-void AudioManager::SetEnable(bool on) { ApplyEnable(Instance(), on); }
+void AudioManager::SetEnable(bool on) {
+    ApplyEnable(Instance(), on);
+}
 
 void AudioManager::PlayBgm(const std::string& path) {
     Player& p = Instance();
@@ -113,9 +119,13 @@ void AudioManager::PlaySound(const std::string& path) {
     p.index = (p.index + 1) % kEffectChannels;
 }
 
-void AudioManager::PlayClick() { PlaySound(AudioNames::click); }
+void AudioManager::PlayClick() {
+    PlaySound(AudioNames::click);
+}
 
-void AudioManager::PlayHongBao() { PlaySound(AudioNames::hongbao); }
+void AudioManager::PlayHongBao() {
+    PlaySound(AudioNames::hongbao);
+}
 
 void AudioManager::ClearSound(const std::string& path) {
     for (const auto& channel : Instance().sounds) {
@@ -125,14 +135,19 @@ void AudioManager::ClearSound(const std::string& path) {
     }
 }
 
-eng::AudioSource* AudioManager::bgm() { return Instance().bgm.Get(); }
+eng::AudioSource* AudioManager::bgm() {
+    return Instance().bgm.Get();
+}
 
 eng::AudioSource* AudioManager::sound(int channel) {
-    ENG_ASSERT(channel >= 0 && channel < kEffectChannels, "effect channel {} of {}", channel, kEffectChannels);
+    ENG_ASSERT(channel >= 0 && channel < kEffectChannels, "effect channel {} of {}", channel,
+               kEffectChannels);
     return Instance().sounds[channel].Get();
 }
 
-int AudioManager::index() { return Instance().index; }
+int AudioManager::index() {
+    return Instance().index;
+}
 
 bool AudioManager::IsCached(const std::string& path) {
     Player& p = Instance();

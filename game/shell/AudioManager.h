@@ -37,8 +37,8 @@ public:
 
     // What plays, for tests and debug views. Pointers are valid for the current frame.
     static eng::AudioSource* bgm();
-    static eng::AudioSource* sound(int channel);  // 0 .. kEffectChannels - 1.
-    static int index();                           // The channel the next PlaySound takes.
+    static eng::AudioSource* sound(int channel);    // 0 .. kEffectChannels - 1.
+    static int index();                             // The channel the next PlaySound takes.
     static bool IsCached(const std::string& path);  // Bare name: its clip is in the effect cache.
 };
 

@@ -44,10 +44,10 @@ struct AudioNames {
 
     // Every name above, music first; the clip generator and the clip checks walk this list.
     static constexpr std::array<std::string_view, 33> kAll = {
-        mainBGM, battleBgm, win,      lose,      click,    reward,      rocket,  bomb,   ice,
-        gold,    star,      horn,     train,     wind,     magnet,      combo,   explosion,
-        openview, closeview, buy,     birth,     yanhua,   coindrop,    timeout, clickToy,
-        caixing, hongbao,   dailyreward, miaosha, signin,  starbox,     tixian,  wheel,
+        mainBGM,     battleBgm, win,    lose,    click,    reward,  rocket,   bomb,      ice,
+        gold,        star,      horn,   train,   wind,     magnet,  combo,    explosion, openview,
+        closeview,   buy,       birth,  yanhua,  coindrop, timeout, clickToy, caixing,   hongbao,
+        dailyreward, miaosha,   signin, starbox, tixian,   wheel,
     };
 };
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/app/Boot.h"
 #include "engine/app/Headless.h"
 #include "engine/app/Time.h"
 #include "engine/core/GameObject.h"
@@ -67,6 +68,10 @@ int RunGame(const GameOptions& options) {
         return 2;
     }
 
+    if (eng::Result<void> booted = eng::Boot({.settingsFile = options.settingsFile}); !booted) {
+        std::fprintf(stderr, "brightlake: %s\n", booted.error().message.c_str());
+        return 1;
+    }
     eng::Headless app;
     eng::World::Get().ReplaceActiveScene("startup");
     auto* probe = eng::GameObject::Create("Startup")->AddComponent<StartupProbe>();
@@ -84,6 +89,7 @@ int RunGame(const GameOptions& options) {
     for (const char* item : kNotBuilt) {
         std::printf("  - %s\n", item);
     }
+    eng::Shutdown();
     return 0;
 }
 

@@ -16,7 +16,9 @@ double NyquistGuard(double freqHz, int rate) {
     return std::clamp((top - freqHz) / knee, 0.0, 1.0);
 }
 
-double CentsToRatio(double cents) { return std::pow(2.0, cents / 1200.0); }
+double CentsToRatio(double cents) {
+    return std::pow(2.0, cents / 1200.0);
+}
 
 // Shared core of the additive voices: partial phases follow freqAt(t) sample by sample.
 void AddAdditive(Clip& clip, const NoteDef& note, const std::function<double(double)>& freqAt,
@@ -52,12 +54,16 @@ void AddAdditive(Clip& clip, const NoteDef& note, const std::function<double(dou
 
 }  // namespace
 
-double MidiHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double MidiHz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 Clip::Clip(int rate, double seconds, bool loop)
     : rate_(rate), loop_(loop), samples_(static_cast<size_t>(std::lround(seconds * rate)), 0.0) {}
 
-long Clip::Index(double sec) const { return std::lround(sec * rate_); }
+long Clip::Index(double sec) const {
+    return std::lround(sec * rate_);
+}
 
 void Clip::Add(long index, double value) {
     long n = Size();
@@ -131,14 +137,16 @@ Svf::Out Svf::Process(double x) {
 
 void AddPartials(Clip& clip, const NoteDef& note, std::span<const Partial> partials) {
     double f = note.freqHz;
-    AddAdditive(clip, note, [f](double) { return f; }, partials);
+    AddAdditive(
+        clip, note, [f](double) { return f; }, partials);
 }
 
 void AddSweep(Clip& clip, const NoteDef& note, double endHz, std::span<const Partial> partials) {
     double from = note.freqHz;
     double dur = note.durSec;
-    AddAdditive(clip, note, [from, endHz, dur](double t) { return from * std::pow(endHz / from, t / dur); },
-                partials);
+    AddAdditive(
+        clip, note, [from, endHz, dur](double t) { return from * std::pow(endHz / from, t / dur); },
+        partials);
 }
 
 void AddPluck(Clip& clip, const NoteDef& note, double decaySec, double brightness, Rng& rng) {
@@ -173,7 +181,8 @@ void AddPluck(Clip& clip, const NoteDef& note, double decaySec, double brightnes
         }
         long i = static_cast<long>(pos);
         double frac = pos - static_cast<double>(i);
-        return line[static_cast<size_t>(i) % size] * (1.0 - frac) + line[static_cast<size_t>(i + 1) % size] * frac;
+        return line[static_cast<size_t>(i) % size] * (1.0 - frac) +
+               line[static_cast<size_t>(i + 1) % size] * frac;
     };
     for (long n = 0; n < count; ++n) {
         // Averaging the two taps half a sample either side of one period is the classic string
@@ -231,16 +240,25 @@ void AddBell(Clip& clip, double startSec, double freqHz, double gain, double dec
         {1.0, 1.0, decaySec},          {2.0, 0.35, decaySec * 0.55},  {3.0, 0.12, decaySec * 0.35},
         {4.16, 0.08, decaySec * 0.22}, {5.43, 0.04, decaySec * 0.15},
     };
-    NoteDef note{.startSec = startSec, .freqHz = freqHz, .durSec = decaySec * 5.0, .gain = gain,
-                 .attackSec = 0.0015, .releaseSec = decaySec};
+    NoteDef note{.startSec = startSec,
+                 .freqHz = freqHz,
+                 .durSec = decaySec * 5.0,
+                 .gain = gain,
+                 .attackSec = 0.0015,
+                 .releaseSec = decaySec};
     AddPartials(clip, note, partials);
 }
 
 void AddMarimba(Clip& clip, double startSec, double freqHz, double gain, double decaySec) {
     // A tuned bar: the fundamental, its overtone near four times up, and a short knock above.
-    const Partial partials[] = {{1.0, 1.0, decaySec}, {3.93, 0.3, decaySec * 0.25}, {9.2, 0.08, decaySec * 0.08}};
-    NoteDef note{.startSec = startSec, .freqHz = freqHz, .durSec = decaySec * 5.0, .gain = gain,
-                 .attackSec = 0.001, .releaseSec = decaySec};
+    const Partial partials[] = {
+        {1.0, 1.0, decaySec}, {3.93, 0.3, decaySec * 0.25}, {9.2, 0.08, decaySec * 0.08}};
+    NoteDef note{.startSec = startSec,
+                 .freqHz = freqHz,
+                 .durSec = decaySec * 5.0,
+                 .gain = gain,
+                 .attackSec = 0.001,
+                 .releaseSec = decaySec};
     AddPartials(clip, note, partials);
 }
 
@@ -252,8 +270,12 @@ void AddCoin(Clip& clip, double startSec, double freqHz, double gain, double dec
         {4.25, 0.3, decaySec * 0.5},
         {6.63, 0.15, decaySec * 0.35},
     };
-    NoteDef note{.startSec = startSec, .freqHz = freqHz, .durSec = decaySec * 5.0, .gain = gain,
-                 .attackSec = 0.0005, .releaseSec = decaySec};
+    NoteDef note{.startSec = startSec,
+                 .freqHz = freqHz,
+                 .durSec = decaySec * 5.0,
+                 .gain = gain,
+                 .attackSec = 0.0005,
+                 .releaseSec = decaySec};
     AddPartials(clip, note, partials);
 }
 
@@ -276,40 +298,85 @@ void AddKick(Clip& clip, double startSec, double gain) {
     // Pitch falls from 160 Hz to 48 Hz in a few tens of milliseconds; the second harmonic keeps
     // the kick audible on a phone speaker that cannot play 50 Hz.
     const Partial partials[] = {{1.0, 1.0, 0.16}, {2.0, 0.25, 0.06}};
-    NoteDef note{.startSec = startSec, .freqHz = 1.0, .durSec = 0.32, .gain = gain, .attackSec = 0.001,
+    NoteDef note{.startSec = startSec,
+                 .freqHz = 1.0,
+                 .durSec = 0.32,
+                 .gain = gain,
+                 .attackSec = 0.001,
                  .releaseSec = 0.05};
-    AddAdditive(clip, note, [](double t) { return 48.0 + 112.0 * std::exp(-t / 0.03); }, partials);
+    AddAdditive(
+        clip, note, [](double t) { return 48.0 + 112.0 * std::exp(-t / 0.03); }, partials);
     Rng rng(static_cast<uint64_t>(startSec * 1000.0) + 7);
-    AddNoise(clip, {.startSec = startSec, .durSec = 0.02, .gain = gain * 0.2, .mode = NoiseMode::Low,
-                    .fromHz = 3000, .toHz = 1500, .attackSec = 0.0005, .decaySec = 0.004, .releaseSec = 0.005},
+    AddNoise(clip,
+             {.startSec = startSec,
+              .durSec = 0.02,
+              .gain = gain * 0.2,
+              .mode = NoiseMode::Low,
+              .fromHz = 3000,
+              .toHz = 1500,
+              .attackSec = 0.0005,
+              .decaySec = 0.004,
+              .releaseSec = 0.005},
              rng);
 }
 
 void AddSnap(Clip& clip, double startSec, double gain, Rng& rng) {
     // A clap is a few bursts a hair apart, then the room's ring.
     for (int burst = 0; burst < 3; ++burst) {
-        AddNoise(clip, {.startSec = startSec + burst * 0.009, .durSec = 0.03, .gain = gain * 0.8,
-                        .fromHz = 1700, .toHz = 1500, .q = 1.1, .attackSec = 0.0008, .decaySec = 0.006},
+        AddNoise(clip,
+                 {.startSec = startSec + burst * 0.009,
+                  .durSec = 0.03,
+                  .gain = gain * 0.8,
+                  .fromHz = 1700,
+                  .toHz = 1500,
+                  .q = 1.1,
+                  .attackSec = 0.0008,
+                  .decaySec = 0.006},
                  rng);
     }
-    AddNoise(clip, {.startSec = startSec + 0.02, .durSec = 0.22, .gain = gain, .fromHz = 1900, .toHz = 1500,
-                    .q = 0.9, .attackSec = 0.002, .decaySec = 0.06, .releaseSec = 0.04},
+    AddNoise(clip,
+             {.startSec = startSec + 0.02,
+              .durSec = 0.22,
+              .gain = gain,
+              .fromHz = 1900,
+              .toHz = 1500,
+              .q = 0.9,
+              .attackSec = 0.002,
+              .decaySec = 0.06,
+              .releaseSec = 0.04},
              rng);
     const Partial body[] = {{1.0, 1.0, 0.035}};
-    AddPartials(clip, {.startSec = startSec, .freqHz = 210, .durSec = 0.12, .gain = gain * 0.35, .attackSec = 0.001},
-                body);
+    AddPartials(
+        clip, {.startSec = startSec, .freqHz = 210, .durSec = 0.12, .gain = gain * 0.35, .attackSec = 0.001},
+        body);
 }
 
 void AddHat(Clip& clip, double startSec, double gain, double decaySec, Rng& rng) {
-    AddNoise(clip, {.startSec = startSec, .durSec = decaySec * 5.0, .gain = gain, .mode = NoiseMode::High,
-                    .fromHz = 7000, .toHz = 7000, .q = 0.8, .attackSec = 0.0008, .decaySec = decaySec,
-                    .releaseSec = decaySec},
+    AddNoise(clip,
+             {.startSec = startSec,
+              .durSec = decaySec * 5.0,
+              .gain = gain,
+              .mode = NoiseMode::High,
+              .fromHz = 7000,
+              .toHz = 7000,
+              .q = 0.8,
+              .attackSec = 0.0008,
+              .decaySec = decaySec,
+              .releaseSec = decaySec},
              rng);
 }
 
 void AddShaker(Clip& clip, double startSec, double gain, Rng& rng) {
-    AddNoise(clip, {.startSec = startSec, .durSec = 0.1, .gain = gain, .fromHz = 6000, .toHz = 6500, .q = 1.2,
-                    .attackSec = 0.008, .decaySec = 0.03, .releaseSec = 0.03},
+    AddNoise(clip,
+             {.startSec = startSec,
+              .durSec = 0.1,
+              .gain = gain,
+              .fromHz = 6000,
+              .toHz = 6500,
+              .q = 1.2,
+              .attackSec = 0.008,
+              .decaySec = 0.03,
+              .releaseSec = 0.03},
              rng);
 }
 

@@ -83,7 +83,7 @@ struct Partial {
 struct NoteDef {
     double startSec = 0;
     double freqHz = 440;
-    double durSec = 0.5;     // Including the release.
+    double durSec = 0.5;  // Including the release.
     double gain = 1;
     double attackSec = 0.005;
     double releaseSec = 0.03;
@@ -121,7 +121,7 @@ struct NoiseDef {
     double toHz = 1000;
     double q = 0.7;
     double attackSec = 0.002;
-    double decaySec = 0;      // Exponential time constant; 0 holds.
+    double decaySec = 0;  // Exponential time constant; 0 holds.
     double releaseSec = 0.01;
 };
 void AddNoise(Clip& clip, const NoiseDef& def, Rng& rng);
@@ -135,7 +135,7 @@ void AddShaker(Clip& clip, double startSec, double gain, Rng& rng);
 // Whole-clip steps. Loops are processed as if they repeated forever, so the seam stays seamless.
 void Reverb(Clip& clip, double wet, double roomSize, double damping);
 void RemoveDc(Clip& clip);
-void HighPass(Clip& clip, double cutoffHz);  // 12 dB per octave.
+void HighPass(Clip& clip, double cutoffHz);   // 12 dB per octave.
 void SoftSaturate(Clip& clip, double drive);  // tanh; drive 1 is gentle.
 void FadeEnds(Clip& clip, double inSec, double outSec);
 void Normalize(Clip& clip, double peak);

@@ -31,9 +31,16 @@ Clip Click() {
     const Partial tick[] = {{1.0, 1.0, 0.012}, {2.02, 0.25, 0.006}};
     AddSweep(c, {.freqHz = 1900, .durSec = 0.06, .attackSec = 0.0008, .releaseSec = 0.01}, 950, tick);
     const Partial body[] = {{1.0, 1.0, 0.02}};
-    AddPartials(c, {.freqHz = 620, .durSec = 0.08, .gain = 0.35, .attackSec = 0.001, .releaseSec = 0.02}, body);
-    AddNoise(c, {.durSec = 0.01, .gain = 0.25, .fromHz = 4000, .toHz = 3000, .q = 1.0, .attackSec = 0.0003,
-                 .decaySec = 0.002},
+    AddPartials(c, {.freqHz = 620, .durSec = 0.08, .gain = 0.35, .attackSec = 0.001, .releaseSec = 0.02},
+                body);
+    AddNoise(c,
+             {.durSec = 0.01,
+              .gain = 0.25,
+              .fromHz = 4000,
+              .toHz = 3000,
+              .q = 1.0,
+              .attackSec = 0.0003,
+              .decaySec = 0.002},
              rng);
     return Finish(c, 0.55, 0.02);
 }
@@ -43,7 +50,8 @@ Clip ClickToy() {
     const Partial bloop[] = {{1.0, 1.0, 0.05}, {2.0, 0.18, 0.03}};
     AddSweep(c, {.freqHz = 420, .durSec = 0.12, .attackSec = 0.003, .releaseSec = 0.03}, 900, bloop);
     const Partial top[] = {{1.0, 1.0, 0.025}};
-    AddSweep(c, {.freqHz = 840, .durSec = 0.06, .gain = 0.25, .attackSec = 0.002, .releaseSec = 0.02}, 1800, top);
+    AddSweep(c, {.freqHz = 840, .durSec = 0.06, .gain = 0.25, .attackSec = 0.002, .releaseSec = 0.02}, 1800,
+             top);
     return Finish(c, 0.6, 0.03);
 }
 
@@ -52,7 +60,13 @@ Clip Birth() {
     const Partial pop[] = {{1.0, 1.0, 0.04}, {2.0, 0.12, 0.02}};
     AddSweep(c, {.freqHz = 280, .durSec = 0.09, .attackSec = 0.002, .releaseSec = 0.02}, 1100, pop);
     const Partial small[] = {{1.0, 1.0, 0.03}};
-    AddSweep(c, {.startSec = 0.05, .freqHz = 650, .durSec = 0.08, .gain = 0.5, .attackSec = 0.002, .releaseSec = 0.02},
+    AddSweep(c,
+             {.startSec = 0.05,
+              .freqHz = 650,
+              .durSec = 0.08,
+              .gain = 0.5,
+              .attackSec = 0.002,
+              .releaseSec = 0.02},
              1600, small);
     return Finish(c, 0.6, 0.05, 0.12, 0.75);
 }
@@ -63,8 +77,9 @@ Clip Gold() {
     const Partial first[] = {{1.0, 1.0, 0.06}, {3.0, 0.28, 0.04}, {5.0, 0.1, 0.03}, {2.76, 0.08, 0.02}};
     AddPartials(c, {.freqHz = MidiHz(83), .durSec = 0.075, .attackSec = 0.0015, .releaseSec = 0.008}, first);
     const Partial second[] = {{1.0, 1.0, 0.16}, {3.0, 0.25, 0.08}, {5.0, 0.08, 0.05}, {2.76, 0.08, 0.03}};
-    AddPartials(c, {.startSec = 0.075, .freqHz = MidiHz(88), .durSec = 0.42, .attackSec = 0.0015, .releaseSec = 0.15},
-                second);
+    AddPartials(
+        c, {.startSec = 0.075, .freqHz = MidiHz(88), .durSec = 0.42, .attackSec = 0.0015, .releaseSec = 0.15},
+        second);
     return Finish(c, 0.7, 0.06, 0.12, 0.78);
 }
 
@@ -90,9 +105,16 @@ Clip Buy() {
     // "Cha-ching": the register's mechanical clack, then a bright E major bell and a coin.
     Clip c(kCrisp, 0.7);
     Rng rng(3);
-    AddNoise(c, {.durSec = 0.06, .gain = 0.6, .fromHz = 2500, .toHz = 1800, .q = 1.0, .decaySec = 0.015}, rng);
-    AddNoise(c, {.startSec = 0.05, .durSec = 0.05, .gain = 0.45, .fromHz = 3000, .toHz = 2200, .q = 1.0,
-                 .decaySec = 0.012},
+    AddNoise(c, {.durSec = 0.06, .gain = 0.6, .fromHz = 2500, .toHz = 1800, .q = 1.0, .decaySec = 0.015},
+             rng);
+    AddNoise(c,
+             {.startSec = 0.05,
+              .durSec = 0.05,
+              .gain = 0.45,
+              .fromHz = 3000,
+              .toHz = 2200,
+              .q = 1.0,
+              .decaySec = 0.012},
              rng);
     for (double note : {88.0, 92.0, 95.0}) {
         AddBell(c, 0.09, MidiHz(note), 0.5, 0.25);
@@ -116,14 +138,28 @@ Clip Explosion() {
     Rng rng(4);
     const Partial sub[] = {{1.0, 1.0, 0.25}, {2.0, 0.35, 0.12}, {3.0, 0.15, 0.08}};
     AddSweep(c, {.freqHz = 120, .durSec = 0.6, .attackSec = 0.002, .releaseSec = 0.1}, 38, sub);
-    AddNoise(c, {.durSec = 1.4, .gain = 1.4, .mode = NoiseMode::Low, .fromHz = 5000, .toHz = 250, .attackSec = 0.003,
-                 .decaySec = 0.32, .releaseSec = 0.3},
+    AddNoise(c,
+             {.durSec = 1.4,
+              .gain = 1.4,
+              .mode = NoiseMode::Low,
+              .fromHz = 5000,
+              .toHz = 250,
+              .attackSec = 0.003,
+              .decaySec = 0.32,
+              .releaseSec = 0.3},
              rng);
     for (int i = 0; i < 25; ++i) {
         double u = rng.Uniform();
         double t = 0.02 + 0.6 * u * u;  // Debris is densest right after the blast.
-        AddNoise(c, {.startSec = t, .durSec = 0.012, .gain = 0.5 * (1.0 - t), .fromHz = rng.Range(2500, 4000),
-                     .toHz = 2500, .q = 1.5, .attackSec = 0.0005, .decaySec = 0.003},
+        AddNoise(c,
+                 {.startSec = t,
+                  .durSec = 0.012,
+                  .gain = 0.5 * (1.0 - t),
+                  .fromHz = rng.Range(2500, 4000),
+                  .toHz = 2500,
+                  .q = 1.5,
+                  .attackSec = 0.0005,
+                  .decaySec = 0.003},
                  rng);
     }
     SoftSaturate(c, 1.5);
@@ -133,8 +169,12 @@ Clip Explosion() {
 // One fanfare note: two brass voices a few cents apart, which reads as a section, not a buzzer.
 void Horn(Clip& c, double start, double note, double dur, double gain, double release, bool vibrato = false) {
     for (double detune : {-5.0, 5.0}) {
-        NoteDef def{.startSec = start, .freqHz = MidiHz(note + detune / 100.0), .durSec = dur, .gain = gain,
-                    .attackSec = 0.025, .releaseSec = release};
+        NoteDef def{.startSec = start,
+                    .freqHz = MidiHz(note + detune / 100.0),
+                    .durSec = dur,
+                    .gain = gain,
+                    .attackSec = 0.025,
+                    .releaseSec = release};
         if (vibrato) {
             def.vibratoHz = 5.5;
             def.vibratoCents = 12;
@@ -161,14 +201,30 @@ Clip Win() {
     }
     Horn(c, 1.14, 48, 1.35, 0.35, 0.5);
     for (int i = 0; i < 3; ++i) {
-        AddBell(c, 1.14 + i * 0.05, MidiHz(std::array{96.0, 100.0, 103.0}[static_cast<size_t>(i)]), 0.18, 0.35);
+        AddBell(c, 1.14 + i * 0.05, MidiHz(std::array{96.0, 100.0, 103.0}[static_cast<size_t>(i)]), 0.18,
+                0.35);
     }
     // A cymbal swells into the last chord and crashes on it.
-    AddNoise(c, {.startSec = 0.84, .durSec = 0.3, .gain = 0.15, .mode = NoiseMode::High, .fromHz = 6000,
-                 .toHz = 7000, .attackSec = 0.28, .releaseSec = 0.02},
+    AddNoise(c,
+             {.startSec = 0.84,
+              .durSec = 0.3,
+              .gain = 0.15,
+              .mode = NoiseMode::High,
+              .fromHz = 6000,
+              .toHz = 7000,
+              .attackSec = 0.28,
+              .releaseSec = 0.02},
              rng);
-    AddNoise(c, {.startSec = 1.14, .durSec = 1.5, .gain = 0.14, .mode = NoiseMode::High, .fromHz = 6500,
-                 .toHz = 5000, .attackSec = 0.003, .decaySec = 0.4, .releaseSec = 0.4},
+    AddNoise(c,
+             {.startSec = 1.14,
+              .durSec = 1.5,
+              .gain = 0.14,
+              .mode = NoiseMode::High,
+              .fromHz = 6500,
+              .toHz = 5000,
+              .attackSec = 0.003,
+              .decaySec = 0.4,
+              .releaseSec = 0.4},
              rng);
     AddKick(c, 1.14, 0.6);
     return Finish(c, 0.88, 0.35, 0.25, 0.84);
@@ -181,9 +237,17 @@ Clip Lose() {
     for (int i = 0; i < 4; ++i) {
         bool last = i == 3;
         AddBrass(c,
-                 {.startSec = i * 0.45, .freqHz = MidiHz(notes[i]), .durSec = last ? 0.95 : 0.42, .gain = 0.7,
-                  .attackSec = 0.04, .releaseSec = last ? 0.4 : 0.08, .vibratoHz = last ? 5.0 : 0.0,
-                  .vibratoCents = last ? 35.0 : 0.0, .vibratoDelaySec = 0.2, .glideCents = -30, .glideSec = 0.06},
+                 {.startSec = i * 0.45,
+                  .freqHz = MidiHz(notes[i]),
+                  .durSec = last ? 0.95 : 0.42,
+                  .gain = 0.7,
+                  .attackSec = 0.04,
+                  .releaseSec = last ? 0.4 : 0.08,
+                  .vibratoHz = last ? 5.0 : 0.0,
+                  .vibratoCents = last ? 35.0 : 0.0,
+                  .vibratoDelaySec = 0.2,
+                  .glideCents = -30,
+                  .glideSec = 0.06},
                  0.55);
     }
     return Finish(c, 0.8, 0.3, 0.2, 0.8);
@@ -198,27 +262,58 @@ Clip Fireworks() {
         double t0 = launches[i];
         double w = whistles[i];
         const Partial whistle[] = {{1.0, 1.0, 0}, {2.0, 0.1, 0}};
-        AddSweep(c, {.startSec = t0, .freqHz = rng.Range(650, 750), .durSec = w, .gain = 0.18, .attackSec = 0.1,
-                     .releaseSec = 0.03},
+        AddSweep(c,
+                 {.startSec = t0,
+                  .freqHz = rng.Range(650, 750),
+                  .durSec = w,
+                  .gain = 0.18,
+                  .attackSec = 0.1,
+                  .releaseSec = 0.03},
                  rng.Range(2000, 2400), whistle);
-        AddNoise(c, {.startSec = t0, .durSec = w, .gain = 0.08, .fromHz = 1500, .toHz = 4000, .q = 1.0,
-                     .attackSec = 0.1, .releaseSec = 0.03},
+        AddNoise(c,
+                 {.startSec = t0,
+                  .durSec = w,
+                  .gain = 0.08,
+                  .fromHz = 1500,
+                  .toHz = 4000,
+                  .q = 1.0,
+                  .attackSec = 0.1,
+                  .releaseSec = 0.03},
                  rng);
         double bang = t0 + w;
-        AddNoise(c, {.startSec = bang, .durSec = 0.9, .gain = 1.0, .mode = NoiseMode::Low, .fromHz = 4000,
-                     .toHz = 300, .attackSec = 0.002, .decaySec = 0.22, .releaseSec = 0.2},
+        AddNoise(c,
+                 {.startSec = bang,
+                  .durSec = 0.9,
+                  .gain = 1.0,
+                  .mode = NoiseMode::Low,
+                  .fromHz = 4000,
+                  .toHz = 300,
+                  .attackSec = 0.002,
+                  .decaySec = 0.22,
+                  .releaseSec = 0.2},
                  rng);
         const Partial sub[] = {{1.0, 1.0, 0.15}, {2.0, 0.3, 0.08}};
-        AddSweep(c, {.startSec = bang, .freqHz = 110, .durSec = 0.35, .gain = 0.5, .attackSec = 0.002,
-                     .releaseSec = 0.08},
+        AddSweep(c,
+                 {.startSec = bang,
+                  .freqHz = 110,
+                  .durSec = 0.35,
+                  .gain = 0.5,
+                  .attackSec = 0.002,
+                  .releaseSec = 0.08},
                  45, sub);
         // The sparkle: tiny crackles, thinning out as the stars burn down.
         for (int k = 0; k < 35; ++k) {
             double u = rng.Uniform();
             double t = bang + 0.05 + 0.95 * u * u;
-            AddNoise(c, {.startSec = t, .durSec = 0.01, .gain = 0.35 * rng.Range(0.3, 1.0) * (1.0 - u * 0.7),
-                         .fromHz = rng.Range(3000, 5000), .toHz = 3000, .q = 1.2, .attackSec = 0.0005,
-                         .decaySec = 0.0025},
+            AddNoise(c,
+                     {.startSec = t,
+                      .durSec = 0.01,
+                      .gain = 0.35 * rng.Range(0.3, 1.0) * (1.0 - u * 0.7),
+                      .fromHz = rng.Range(3000, 5000),
+                      .toHz = 3000,
+                      .q = 1.2,
+                      .attackSec = 0.0005,
+                      .decaySec = 0.0025},
                      rng);
         }
     }
@@ -228,18 +323,37 @@ Clip Fireworks() {
 Clip Ice() {
     Clip c(kCompact, 1.3);
     Rng rng(7);
-    AddNoise(c, {.durSec = 0.03, .gain = 0.7, .mode = NoiseMode::High, .fromHz = 3000, .toHz = 3000,
-                 .attackSec = 0.0005, .decaySec = 0.006},
+    AddNoise(c,
+             {.durSec = 0.03,
+              .gain = 0.7,
+              .mode = NoiseMode::High,
+              .fromHz = 3000,
+              .toHz = 3000,
+              .attackSec = 0.0005,
+              .decaySec = 0.006},
              rng);
-    AddNoise(c, {.durSec = 0.08, .gain = 0.5, .fromHz = 1800, .toHz = 1500, .q = 1.5, .attackSec = 0.001,
-                 .decaySec = 0.02},
+    AddNoise(c,
+             {.durSec = 0.08,
+              .gain = 0.5,
+              .fromHz = 1800,
+              .toHz = 1500,
+              .q = 1.5,
+              .attackSec = 0.001,
+              .decaySec = 0.02},
              rng);
     const double shimmer[] = {84, 88, 91, 93, 96, 100, 103};  // C major pentatonic, climbing.
     for (int i = 0; i < 7; ++i) {
         AddBell(c, 0.03 + i * 0.045, MidiHz(shimmer[i]), 0.25, 0.25);
     }
-    AddNoise(c, {.durSec = 1.1, .gain = 0.15, .fromHz = 5000, .toHz = 7000, .q = 2.0, .attackSec = 0.2,
-                 .decaySec = 0.5, .releaseSec = 0.3},
+    AddNoise(c,
+             {.durSec = 1.1,
+              .gain = 0.15,
+              .fromHz = 5000,
+              .toHz = 7000,
+              .q = 2.0,
+              .attackSec = 0.2,
+              .decaySec = 0.5,
+              .releaseSec = 0.3},
              rng);
     return Finish(c, 0.7, 0.25, 0.4, 0.88);
 }
@@ -251,8 +365,14 @@ Clip HornHonk() {
     for (const auto& honk : honks) {
         for (double note : {66.0, 70.0}) {
             AddBrass(c,
-                     {.startSec = honk[0], .freqHz = MidiHz(note), .durSec = honk[1], .gain = 0.45,
-                      .attackSec = 0.012, .releaseSec = 0.04, .glideCents = 40, .glideSec = 0.04},
+                     {.startSec = honk[0],
+                      .freqHz = MidiHz(note),
+                      .durSec = honk[1],
+                      .gain = 0.45,
+                      .attackSec = 0.012,
+                      .releaseSec = 0.04,
+                      .glideCents = 40,
+                      .glideSec = 0.04},
                      0.9);
         }
     }
@@ -263,8 +383,16 @@ Clip Train() {
     Clip c(kCompact, 1.9);
     Rng rng(8);
     for (int i = 0; i < 7; ++i) {
-        AddNoise(c, {.startSec = i * 0.22, .durSec = 0.12, .gain = i % 2 == 0 ? 0.5 : 0.35, .fromHz = 700,
-                     .toHz = 500, .q = 0.8, .attackSec = 0.004, .decaySec = 0.04, .releaseSec = 0.03},
+        AddNoise(c,
+                 {.startSec = i * 0.22,
+                  .durSec = 0.12,
+                  .gain = i % 2 == 0 ? 0.5 : 0.35,
+                  .fromHz = 700,
+                  .toHz = 500,
+                  .q = 0.8,
+                  .attackSec = 0.004,
+                  .decaySec = 0.04,
+                  .releaseSec = 0.03},
                  rng);
     }
     // Steam whistle: a D major chord that scoops up into pitch, tooted twice.
@@ -273,13 +401,28 @@ Clip Train() {
     for (const auto& toot : toots) {
         for (double note : {74.0, 78.0, 81.0}) {
             AddPartials(c,
-                        {.startSec = toot[0], .freqHz = MidiHz(note), .durSec = toot[1], .gain = 0.22,
-                         .attackSec = 0.03, .releaseSec = 0.06, .vibratoHz = 6, .vibratoCents = 8,
-                         .vibratoDelaySec = 0.1, .glideCents = -60, .glideSec = 0.08},
+                        {.startSec = toot[0],
+                         .freqHz = MidiHz(note),
+                         .durSec = toot[1],
+                         .gain = 0.22,
+                         .attackSec = 0.03,
+                         .releaseSec = 0.06,
+                         .vibratoHz = 6,
+                         .vibratoCents = 8,
+                         .vibratoDelaySec = 0.1,
+                         .glideCents = -60,
+                         .glideSec = 0.08},
                         pipe);
         }
-        AddNoise(c, {.startSec = toot[0], .durSec = toot[1], .gain = 0.06, .fromHz = 1200, .toHz = 1200, .q = 0.5,
-                     .attackSec = 0.03, .releaseSec = 0.06},
+        AddNoise(c,
+                 {.startSec = toot[0],
+                  .durSec = toot[1],
+                  .gain = 0.06,
+                  .fromHz = 1200,
+                  .toHz = 1200,
+                  .q = 0.5,
+                  .attackSec = 0.03,
+                  .releaseSec = 0.06},
                  rng);
     }
     return Finish(c, 0.78, 0.2, 0.2, 0.8);
@@ -288,14 +431,33 @@ Clip Train() {
 Clip Wind() {
     Clip c(kCompact, 1.8);
     Rng rng(9);
-    AddNoise(c, {.durSec = 1.1, .gain = 1.0, .fromHz = 300, .toHz = 1600, .q = 1.5, .attackSec = 0.45,
-                 .releaseSec = 0.5},
+    AddNoise(c,
+             {.durSec = 1.1,
+              .gain = 1.0,
+              .fromHz = 300,
+              .toHz = 1600,
+              .q = 1.5,
+              .attackSec = 0.45,
+              .releaseSec = 0.5},
              rng);
-    AddNoise(c, {.startSec = 0.55, .durSec = 1.2, .gain = 1.0, .fromHz = 1600, .toHz = 500, .q = 1.5,
-                 .attackSec = 0.45, .releaseSec = 0.7},
+    AddNoise(c,
+             {.startSec = 0.55,
+              .durSec = 1.2,
+              .gain = 1.0,
+              .fromHz = 1600,
+              .toHz = 500,
+              .q = 1.5,
+              .attackSec = 0.45,
+              .releaseSec = 0.7},
              rng);
-    AddNoise(c, {.durSec = 1.75, .gain = 0.4, .mode = NoiseMode::Low, .fromHz = 500, .toHz = 300,
-                 .attackSec = 0.4, .releaseSec = 0.9},
+    AddNoise(c,
+             {.durSec = 1.75,
+              .gain = 0.4,
+              .mode = NoiseMode::Low,
+              .fromHz = 500,
+              .toHz = 300,
+              .attackSec = 0.4,
+              .releaseSec = 0.9},
              rng);
     return Finish(c, 0.7, 0.1);
 }
@@ -309,8 +471,13 @@ Clip Magnet() {
                  540 * ratio, hum);
     }
     const Partial zap[] = {{1.0, 1.0, 0.05}};
-    AddSweep(c, {.startSec = 0.95, .freqHz = 1200, .durSec = 0.15, .gain = 0.3, .attackSec = 0.003,
-                 .releaseSec = 0.03},
+    AddSweep(c,
+             {.startSec = 0.95,
+              .freqHz = 1200,
+              .durSec = 0.15,
+              .gain = 0.3,
+              .attackSec = 0.003,
+              .releaseSec = 0.03},
              2400, zap);
     return Finish(c, 0.7, 0.05, 0.15, 0.8);
 }
@@ -318,17 +485,36 @@ Clip Magnet() {
 Clip Rocket() {
     Clip c(kCompact, 1.5);
     Rng rng(10);
-    AddNoise(c, {.durSec = 0.15, .gain = 0.4, .mode = NoiseMode::High, .fromHz = 2000, .toHz = 2000,
-                 .attackSec = 0.002, .decaySec = 0.05},
+    AddNoise(c,
+             {.durSec = 0.15,
+              .gain = 0.4,
+              .mode = NoiseMode::High,
+              .fromHz = 2000,
+              .toHz = 2000,
+              .attackSec = 0.002,
+              .decaySec = 0.05},
              rng);
-    AddNoise(c, {.durSec = 1.3, .gain = 1.1, .fromHz = 300, .toHz = 2800, .q = 0.9, .attackSec = 0.15,
-                 .releaseSec = 0.5},
+    AddNoise(c,
+             {.durSec = 1.3,
+              .gain = 1.1,
+              .fromHz = 300,
+              .toHz = 2800,
+              .q = 0.9,
+              .attackSec = 0.15,
+              .releaseSec = 0.5},
              rng);
     const Partial tone[] = {{1.0, 1.0, 0}, {2.0, 0.3, 0}};
     AddSweep(c, {.freqHz = 160, .durSec = 1.2, .gain = 0.25, .attackSec = 0.2, .releaseSec = 0.4}, 900, tone);
     for (int i = 0; i < 20; ++i) {
-        AddNoise(c, {.startSec = rng.Range(0.1, 1.0), .durSec = 0.01, .gain = 0.2, .fromHz = rng.Range(2000, 4000),
-                     .toHz = 2000, .q = 1.2, .attackSec = 0.0005, .decaySec = 0.003},
+        AddNoise(c,
+                 {.startSec = rng.Range(0.1, 1.0),
+                  .durSec = 0.01,
+                  .gain = 0.2,
+                  .fromHz = rng.Range(2000, 4000),
+                  .toHz = 2000,
+                  .q = 1.2,
+                  .attackSec = 0.0005,
+                  .decaySec = 0.003},
                  rng);
     }
     return Finish(c, 0.8, 0.15, 0.15, 0.8);
@@ -338,18 +524,40 @@ Clip Bomb() {
     // Cartoon bomb: half a second of fizzing fuse, then the bang.
     Clip c(kCompact, 1.4);
     Rng rng(11);
-    AddNoise(c, {.durSec = 0.5, .gain = 0.25, .mode = NoiseMode::High, .fromHz = 4000, .toHz = 4000,
-                 .attackSec = 0.02, .releaseSec = 0.03},
+    AddNoise(c,
+             {.durSec = 0.5,
+              .gain = 0.25,
+              .mode = NoiseMode::High,
+              .fromHz = 4000,
+              .toHz = 4000,
+              .attackSec = 0.02,
+              .releaseSec = 0.03},
              rng);
     for (int i = 0; i < 30; ++i) {
-        AddNoise(c, {.startSec = rng.Range(0.0, 0.47), .durSec = 0.008, .gain = 0.3, .fromHz = rng.Range(3000, 6000),
-                     .toHz = 3000, .q = 1.5, .attackSec = 0.0005, .decaySec = 0.002},
+        AddNoise(c,
+                 {.startSec = rng.Range(0.0, 0.47),
+                  .durSec = 0.008,
+                  .gain = 0.3,
+                  .fromHz = rng.Range(3000, 6000),
+                  .toHz = 3000,
+                  .q = 1.5,
+                  .attackSec = 0.0005,
+                  .decaySec = 0.002},
                  rng);
     }
     const Partial sub[] = {{1.0, 1.0, 0.22}, {2.0, 0.35, 0.1}, {3.0, 0.15, 0.06}};
-    AddSweep(c, {.startSec = 0.5, .freqHz = 140, .durSec = 0.5, .attackSec = 0.002, .releaseSec = 0.1}, 40, sub);
-    AddNoise(c, {.startSec = 0.5, .durSec = 0.85, .gain = 1.1, .mode = NoiseMode::Low, .fromHz = 3000,
-                 .toHz = 200, .attackSec = 0.002, .decaySec = 0.2, .releaseSec = 0.25},
+    AddSweep(c, {.startSec = 0.5, .freqHz = 140, .durSec = 0.5, .attackSec = 0.002, .releaseSec = 0.1}, 40,
+             sub);
+    AddNoise(c,
+             {.startSec = 0.5,
+              .durSec = 0.85,
+              .gain = 1.1,
+              .mode = NoiseMode::Low,
+              .fromHz = 3000,
+              .toHz = 200,
+              .attackSec = 0.002,
+              .decaySec = 0.2,
+              .releaseSec = 0.25},
              rng);
     SoftSaturate(c, 1.5);
     return Finish(c, 0.9, 0.2, 0.2, 0.8);
@@ -358,12 +566,23 @@ Clip Bomb() {
 Clip OpenView() {
     Clip c(kCrisp, 0.35);
     Rng rng(12);
-    AddNoise(c, {.durSec = 0.26, .gain = 1.0, .fromHz = 500, .toHz = 4500, .q = 1.2, .attackSec = 0.1,
-                 .releaseSec = 0.14},
+    AddNoise(c,
+             {.durSec = 0.26,
+              .gain = 1.0,
+              .fromHz = 500,
+              .toHz = 4500,
+              .q = 1.2,
+              .attackSec = 0.1,
+              .releaseSec = 0.14},
              rng);
     const Partial pop[] = {{1.0, 1.0, 0.03}};
-    AddSweep(c, {.startSec = 0.16, .freqHz = 700, .durSec = 0.1, .gain = 0.25, .attackSec = 0.002,
-                 .releaseSec = 0.02},
+    AddSweep(c,
+             {.startSec = 0.16,
+              .freqHz = 700,
+              .durSec = 0.1,
+              .gain = 0.25,
+              .attackSec = 0.002,
+              .releaseSec = 0.02},
              1400, pop);
     return Finish(c, 0.5, 0.05);
 }
@@ -371,13 +590,20 @@ Clip OpenView() {
 Clip CloseView() {
     Clip c(kCrisp, 0.3);
     Rng rng(13);
-    AddNoise(c, {.durSec = 0.24, .gain = 1.0, .fromHz = 4000, .toHz = 500, .q = 1.2, .attackSec = 0.06,
-                 .releaseSec = 0.16},
+    AddNoise(c,
+             {.durSec = 0.24,
+              .gain = 1.0,
+              .fromHz = 4000,
+              .toHz = 500,
+              .q = 1.2,
+              .attackSec = 0.06,
+              .releaseSec = 0.16},
              rng);
     const Partial pop[] = {{1.0, 1.0, 0.03}};
-    AddSweep(c, {.startSec = 0.12, .freqHz = 900, .durSec = 0.1, .gain = 0.2, .attackSec = 0.002,
-                 .releaseSec = 0.02},
-             450, pop);
+    AddSweep(
+        c,
+        {.startSec = 0.12, .freqHz = 900, .durSec = 0.1, .gain = 0.2, .attackSec = 0.002, .releaseSec = 0.02},
+        450, pop);
     return Finish(c, 0.45, 0.05);
 }
 
@@ -388,11 +614,23 @@ Clip Timeout() {
     const Partial block[] = {{1.0, 1.0, 0.018}, {2.7, 0.4, 0.006}, {5.4, 0.15, 0.003}};
     for (int i = 0; i < 4; ++i) {
         double t = i * 0.25;
-        AddPartials(c, {.startSec = t, .freqHz = i % 2 == 0 ? 1900.0 : 1500.0, .durSec = 0.09, .gain = 0.7,
-                        .attackSec = 0.0008, .releaseSec = 0.02},
+        AddPartials(c,
+                    {.startSec = t,
+                     .freqHz = i % 2 == 0 ? 1900.0 : 1500.0,
+                     .durSec = 0.09,
+                     .gain = 0.7,
+                     .attackSec = 0.0008,
+                     .releaseSec = 0.02},
                     block);
-        AddNoise(c, {.startSec = t, .durSec = 0.006, .gain = 0.25, .fromHz = 4000, .toHz = 4000, .q = 1.0,
-                     .attackSec = 0.0003, .decaySec = 0.0015},
+        AddNoise(c,
+                 {.startSec = t,
+                  .durSec = 0.006,
+                  .gain = 0.25,
+                  .fromHz = 4000,
+                  .toHz = 4000,
+                  .q = 1.0,
+                  .attackSec = 0.0003,
+                  .decaySec = 0.0015},
                  rng);
     }
     return Finish(c, 0.65, 0.1, 0.1, 0.75);
@@ -426,13 +664,23 @@ Clip HongBao() {
     Rng rng(15);
     const double run[] = {79, 81, 83, 86};
     for (int i = 0; i < 4; ++i) {
-        AddPluck(c, {.startSec = i * 0.05, .freqHz = MidiHz(run[i]), .durSec = 0.5, .gain = 0.6, .attackSec = 0.001,
-                     .releaseSec = 0.1},
+        AddPluck(c,
+                 {.startSec = i * 0.05,
+                  .freqHz = MidiHz(run[i]),
+                  .durSec = 0.5,
+                  .gain = 0.6,
+                  .attackSec = 0.001,
+                  .releaseSec = 0.1},
                  0.35, 0.55, rng);
     }
     for (double note : {88.0, 91.0}) {
-        AddPluck(c, {.startSec = 0.22, .freqHz = MidiHz(note), .durSec = 0.75, .gain = 0.55, .attackSec = 0.001,
-                     .releaseSec = 0.25},
+        AddPluck(c,
+                 {.startSec = 0.22,
+                  .freqHz = MidiHz(note),
+                  .durSec = 0.75,
+                  .gain = 0.55,
+                  .attackSec = 0.001,
+                  .releaseSec = 0.25},
                  0.6, 0.55, rng);
     }
     AddBell(c, 0.22, MidiHz(100), 0.12, 0.3);
@@ -445,8 +693,15 @@ void Pad(Clip& c, double start, double dur, std::span<const double> notes, doubl
     const Partial warm[] = {{1.0, 1.0, 0}, {2.0, 0.2, 0}, {3.0, 0.05, 0}};
     for (double note : notes) {
         AddPartials(c,
-                    {.startSec = start, .freqHz = MidiHz(note), .durSec = dur, .gain = gain, .attackSec = 0.15,
-                     .releaseSec = dur * 0.5, .vibratoHz = 4.5, .vibratoCents = 6, .vibratoDelaySec = 0.1},
+                    {.startSec = start,
+                     .freqHz = MidiHz(note),
+                     .durSec = dur,
+                     .gain = gain,
+                     .attackSec = 0.15,
+                     .releaseSec = dur * 0.5,
+                     .vibratoHz = 4.5,
+                     .vibratoCents = 6,
+                     .vibratoDelaySec = 0.1},
                     warm);
     }
 }
@@ -508,20 +763,40 @@ Clip StarBox() {
     Clip c(kCompact, 1.5);
     Rng rng(17);
     const Partial thud[] = {{1.0, 1.0, 0.05}, {2.0, 0.3, 0.03}};
-    AddSweep(c, {.freqHz = 220, .durSec = 0.12, .gain = 0.7, .attackSec = 0.002, .releaseSec = 0.03}, 90, thud);
-    AddNoise(c, {.durSec = 0.05, .gain = 0.4, .mode = NoiseMode::Low, .fromHz = 1200, .toHz = 1200,
-                 .attackSec = 0.001, .decaySec = 0.015},
+    AddSweep(c, {.freqHz = 220, .durSec = 0.12, .gain = 0.7, .attackSec = 0.002, .releaseSec = 0.03}, 90,
+             thud);
+    AddNoise(c,
+             {.durSec = 0.05,
+              .gain = 0.4,
+              .mode = NoiseMode::Low,
+              .fromHz = 1200,
+              .toHz = 1200,
+              .attackSec = 0.001,
+              .decaySec = 0.015},
              rng);
     const Partial pop[] = {{1.0, 1.0, 0.03}};
-    AddSweep(c, {.startSec = 0.08, .freqHz = 500, .durSec = 0.08, .gain = 0.3, .attackSec = 0.002,
-                 .releaseSec = 0.02},
+    AddSweep(c,
+             {.startSec = 0.08,
+              .freqHz = 500,
+              .durSec = 0.08,
+              .gain = 0.3,
+              .attackSec = 0.002,
+              .releaseSec = 0.02},
              1300, pop);
     const double glitter[] = {84, 88, 91, 95, 98, 103};
     for (int i = 0; i < 6; ++i) {
         AddBell(c, 0.16 + i * 0.05, MidiHz(glitter[i]), 0.3, 0.28);
     }
-    AddNoise(c, {.startSec = 0.16, .durSec = 0.8, .gain = 0.05, .mode = NoiseMode::High, .fromHz = 7000,
-                 .toHz = 7000, .attackSec = 0.1, .decaySec = 0.3, .releaseSec = 0.3},
+    AddNoise(c,
+             {.startSec = 0.16,
+              .durSec = 0.8,
+              .gain = 0.05,
+              .mode = NoiseMode::High,
+              .fromHz = 7000,
+              .toHz = 7000,
+              .attackSec = 0.1,
+              .decaySec = 0.3,
+              .releaseSec = 0.3},
              rng);
     return Finish(c, 0.75, 0.3, 0.32, 0.84);
 }
@@ -533,8 +808,14 @@ Clip TiXian() {
     for (int i = 0; i < 14; ++i) {
         AddCoin(c, rng.Range(0.0, 0.5), rng.Range(2400, 3800), rng.Range(0.2, 0.45), 0.12);
     }
-    AddNoise(c, {.startSec = 0.45, .durSec = 0.05, .gain = 0.4, .fromHz = 2500, .toHz = 2000, .q = 1.0,
-                 .decaySec = 0.012},
+    AddNoise(c,
+             {.startSec = 0.45,
+              .durSec = 0.05,
+              .gain = 0.4,
+              .fromHz = 2500,
+              .toHz = 2000,
+              .q = 1.0,
+              .decaySec = 0.012},
              rng);
     AddBell(c, 0.48, MidiHz(95), 0.45, 0.35);
     AddBell(c, 0.48, MidiHz(100), 0.35, 0.35);
@@ -549,11 +830,23 @@ Clip Wheel() {
     double t = 0;
     double gap = 0.045;
     while (t < 1.35) {
-        AddPartials(c, {.startSec = t, .freqHz = 2300, .durSec = 0.03, .gain = 0.5, .attackSec = 0.0005,
-                        .releaseSec = 0.01},
+        AddPartials(c,
+                    {.startSec = t,
+                     .freqHz = 2300,
+                     .durSec = 0.03,
+                     .gain = 0.5,
+                     .attackSec = 0.0005,
+                     .releaseSec = 0.01},
                     peg);
-        AddNoise(c, {.startSec = t, .durSec = 0.008, .gain = 0.3, .mode = NoiseMode::High, .fromHz = 4000,
-                     .toHz = 4000, .attackSec = 0.0003, .decaySec = 0.002},
+        AddNoise(c,
+                 {.startSec = t,
+                  .durSec = 0.008,
+                  .gain = 0.3,
+                  .mode = NoiseMode::High,
+                  .fromHz = 4000,
+                  .toHz = 4000,
+                  .attackSec = 0.0003,
+                  .decaySec = 0.002},
                  rng);
         t += gap;
         gap *= 1.12;
@@ -566,18 +859,28 @@ Clip Wheel() {
 }
 
 const Recipe kEffects[] = {
-    {"click", Click},         {"clicktoy", ClickToy},     {"birth", Birth},       {"gold", Gold},
-    {"coindrop", CoinDrop},   {"buy", Buy},               {"combo", Combo},       {"explosion", Explosion},
-    {"win", Win},             {"lose", Lose},             {"yanhua", Fireworks},  {"ice", Ice},
-    {"horn", HornHonk},       {"train", Train},           {"wind", Wind},         {"magnet", Magnet},
-    {"rocket", Rocket},       {"bomb", Bomb},             {"openview", OpenView}, {"closeview", CloseView},
-    {"timeout", Timeout},     {"star", Star},             {"caixing", CaiXing},   {"hongbao", HongBao},
-    {"reward", Reward},       {"dailyreward", DailyReward}, {"miaosha", MiaoSha}, {"signin", SignIn},
-    {"starbox", StarBox},     {"tixian", TiXian},         {"wheel", Wheel},
+    {"click", Click},       {"clicktoy", ClickToy},
+    {"birth", Birth},       {"gold", Gold},
+    {"coindrop", CoinDrop}, {"buy", Buy},
+    {"combo", Combo},       {"explosion", Explosion},
+    {"win", Win},           {"lose", Lose},
+    {"yanhua", Fireworks},  {"ice", Ice},
+    {"horn", HornHonk},     {"train", Train},
+    {"wind", Wind},         {"magnet", Magnet},
+    {"rocket", Rocket},     {"bomb", Bomb},
+    {"openview", OpenView}, {"closeview", CloseView},
+    {"timeout", Timeout},   {"star", Star},
+    {"caixing", CaiXing},   {"hongbao", HongBao},
+    {"reward", Reward},     {"dailyreward", DailyReward},
+    {"miaosha", MiaoSha},   {"signin", SignIn},
+    {"starbox", StarBox},   {"tixian", TiXian},
+    {"wheel", Wheel},
 };
 
 }  // namespace
 
-std::span<const Recipe> EffectRecipes() { return kEffects; }
+std::span<const Recipe> EffectRecipes() {
+    return kEffects;
+}
 
 }  // namespace sfx

@@ -42,8 +42,13 @@ private:
 void Bass(Clip& c, double start, double midi, double dur, double gain) {
     // Phone speakers start near 150 Hz, so the upper harmonics carry the line the fundamental cannot.
     const Partial partials[] = {{1.0, 1.0, 0.5}, {2.0, 0.45, 0.35}, {3.0, 0.18, 0.25}, {4.0, 0.06, 0.15}};
-    AddPartials(c, {.startSec = start, .freqHz = MidiHz(midi), .durSec = dur, .gain = gain, .attackSec = 0.006,
-                    .releaseSec = 0.05},
+    AddPartials(c,
+                {.startSec = start,
+                 .freqHz = MidiHz(midi),
+                 .durSec = dur,
+                 .gain = gain,
+                 .attackSec = 0.006,
+                 .releaseSec = 0.05},
                 partials);
 }
 
@@ -51,8 +56,15 @@ void Pad(Clip& c, double start, double dur, const Chord& chord, double gain) {
     const Partial warm[] = {{1.0, 1.0, 0}, {2.0, 0.2, 0}, {3.0, 0.05, 0}};
     for (double note : chord.voicing) {
         AddPartials(c,
-                    {.startSec = start, .freqHz = MidiHz(note), .durSec = dur, .gain = gain, .attackSec = 0.3,
-                     .releaseSec = 0.4, .vibratoHz = 4.5, .vibratoCents = 6, .vibratoDelaySec = 0.2},
+                    {.startSec = start,
+                     .freqHz = MidiHz(note),
+                     .durSec = dur,
+                     .gain = gain,
+                     .attackSec = 0.3,
+                     .releaseSec = 0.4,
+                     .vibratoHz = 4.5,
+                     .vibratoCents = 6,
+                     .vibratoDelaySec = 0.2},
                     warm);
     }
 }
@@ -86,8 +98,12 @@ Clip MainLoop() {
             double accent = s == 0 ? 1.0 : 0.75;
             for (int string = 0; string < 3; ++string) {
                 AddPluck(c,
-                         {.startSec = song.Sec(bar, strums[s]) + string * 0.012, .freqHz = MidiHz(chord.voicing[string]),
-                          .durSec = 0.4, .gain = 0.22 * accent, .attackSec = 0.002, .releaseSec = 0.06},
+                         {.startSec = song.Sec(bar, strums[s]) + string * 0.012,
+                          .freqHz = MidiHz(chord.voicing[string]),
+                          .durSec = 0.4,
+                          .gain = 0.22 * accent,
+                          .attackSec = 0.002,
+                          .releaseSec = 0.06},
                          0.6, 0.45, rng);
             }
         }
@@ -158,8 +174,12 @@ Clip BattleLoop() {
         const double tones[4] = {chord.voicing[0], chord.voicing[1], chord.voicing[2], chord.voicing[0] + 12};
         for (int step = 0; step < 16; ++step) {
             AddPluck(c,
-                     {.startSec = song.Sec(bar, step * 0.25), .freqHz = MidiHz(tones[arp[step]]), .durSec = 0.2,
-                      .gain = step % 4 == 0 ? 0.18 : 0.13, .attackSec = 0.002, .releaseSec = 0.05},
+                     {.startSec = song.Sec(bar, step * 0.25),
+                      .freqHz = MidiHz(tones[arp[step]]),
+                      .durSec = 0.2,
+                      .gain = step % 4 == 0 ? 0.18 : 0.13,
+                      .attackSec = 0.002,
+                      .releaseSec = 0.05},
                      0.25, 0.6, rng);
         }
         const double bassSteps[8] = {0, 0, 12, 0, 0, 12, 0, 7};
@@ -170,8 +190,14 @@ Clip BattleLoop() {
         for (const Note& n : tune[bar]) {
             double dur = n.beats * song.BeatSec();
             AddBrass(c,
-                     {.startSec = song.Sec(bar, n.beat), .freqHz = MidiHz(n.midi), .durSec = dur * 0.95,
-                      .gain = 0.16, .attackSec = 0.01, .releaseSec = 0.04, .vibratoHz = 5.5, .vibratoCents = 10,
+                     {.startSec = song.Sec(bar, n.beat),
+                      .freqHz = MidiHz(n.midi),
+                      .durSec = dur * 0.95,
+                      .gain = 0.16,
+                      .attackSec = 0.01,
+                      .releaseSec = 0.04,
+                      .vibratoHz = 5.5,
+                      .vibratoCents = 10,
                       .vibratoDelaySec = 0.2},
                      0.6, true);
             AddBell(c, song.Sec(bar, n.beat), MidiHz(n.midi), 0.1, std::min(0.3, dur * 0.6));
@@ -203,6 +229,8 @@ const Recipe kMusic[] = {{"main", MainLoop}, {"battle", BattleLoop}};
 
 }  // namespace
 
-std::span<const Recipe> MusicRecipes() { return kMusic; }
+std::span<const Recipe> MusicRecipes() {
+    return kMusic;
+}
 
 }  // namespace sfx

@@ -40,7 +40,8 @@ bool IsNamedClip(std::string_view name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h"))) {
+    if (argc > 2 ||
+        (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h"))) {
         std::printf("usage: brightlake-sfx [OUT_DIR]   (default: %s/clips)\n", BRIGHTLAKE_SOURCE_RESOURCES);
         return argc > 2 ? 2 : 0;
     }
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
     for (std::span<const sfx::Recipe> recipes : {sfx::MusicRecipes(), sfx::EffectRecipes()}) {
         for (const sfx::Recipe& recipe : recipes) {
             if (!IsNamedClip(recipe.name)) {
-                std::fprintf(stderr, "brightlake-sfx: recipe '%s' is not a clip in AudioNames\n", recipe.name);
+                std::fprintf(stderr, "brightlake-sfx: recipe '%s' is not a clip in AudioNames\n",
+                             recipe.name);
                 ++problems;
             }
         }
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {
-        std::fprintf(stderr, "brightlake-sfx: cannot create '%s': %s\n", out.string().c_str(), ec.message().c_str());
+        std::fprintf(stderr, "brightlake-sfx: cannot create '%s': %s\n", out.string().c_str(),
+                     ec.message().c_str());
         return 1;
     }
     size_t totalBytes = 0;

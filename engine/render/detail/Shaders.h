@@ -17,6 +17,9 @@ layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_params;
 uniform mat4 u_viewProj;
 uniform float u_outlinePass;
+uniform vec3 u_viewDir;
+uniform vec3 u_eye;
+uniform float u_ortho;
 out vec3 v_normal;
 out vec3 v_world;
 out vec4 v_color;
@@ -28,8 +31,17 @@ void main() {
     // Normal matrix of a rotation-and-scale: M * S^-2, without an inverse per vertex.
     vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
     vec3 n = normalize(m3 * (a_normal / s2));
-    vec3 local = a_position + a_normal * (i_params.x * u_outlinePass);
+    // Outlines grow the hull away from the centre rather than along the normal: a box's flat faces
+    // seen edge-on (the battle camera looks straight down) would otherwise grow no visible rim.
+    float len = length(a_position);
+    vec3 grow = len > 1e-4 ? a_position / len : a_normal;
+    vec3 local = a_position + grow * (i_params.x * u_outlinePass);
     vec4 world = model * vec4(local, 1.0);
+    // The grown hull also moves towards the eye by twice its width: a toy resting on the table
+    // would otherwise sink its rim into the table's depth and show none from above.
+    float width = i_params.x * u_outlinePass * sqrt(s2.x);
+    vec3 toEye = mix(normalize(u_eye - world.xyz), -u_viewDir, u_ortho);
+    world.xyz += toEye * (2.0 * width);
     v_normal = n;
     v_world = world.xyz;
     v_color = i_color;
@@ -40,7 +52,7 @@ void main() {
 )";
 
 inline constexpr const char* kMeshFragment = R"(
-precision mediump float;
+precision highp float;
 in vec3 v_normal;
 in vec3 v_world;
 in vec4 v_color;
@@ -104,7 +116,7 @@ void main() {
 )";
 
 inline constexpr const char* kSpriteFragment = R"(
-precision mediump float;
+precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 uniform float u_mode;
@@ -155,7 +167,7 @@ void main() {
 )";
 
 inline constexpr const char* kUiFragment = R"(
-precision mediump float;
+precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_local;
@@ -213,7 +225,7 @@ void main() {
 )";
 
 inline constexpr const char* kBlurFragment = R"(
-precision mediump float;
+precision highp float;
 in vec2 v_uv;
 uniform sampler2D u_source;
 uniform vec2 u_direction;

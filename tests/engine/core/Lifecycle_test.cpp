@@ -225,5 +225,67 @@ TEST_F(ObjectModel, ComponentsAddedDuringUpdateStartOnTheNextFrame) {
     EXPECT_THAT(gCalls, ElementsAre("s.Awake", "s.OnEnable", "s.Start", "s.Update", "s.LateUpdate"));
 }
 
+TEST_F(ObjectModel, AParentsAwakeSeesItsWholeSubtreeActive) {
+    struct Part : Component {};
+    struct Window : Component {
+        void Awake() override {
+            parts = GetGameObject()->GetComponentsInChildren<Part>().size();
+            found = GameObject::Find("Window/Panel/Button") != nullptr;
+        }
+        size_t parts = 0;
+        bool found = false;
+    };
+    World& world = World::Get();
+    world.BeginBatch();
+    GameObject* window = GameObject::Create("Window");
+    Window* w = window->AddComponent<Window>();
+    GameObject* panel = GameObject::Create("Panel", window->GetTransform());
+    GameObject::Create("Button", panel->GetTransform())->AddComponent<Part>();
+    world.EndBatch(window);
+    EXPECT_EQ(w->parts, 1u);
+    EXPECT_TRUE(w->found);
+}
+
+TEST_F(ObjectModel, EveryRootMadeInsideANestedBatchWakes) {
+    World& world = World::Get();
+    world.BeginBatch();
+    GameObject* outer = GameObject::Create("Outer");
+    world.BeginBatch();
+    GameObject* inner = GameObject::Create("Inner");
+    inner->AddComponent<Recorder>("inner");
+    world.EndBatch(inner);
+    EXPECT_FALSE(inner->ActiveInHierarchy()) << "nothing wakes before the outermost batch ends";
+    world.EndBatch(outer);
+    EXPECT_TRUE(inner->ActiveInHierarchy());
+    EXPECT_THAT(gCalls, ElementsAre("inner.Awake", "inner.OnEnable"));
+}
+
+TEST_F(ObjectModel, ASceneReplacedFromAnUpdateUpdatesEverySurvivorOnce) {
+    static int hudUpdates;
+    hudUpdates = 0;
+    struct Switcher : Component {
+        void Update() override { World::Get().ReplaceActiveScene("next"); }
+    };
+    struct Idle : Component {
+        void Update() override {}
+    };
+    struct Hud : Component {
+        void Update() override { ++hudUpdates; }
+    };
+    GameObject* keeper = GameObject::Create("Keeper");
+    GameObject::DontDestroyOnLoad(keeper);
+    keeper->AddComponent<Switcher>();
+    GameObject::Create("SceneToy")->AddComponent<Idle>();
+    GameObject* hud = GameObject::Create("Hud");
+    GameObject::DontDestroyOnLoad(hud);
+    hud->AddComponent<Hud>();
+    app.StepFrames(1);  // Starts.
+    hudUpdates = 0;
+    app.StepFrames(1);
+    EXPECT_EQ(hudUpdates, 1);
+    app.StepFrames(1);
+    EXPECT_EQ(hudUpdates, 2);
+}
+
 }  // namespace
 }  // namespace eng

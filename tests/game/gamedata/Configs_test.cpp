@@ -2,6 +2,7 @@
 // cells are read, the faults it reports (section, row, column) and the server copies.
 #include "game/gamedata/Configs.h"
 
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -69,7 +70,8 @@ TEST_F(ConfigsSectionLookup, ReadsRedPacketAndRedPacketGlobalFromTheirOwnSection
 TEST_F(ConfigsSectionLookup, ReportsRedPacketGlobalPlacedFirstInsteadOfReadingItAsTheLadder) {
     Serve("########\nredPacketGlobal\nid-parm\n1&0.3\n########\nredPacket\nlevel-money\n1&2.5\n");
     EXPECT_THAT(Configs::redPacket(), IsEmpty());
-    EXPECT_THAT(LoggedError(), HasSubstr("section 'redPacket', header, column 1: 'id' is not a field of redPacketItem"));
+    EXPECT_THAT(LoggedError(),
+                HasSubstr("section 'redPacket', header, column 1: 'id' is not a field of redPacketItem"));
     EXPECT_FLOAT_EQ(Configs::redPacketGlobal().at(1).parm, 0.3f);
 }
 
@@ -119,6 +121,23 @@ TEST_F(ConfigsRows, TolerateWhatEditorsAndDesignersLeaveInTheText) {
     EXPECT_EQ(LoggedError(), "");
 }
 
+// The int reader is our own (trimming and '+' included), so its edges are tested here.
+TEST_F(ConfigsRows, ReadIntCellsOverTheWholeIntRange) {
+    Serve("########\nglobal\nid-variable\n1&-2147483648\n2&2147483647\n3&007\n4&+5\n5&\t-12 \n6&-0\n");
+    std::vector<int> values;
+    for (const auto& [id, row] : Configs::global()) {
+        values.push_back(row.variable);
+    }
+    EXPECT_THAT(values, ElementsAre(INT32_MIN, INT32_MAX, 7, 5, -12, 0));
+}
+
+TEST_F(ConfigsRows, RejectIntCellsThatAreNotExactlyOneInt) {
+    for (const char* cell : {"2147483648", "-2147483649", "--1", "+-1", "1 2", "1.0", "", "+", "0x10", "١"}) {
+        Serve(std::string("########\nglobal\nid-variable\n1&") + cell + "\n");
+        EXPECT_THAT(Configs::global(), IsEmpty()) << "'" << cell << "'";
+    }
+}
+
 // ---- faults of the resource ----------------------------------------------------------------
 
 struct FaultCase {
@@ -127,10 +146,16 @@ struct FaultCase {
     std::function<size_t()> rowsLoaded;  // Size of the table that should have come out empty.
     std::vector<std::string> reported;   // Each must appear in the logged error.
 };
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-size_t StageRows() { return Configs::stage().size(); }
-size_t RedPacketRows() { return Configs::redPacket().size(); }
+size_t StageRows() {
+    return Configs::stage().size();
+}
+size_t RedPacketRows() {
+    return Configs::redPacket().size();
+}
 
 const std::string kStageHead = "########\nstage\nid-toyNumber-times-toyGroup\n";
 
@@ -197,6 +222,8 @@ TEST_F(ConfigsFromText, AnUnreadableResourceIsReportedNotCrashedOn) {
     eng::Resources::SetRoot(root);
     ASSERT_FALSE(loaded.has_value());
     EXPECT_THAT(loaded.error().message, HasSubstr("Configs: cannot read 'Configs/base'"));
+    EXPECT_EQ(loaded.error().message.find('\n'), std::string::npos);  // One fault, not one per table.
+    EXPECT_EQ(log_.Count("【解析错误】"), 1);
     EXPECT_THAT(Configs::stage(), IsEmpty());
 }
 
@@ -215,7 +242,9 @@ TEST_F(ConfigsFromText, InitRefillsAMapFromAnyNamedSection) {
 class ConfigsServerCopy : public ConfigsFromText {};
 
 TEST_F(ConfigsServerCopy, ReplacesTheLadderUntilUpdateBringsBackTheResourceRows) {
-    Serve("########\nredPacket\nlevel-money-stage\n1&0.3&2\n2&0.5&5\n########\nredPacketGlobal\nid-parm\n1&0.3\n");
+    Serve(
+        "########\nredPacket\nlevel-money-stage\n1&0.3&2\n2&0.5&5\n########\nredPacketGlobal\nid-parm\n1&0."
+        "3\n");
     ASSERT_EQ(Configs::redPacket().size(), 2u);
 
     Configs::SetRedPacket({{7, {.level = 7, .money = 9.5f, .stage = 40}}});

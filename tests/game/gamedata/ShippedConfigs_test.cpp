@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <map>
-#include <set>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +24,9 @@ constexpr int kWindToy = 2011;
 constexpr int kSpecialGroup = 99;
 
 // Skill kinds that are drawn larger and dealt first (all but none and the gold and star kinds).
-bool IsSpecial(const Configs::toiesItem& toy) { return toy.effect != 0 && (toy.effect <= 10 || toy.effect > 13); }
+bool IsSpecial(const Configs::toiesItem& toy) {
+    return toy.effect != 0 && (toy.effect <= 10 || toy.effect > 13);
+}
 
 std::vector<const Configs::toiesItem*> ToysOf(const std::vector<int>& groups) {
     std::vector<const Configs::toiesItem*> toys;
@@ -36,7 +38,9 @@ std::vector<const Configs::toiesItem*> ToysOf(const std::vector<int>& groups) {
     return toys;
 }
 
-bool IsReward(int id) { return id == kGoldItem || Configs::item().count(id) == 1; }
+bool IsReward(int id) {
+    return id == kGoldItem || Configs::item().count(id) == 1;
+}
 
 template <typename Record>
 std::vector<int> KeysOf(const Configs::Table<Record>& table) {
@@ -77,7 +81,9 @@ struct KeyedTable {
     std::function<std::vector<int>()> keys;
     std::vector<int> expected;
 };
-void PrintTo(const KeyedTable& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyedTable& c, std::ostream* os) {
+    *os << c.name;
+}
 // clang-format off
 const KeyedTable kKeyedTables[] = {
     {"combo", [] { return KeysOf(Configs::combo()); }, Range(1, 100)},
@@ -128,7 +134,8 @@ TEST_F(ShippedConfigs, EveryGoldStageDealsTheGoldToyBesideEnoughOtherKinds) {
         }
         ++goldStages;
         const std::vector<const Configs::toiesItem*> toys = ToysOf(stage.toyGroup);
-        const auto gold = std::count_if(toys.begin(), toys.end(), [](auto* toy) { return toy->id == kGoldToy; });
+        const auto gold =
+            std::count_if(toys.begin(), toys.end(), [](auto* toy) { return toy->id == kGoldToy; });
         EXPECT_EQ(gold, 1) << "stage " << id;
         EXPECT_GE(stage.conditions, 1) << "stage " << id;
         EXPECT_LT(stage.conditions, stage.toyNumber) << "stage " << id;
@@ -162,7 +169,8 @@ TEST_F(ShippedConfigs, SpecialToysAreDealtFromStageThree) {
         EXPECT_GE(least, id >= 3 ? 1 : 0) << "stage " << id;
         EXPECT_LT(least, mostExclusive) << "stage " << id;
         const std::vector<const Configs::toiesItem*> toys = ToysOf(stage.toyGroup);
-        const auto specials = std::count_if(toys.begin(), toys.end(), [](auto* toy) { return IsSpecial(*toy); });
+        const auto specials =
+            std::count_if(toys.begin(), toys.end(), [](auto* toy) { return IsSpecial(*toy); });
         EXPECT_GE(specials, mostExclusive - 1) << "stage " << id;
     }
 }
@@ -201,7 +209,8 @@ TEST_F(ShippedConfigs, EverySkillKindHasAToyAndEveryEffectIsAKind) {
 }
 
 TEST_F(ShippedConfigs, EveryItemAndRewardReferenceResolves) {
-    auto checkItems = [](const std::vector<int>& items, const std::vector<int>& uses, const std::string& where) {
+    auto checkItems = [](const std::vector<int>& items, const std::vector<int>& uses,
+                         const std::string& where) {
         EXPECT_EQ(items.size(), uses.size()) << where;
         for (int item : items) {
             EXPECT_EQ(Configs::item().count(item), 1u) << where << " offers item " << item;
@@ -287,8 +296,9 @@ TEST_F(ShippedConfigs, NewToyGroupsArriveOverTheStages) {
     for (const auto& [id, stage] : Configs::stage()) {
         bool adds = false;
         for (int group : stage.toyGroup) {
-            adds = adds || (previous != nullptr && std::find(previous->toyGroup.begin(), previous->toyGroup.end(),
-                                                             group) == previous->toyGroup.end());
+            adds = adds ||
+                   (previous != nullptr && std::find(previous->toyGroup.begin(), previous->toyGroup.end(),
+                                                     group) == previous->toyGroup.end());
             seen.insert(group);
         }
         stagesThatAdd += adds ? 1 : 0;

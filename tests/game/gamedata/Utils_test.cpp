@@ -29,7 +29,9 @@ struct WeightCase {
     std::vector<std::pair<int, int>> weights;  // Walked in this order.
     std::map<int, double> share;               // Expected share of the draws per key.
 };
-void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const WeightCase& c, std::ostream* os) {
+    *os << c.name;
+}
 // clang-format off
 const WeightCase kWeightCases[] = {
     {"AZeroWeightFirstIsNeverDrawn", {{5, 0}, {7, 10}}, {{7, 1.0}}},
@@ -72,7 +74,9 @@ struct StampCase {
     const char* text;
     const char* shown;  // ConverDT2Secs of the result.
 };
-void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StampCase& c, std::ostream* os) {
+    *os << c.name;
+}
 // clang-format off
 const StampCase kStampCases[] = {
     {"EpochIsEightInTheMorning", "0", "1970-01-01,08:00:00"},
@@ -106,7 +110,8 @@ TEST(ConvertTimeStampOfBadText, FailsAndNamesTheText) {
 }
 
 TEST(ConverDT2Secs, PadsEveryFieldToTheStoredForm) {
-    EXPECT_EQ(Utils::ConverDT2Secs({.year = 2024, .month = 3, .day = 7, .hour = 5, .minute = 4, .second = 9, .weekday = 4}),
+    EXPECT_EQ(Utils::ConverDT2Secs(
+                  {.year = 2024, .month = 3, .day = 7, .hour = 5, .minute = 4, .second = 9, .weekday = 4}),
               "2024-03-07,05:04:09");
 }
 

@@ -1,0 +1,288 @@
+// render_bench: one battle frame through the GL renderer beside a bare GL loop in the same run.
+// BM_RenderBattle/N: N toy meshes (seven shapes, a fifth of them outlined rim-shader toys) on the
+// table under the top-down orthographic camera, 40 HUD sprites and 12 text runs, 750 x 1334
+// offscreen (Mesa llvmpipe), ended with glFinish; counter `draws` is the frame's draw calls.
+// BM_RenderBare/N: the same meshes and table with one light, one glDrawElements per object through a
+// minimal shader and no HUD: what a frame costs with no engine in the way.
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include "engine/app/Headless.h"
+#include "engine/app/Screen.h"
+#include "engine/app/Window.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace {
+
+using namespace eng;
+
+constexpr int kWidth = 750;
+constexpr int kHeight = 1334;
+
+struct Toy {
+    std::shared_ptr<const Mesh> mesh;
+    Color color;
+    Transform* transform;
+};
+
+// The window, renderer and scene outlive single benchmarks: a context per case would measure Mesa's
+// start-up. Built on first use.
+struct Stage {
+    std::unique_ptr<Headless> app;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
+    Camera* camera = nullptr;
+    std::vector<Toy> toys;  // Table first.
+    std::vector<std::shared_ptr<const Texture>> icons;
+    std::string error;
+
+    static Stage& Get() {
+        static Stage stage = Make();
+        return stage;
+    }
+
+    static Stage Make() {
+        Stage s;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        s.app = std::make_unique<Headless>(HeadlessDef{.screenWidth = kWidth, .screenHeight = kHeight});
+        Result<std::unique_ptr<Window>> window =
+            Window::Open({.width = kWidth, .height = kHeight, .resizable = false, .vsync = false, .hidden = true});
+        if (!window) {
+            s.error = window.error().message;
+            return s;
+        }
+        s.window = std::move(*window);
+        Result<std::unique_ptr<Renderer>> renderer = CreateGlRenderer(*s.window);
+        if (!renderer) {
+            s.error = renderer.error().message;
+            return s;
+        }
+        s.renderer = std::move(*renderer);
+        GameObject* cam = GameObject::Create("Main Camera");
+        cam->SetTag("MainCamera");
+        cam->GetTransform()->SetPosition({0, 20, 0});
+        cam->GetTransform()->SetEulerAngles({90, 0, 0});
+        s.camera = cam->AddComponent<Camera>();
+        s.camera->orthographicSize = 7;
+        GameObject* sun = GameObject::Create("Sun");
+        sun->GetTransform()->SetEulerAngles({60, 30, 0});
+        sun->AddComponent<Light>()->intensity = 0.6f;
+        for (int i = 0; i < 8; ++i) {
+            std::vector<uint8_t> px(64 * 64 * 4);
+            for (int p = 0; p < 64 * 64; ++p) {
+                int x = p % 64 - 32, y = p / 64 - 32;
+                bool in = x * x + y * y < 30 * 30;
+                px[size_t(p) * 4 + 0] = uint8_t(40 + 25 * i);
+                px[size_t(p) * 4 + 1] = uint8_t(200 - 20 * i);
+                px[size_t(p) * 4 + 2] = uint8_t(90 + 15 * i);
+                px[size_t(p) * 4 + 3] = in ? 255 : 0;
+            }
+            s.icons.push_back(Texture::FromPixels("icon" + std::to_string(i), 64, 64, std::move(px)));
+        }
+        return s;
+    }
+
+    void SetToys(int count) {
+        for (Toy& t : toys) {
+            Object::Destroy(t.transform->GetGameObject());
+        }
+        World::Get().EndOfFrame();
+        toys.clear();
+        Random::Seed(7);
+        auto add = [&](std::shared_ptr<const Mesh> mesh, Color color, Vec3 pos, Vec3 euler, Vec3 scale, bool rim) {
+            GameObject* obj = GameObject::Create("toy");
+            obj->GetTransform()->SetPosition(pos);
+            obj->GetTransform()->SetEulerAngles(euler);
+            obj->GetTransform()->SetLocalScale(scale);
+            auto* r = obj->AddComponent<MeshRenderer>();
+            r->SetMesh(mesh);
+            auto mat = std::make_shared<Material>(rim ? "My/ToonRim" : "Standard");
+            mat->SetMainColor(color);
+            if (rim) {
+                mat->SetFloat("_Outline", 0.05f / scale.x);
+                mat->SetFloat("_SaoGuang", 0.2f);
+            }
+            r->SetSharedMaterial(mat);
+            toys.push_back({mesh, color, obj->GetTransform()});
+        };
+        add(Meshes::Plane(), *Color::FromHex("#F3D9A4"), {0, 0, 0}, {}, {12, 1, 20}, false);
+        const std::shared_ptr<const Mesh> shapes[] = {Meshes::Box(),     Meshes::Sphere(),     Meshes::Cylinder(),
+                                                      Meshes::Capsule(), Meshes::Cone(),       Meshes::Torus(),
+                                                      Meshes::RoundedBox()};
+        for (int i = 0; i < count; ++i) {
+            Color c{Random::Range(0.2f, 1.0f), Random::Range(0.2f, 1.0f), Random::Range(0.2f, 1.0f), 1};
+            float size = Random::Range(0.7f, 1.3f);
+            add(shapes[i % 7], c, {Random::Range(-4.5f, 4.5f), Random::Range(0.3f, 2.5f), Random::Range(-6.0f, 4.0f)},
+                {Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f)},
+                {size, size, size}, i % 5 == 0);
+        }
+    }
+};
+
+void RecordHud(Stage& s) {
+    UiDrawList& ui = s.renderer->Ui();
+    ui.Rect({.rect = {0, kHeight - 140, kWidth, 140}, .top = *Color::FromHex("#FFB43C"),
+             .bottom = *Color::FromHex("#FF8A1F")});
+    for (int i = 0; i < 40; ++i) {
+        float x = 20 + float(i % 10) * 72, y = float(i < 20 ? kHeight - 120 + (i / 10) * 50 : 40 + ((i - 20) / 10) * 80);
+        ui.Image({.rect = {x, y, 56, 56}, .texture = s.icons[size_t(i) % s.icons.size()]});
+    }
+    const char* texts[] = {"金币", "加载中99%", "连击x12", "00:59", "第12关", "合成", "星星 ×3", "暂停",
+                           "Gold 1200", "道具", "冰冻时间", "combo 8"};
+    for (int i = 0; i < 12; ++i) {
+        ui.Text(texts[i], {float(20 + (i % 4) * 180), float(kHeight - 260 - (i / 4) * 50), 170, 44},
+                {.size = 32, .color = Color::White(), .bold = i % 2 == 0, .outlineWidth = 3,
+                 .outlineColor = *Color::FromHex("#B35C00")});
+    }
+}
+
+void BM_RenderBattle(benchmark::State& state) {
+    Stage& s = Stage::Get();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    s.SetToys(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        RecordHud(s);
+        s.renderer->RenderFrame();
+        glFinish();
+    }
+    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
+    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+}
+BENCHMARK(BM_RenderBattle)->Arg(150)->Unit(benchmark::kMillisecond);
+
+const char* kBareVertex = R"(#version 300 es
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+uniform mat4 u_mvp;
+uniform mat4 u_model;
+out vec3 v_normal;
+void main() {
+    v_normal = mat3(u_model) * a_normal;
+    gl_Position = u_mvp * vec4(a_position, 1.0);
+}
+)";
+const char* kBareFragment = R"(#version 300 es
+precision highp float;
+in vec3 v_normal;
+uniform vec3 u_color;
+uniform vec3 u_lightDir;
+out vec4 o_color;
+void main() {
+    float ndl = max(dot(normalize(v_normal), -u_lightDir), 0.0);
+    o_color = vec4(u_color * (0.4 + 0.6 * ndl), 1.0);
+}
+)";
+
+GLuint BareProgram() {
+    auto compile = [](GLenum type, const char* src) {
+        GLuint sh = glCreateShader(type);
+        glShaderSource(sh, 1, &src, nullptr);
+        glCompileShader(sh);
+        return sh;
+    };
+    GLuint p = glCreateProgram();
+    GLuint vs = compile(GL_VERTEX_SHADER, kBareVertex), fs = compile(GL_FRAGMENT_SHADER, kBareFragment);
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    return p;
+}
+
+void BM_RenderBare(benchmark::State& state) {
+    Stage& s = Stage::Get();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    s.SetToys(static_cast<int>(state.range(0)));
+    GLuint program = BareProgram();
+    struct Buffers {
+        GLuint vao, vbo, ibo;
+        GLsizei count;
+    };
+    std::vector<std::pair<const Mesh*, Buffers>> uploaded;
+    auto buffersFor = [&](const Mesh* m) {
+        for (auto& [mesh, b] : uploaded) {
+            if (mesh == m) {
+                return b;
+            }
+        }
+        Buffers b{};
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glGenBuffers(1, &b.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &b.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 2), m->indices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
+        b.count = GLsizei(m->indices.size());
+        uploaded.push_back({m, b});
+        return b;
+    };
+    GLint uMvp = glGetUniformLocation(program, "u_mvp"), uModel = glGetUniformLocation(program, "u_model");
+    GLint uColor = glGetUniformLocation(program, "u_color"), uLight = glGetUniformLocation(program, "u_lightDir");
+    Mat4 viewProj = s.camera->ProjectionMatrix() * s.camera->WorldToCameraMatrix();
+    int draws = 0;
+    for (auto _ : state) {
+        draws = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, Screen::Width(), Screen::Height());
+        glClearColor(0.2f, 0.3f, 0.5f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glUseProgram(program);
+        glUniform3f(uLight, -0.3f, -0.9f, 0.3f);
+        for (const Toy& t : s.toys) {
+            const Mat4& model = t.transform->LocalToWorldMatrix();
+            Mat4 mvp = viewProj * model;
+            glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp.m[0][0]);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, &model.m[0][0]);
+            glUniform3f(uColor, t.color.r, t.color.g, t.color.b);
+            Buffers b = buffersFor(t.mesh.get());
+            glBindVertexArray(b.vao);
+            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
+            ++draws;
+        }
+        glFinish();
+    }
+    state.counters["draws"] = draws;
+    for (auto& [mesh, b] : uploaded) {
+        glDeleteBuffers(1, &b.vbo);
+        glDeleteBuffers(1, &b.ibo);
+        glDeleteVertexArrays(1, &b.vao);
+    }
+    glDeleteProgram(program);
+    glBindVertexArray(0);
+}
+BENCHMARK(BM_RenderBare)->Arg(150)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

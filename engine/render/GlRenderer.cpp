@@ -1,0 +1,1003 @@
+// The OpenGL ES 3.0 renderer (also runs on a desktop GL 3.3 core context).
+//
+// Meshes are instanced: every MeshRenderer becomes one instance record (model rows, colour, shader
+// params), records are grouped by (mesh, texture) and each group is one draw, plus one more for the
+// outlined ("My/ToonRim") members. Standard, rim and unlit toys differ only in their params, so a
+// table of 150 toys made of a dozen shapes is a few dozen draws. Groups are ordered by their nearest
+// member and members front to back, so early depth rejection saves llvmpipe most overdraw.
+// The UI list is one vertex upload; its batches are merged further here when sprites share an
+// atlas page (small sprites are packed into 2048 x 2048 pages on first use).
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "engine/app/Screen.h"
+#include "engine/app/Time.h"
+#include "engine/app/Window.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/detail/GlHandles.h"
+#include "engine/render/detail/GlyphAtlas.h"
+#include "engine/render/detail/RenderLists.h"
+#include "engine/render/detail/Shaders.h"
+
+namespace eng {
+namespace {
+
+using namespace detail;
+
+constexpr int kAtlasPage = 2048;
+constexpr int kAtlasMaxSide = 256;  // Larger sprites get a texture of their own.
+
+Result<GlProgram> Compile(const char* name, const char* vertex, const char* fragment, bool gles) {
+    const char* header = gles ? "#version 300 es\n" : "#version 330 core\n";
+    auto shader = [&](GLenum type, const char* body, GLuint& out) -> Result<void> {
+        out = glCreateShader(type);
+        const char* parts[] = {header, body};
+        glShaderSource(out, 2, parts, nullptr);
+        glCompileShader(out);
+        GLint ok = 0;
+        glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
+        if (ok == 0) {
+            char log[2048] = {};
+            glGetShaderInfoLog(out, sizeof log, nullptr, log);
+            glDeleteShader(out);
+            return Fail(fmt::format("{} {} shader: {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
+        }
+        return {};
+    };
+    GLuint vs = 0, fs = 0;
+    if (Result<void> r = shader(GL_VERTEX_SHADER, vertex, vs); !r) {
+        return r.error();
+    }
+    if (Result<void> r = shader(GL_FRAGMENT_SHADER, fragment, fs); !r) {
+        glDeleteShader(vs);
+        return r.error();
+    }
+    GlProgram program = GlProgram::Make();
+    glAttachShader(program.Id(), vs);
+    glAttachShader(program.Id(), fs);
+    glLinkProgram(program.Id());
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program.Id(), GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program.Id(), sizeof log, nullptr, log);
+        return Fail(fmt::format("{} program link: {}", name, log));
+    }
+    return program;
+}
+
+struct InstanceData {
+    float rows[3][4];
+    float color[4];
+    float params[4];  // Outline width, shine, rim strength, unlit.
+};
+static_assert(sizeof(InstanceData) == 80);
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    GlVertexArray vao;
+    GlBuffer vbo;
+    GlBuffer ibo;
+    GLsizei indexCount = 0;
+    int triangles = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<const Texture> source;
+    GlTexture own;      // Set for a texture of its own.
+    GLuint id = 0;      // Own texture or atlas page.
+    bool atlased = false;
+    float x = 0, y = 0, w = 0, h = 0;  // Place in the page, pixels (atlased only).
+};
+
+struct GpuTarget {
+    std::weak_ptr<RenderTexture> source;
+    GlTexture color;
+    GlRenderbuffer depth;
+    GlFramebuffer fbo;
+    int width = 0, height = 0;
+};
+
+struct Offscreen {
+    GlTexture color;
+    GlRenderbuffer depth;
+    GlFramebuffer fbo;
+    int width = 0, height = 0;
+};
+
+struct SpriteVertex {
+    float x, y, z;
+    float u, v;
+    uint32_t color;
+};
+
+uint32_t Pack(Color c) {
+    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | byte(c.a) << 24;
+}
+
+void Mat4ToArray(const Mat4& m, float out[16]) { std::memcpy(out, &m.m[0][0], sizeof(float) * 16); }
+
+class GlRenderer final : public Renderer {
+public:
+    explicit GlRenderer(Window& window) : window_(window) {}
+    ~GlRenderer() override = default;
+
+    Result<void> Init();
+    void RenderFrame() override;
+    void Present() override { window_.SwapBuffers(); }
+    Result<CapturedImage> ReadPixels() override;
+    bool IsNull() const override { return false; }
+
+private:
+    struct Item {
+        const GpuMesh* mesh;
+        GLuint texture;
+        uint32_t layerBit;
+        bool outlined;
+        bool transparent;
+        Vec3 position;
+        InstanceData data;
+    };
+
+    GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh);
+    GLuint MeshTexture(const std::shared_ptr<const Texture>& texture);
+    const GpuTexture& UiTexture(const std::shared_ptr<const Texture>& texture);
+    GpuTarget& TargetFor(const std::shared_ptr<RenderTexture>& rt);
+    void EnsureOffscreen(Offscreen& o, int w, int h, bool depth);
+    void Sweep();
+
+    void GatherScene();
+    void RenderCamera(Camera& cam);
+    void DrawMeshes(Camera& cam, const Mat4& viewProj);
+    void DrawSprites(Camera& cam, const Mat4& viewProj);
+    void Blur(Camera& cam, GLuint destFbo, int x, int y, int w, int h);
+    void DrawUi();
+    void UploadGlyphs();
+    void Draw(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances, int triangles);
+
+    Window& window_;
+    GlProgram meshProgram_, spriteProgram_, uiProgram_, blurProgram_;
+    GlBuffer instanceVbo_, spriteVbo_, uiVbo_, uiIbo_;
+    GlVertexArray spriteVao_, uiVao_, emptyVao_;
+    GlTexture white_, glyphs_;
+    uint64_t glyphGeneration_ = 0;
+    std::vector<GlTexture> atlasPages_;
+    int shelfX_ = kAtlasPage, shelfY_ = 0, shelfH_ = 0;  // Forces a first page on first use.
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::unordered_map<uint64_t, GpuTexture> meshTextures_;
+    std::unordered_map<uint64_t, GpuTexture> uiTextures_;
+    std::unordered_map<uint64_t, GpuTarget> targets_;
+    Offscreen blurScene_, blurA_, blurB_;
+
+    std::vector<Item> items_;
+    std::vector<InstanceData> instances_;
+    std::vector<SpriteVertex> spriteVerts_;
+    std::vector<UiVertex> uiScratch_;
+    int frame_ = 0;
+
+    // Uniform locations.
+    GLint mViewProj_ = -1, mOutline_ = -1, mLightDir_ = -1, mLightColor_ = -1, mAmbient_ = -1, mViewDir_ = -1,
+          mEye_ = -1, mOrtho_ = -1, mOutlineF_ = -1, mTime_ = -1, mHasTexture_ = -1, mTexture_ = -1;
+    GLint sViewProj_ = -1, sMode_ = -1, sTexture_ = -1;
+    GLint uScreen_ = -1, uTexture_ = -1, uGlyphs_ = -1;
+    GLint bSource_ = -1, bDirection_ = -1;
+};
+
+Result<void> GlRenderer::Init() {
+    bool gles = window_.IsGles();
+    struct Spec {
+        const char* name;
+        const char* vs;
+        const char* fs;
+        GlProgram* out;
+    };
+    for (Spec s : {Spec{"mesh", shaders::kMeshVertex, shaders::kMeshFragment, &meshProgram_},
+                   Spec{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
+                   Spec{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
+                   Spec{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
+        Result<GlProgram> p = Compile(s.name, s.vs, s.fs, gles);
+        if (!p) {
+            return Fail("CreateGlRenderer: " + p.error().message);
+        }
+        *s.out = std::move(*p);
+    }
+    GLuint m = meshProgram_.Id();
+    mViewProj_ = glGetUniformLocation(m, "u_viewProj");
+    mOutline_ = glGetUniformLocation(m, "u_outlinePass");
+    mLightDir_ = glGetUniformLocation(m, "u_lightDir");
+    mLightColor_ = glGetUniformLocation(m, "u_lightColor");
+    mAmbient_ = glGetUniformLocation(m, "u_ambient");
+    mViewDir_ = glGetUniformLocation(m, "u_viewDir");
+    mEye_ = glGetUniformLocation(m, "u_eye");
+    mOrtho_ = glGetUniformLocation(m, "u_ortho");
+    mTime_ = glGetUniformLocation(m, "u_time");
+    mHasTexture_ = glGetUniformLocation(m, "u_hasTexture");
+    mTexture_ = glGetUniformLocation(m, "u_texture");
+    sViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "u_viewProj");
+    sMode_ = glGetUniformLocation(spriteProgram_.Id(), "u_mode");
+    sTexture_ = glGetUniformLocation(spriteProgram_.Id(), "u_texture");
+    uScreen_ = glGetUniformLocation(uiProgram_.Id(), "u_screen");
+    uTexture_ = glGetUniformLocation(uiProgram_.Id(), "u_texture");
+    uGlyphs_ = glGetUniformLocation(uiProgram_.Id(), "u_glyphs");
+    bSource_ = glGetUniformLocation(blurProgram_.Id(), "u_source");
+    bDirection_ = glGetUniformLocation(blurProgram_.Id(), "u_direction");
+
+    instanceVbo_ = GlBuffer::Make();
+    spriteVbo_ = GlBuffer::Make();
+    uiVbo_ = GlBuffer::Make();
+    uiIbo_ = GlBuffer::Make();
+    emptyVao_ = GlVertexArray::Make();
+
+    spriteVao_ = GlVertexArray::Make();
+    glBindVertexArray(spriteVao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_.Id());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+
+    uiVao_ = GlVertexArray::Make();
+    glBindVertexArray(uiVao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_.Id());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo_.Id());
+    auto attr = [](GLuint index, GLint size, GLenum type, GLboolean norm, size_t offset) {
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, type, norm, sizeof(UiVertex), reinterpret_cast<void*>(offset));
+    };
+    attr(0, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, x));
+    attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, u));
+    attr(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, color));
+    attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, localX));
+    attr(4, 2, GL_FLOAT, GL_FALSE, offsetof(UiVertex, halfW));
+    attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, radius));
+    attr(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outlineColor));
+    attr(7, 3, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fillAmount));
+    glBindVertexArray(0);
+
+    white_ = GlTexture::Make();
+    glBindTexture(GL_TEXTURE_2D, white_.Id());
+    const uint32_t whitePixel = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &whitePixel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glyphs_ = GlTexture::Make();
+    glBindTexture(GL_TEXTURE_2D, glyphs_.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The whole atlas once (it may already hold glyphs laid out before the renderer existed).
+    GlyphAtlas& atlas = GlyphAtlas::Get();
+    atlas.dirtyMinY = 0;
+    atlas.dirtyMaxY = GlyphAtlas::kSize;
+    UploadGlyphs();
+
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+        return Fail(fmt::format("CreateGlRenderer: GL error 0x{:x} while setting up", err));
+    }
+    return {};
+}
+
+void GlRenderer::Draw(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances, int triangles) {
+    glDrawElementsInstanced(mode, count, type, offset, instances);
+    ++stats_.drawCalls;
+    stats_.triangles += triangles * instances;
+}
+
+GpuMesh& GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+    auto it = meshes_.find(mesh.get());
+    if (it != meshes_.end() && !it->second.source.expired()) {
+        return it->second;
+    }
+    GpuMesh g;
+    g.source = mesh;
+    g.vao = GlVertexArray::Make();
+    g.vbo = GlBuffer::Make();
+    g.ibo = GlBuffer::Make();
+    g.indexCount = static_cast<GLsizei>(mesh->indices.size());
+    g.triangles = mesh->TriangleCount();
+    glBindVertexArray(g.vao.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(MeshVertex)),
+                 mesh->vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo.Id());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint16_t)),
+                 mesh->indices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    for (GLuint k = 3; k <= 7; ++k) {
+        glEnableVertexAttribArray(k);
+        glVertexAttribDivisor(k, 1);
+    }
+    glBindVertexArray(0);
+    if (it != meshes_.end()) {
+        it->second = std::move(g);
+        return it->second;
+    }
+    return meshes_.emplace(mesh.get(), std::move(g)).first->second;
+}
+
+GLuint GlRenderer::MeshTexture(const std::shared_ptr<const Texture>& texture) {
+    auto it = meshTextures_.find(texture->serial);
+    if (it != meshTextures_.end()) {
+        return it->second.id;
+    }
+    GpuTexture g;
+    g.source = texture;
+    g.own = GlTexture::Make();
+    g.id = g.own.Id();
+    glBindTexture(GL_TEXTURE_2D, g.id);
+    // Meshes address textures with v up, so the rows go in bottom first.
+    std::vector<uint8_t> flipped(texture->pixels.size());
+    size_t row = size_t(texture->width) * 4;
+    for (int y = 0; y < texture->height; ++y) {
+        std::memcpy(&flipped[size_t(y) * row], &texture->pixels[size_t(texture->height - 1 - y) * row], row);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLuint id = g.id;
+    meshTextures_.emplace(texture->serial, std::move(g));
+    return id;
+}
+
+const GpuTexture& GlRenderer::UiTexture(const std::shared_ptr<const Texture>& texture) {
+    auto it = uiTextures_.find(texture->serial);
+    if (it != uiTextures_.end()) {
+        return it->second;
+    }
+    GpuTexture g;
+    g.source = texture;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int w = texture->width, h = texture->height;
+    if (w <= kAtlasMaxSide && h <= kAtlasMaxSide) {
+        if (shelfX_ + w + 2 > kAtlasPage) {
+            shelfY_ += shelfH_;
+            shelfX_ = 0;
+            shelfH_ = 0;
+        }
+        if (atlasPages_.empty() || shelfY_ + h + 2 > kAtlasPage) {
+            GlTexture page = GlTexture::Make();
+            glBindTexture(GL_TEXTURE_2D, page.Id());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasPage, kAtlasPage, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            std::vector<uint8_t> clear(size_t(kAtlasPage) * kAtlasPage * 4, 0);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasPage, kAtlasPage, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            atlasPages_.push_back(std::move(page));
+            shelfX_ = shelfY_ = shelfH_ = 0;
+        }
+        g.atlased = true;
+        g.id = atlasPages_.back().Id();
+        g.x = float(shelfX_ + 1);
+        g.y = float(shelfY_ + 1);
+        g.w = float(w);
+        g.h = float(h);
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        // Pages keep rows top first, as the draw list's sprite coordinates expect.
+        glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_ + 1, shelfY_ + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels.data());
+        shelfX_ += w + 2;
+        shelfH_ = std::max(shelfH_, h + 2);
+    } else {
+        g.own = GlTexture::Make();
+        g.id = g.own.Id();
+        glBindTexture(GL_TEXTURE_2D, g.id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return uiTextures_.emplace(texture->serial, std::move(g)).first->second;
+}
+
+GpuTarget& GlRenderer::TargetFor(const std::shared_ptr<RenderTexture>& rt) {
+    auto it = targets_.find(rt->serial);
+    if (it != targets_.end()) {
+        return it->second;
+    }
+    GpuTarget t;
+    t.source = rt;
+    t.width = rt->width;
+    t.height = rt->height;
+    t.color = GlTexture::Make();
+    glBindTexture(GL_TEXTURE_2D, t.color.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.fbo = GlFramebuffer::Make();
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo.Id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color.Id(), 0);
+    if (rt->depthBits > 0) {
+        t.depth = GlRenderbuffer::Make();
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth.Id());
+        glRenderbufferStorage(GL_RENDERBUFFER, rt->depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
+                              t.width, t.height);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth.Id());
+    }
+    // A fresh target reads as transparent until a camera draws into it.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    rt->textureId = t.color.Id();
+    return targets_.emplace(rt->serial, std::move(t)).first->second;
+}
+
+void GlRenderer::EnsureOffscreen(Offscreen& o, int w, int h, bool depth) {
+    if (o.fbo && o.width == w && o.height == h) {
+        return;
+    }
+    o = Offscreen{};
+    o.width = w;
+    o.height = h;
+    o.color = GlTexture::Make();
+    glBindTexture(GL_TEXTURE_2D, o.color.Id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    o.fbo = GlFramebuffer::Make();
+    glBindFramebuffer(GL_FRAMEBUFFER, o.fbo.Id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, o.color.Id(), 0);
+    if (depth) {
+        o.depth = GlRenderbuffer::Make();
+        glBindRenderbuffer(GL_RENDERBUFFER, o.depth.Id());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, o.depth.Id());
+    }
+}
+
+// GPU copies of assets whose last holder let go are dropped; every 60 frames is plenty.
+void GlRenderer::Sweep() {
+    std::erase_if(meshes_, [](const auto& kv) { return kv.second.source.expired(); });
+    std::erase_if(meshTextures_, [](const auto& kv) { return kv.second.source.expired(); });
+    std::erase_if(targets_, [](const auto& kv) { return kv.second.source.expired(); });
+    // Atlased sprites keep their place in the page (pages are never compacted); own textures go.
+    std::erase_if(uiTextures_, [](const auto& kv) { return kv.second.source.expired() && !kv.second.atlased; });
+}
+
+void GlRenderer::UploadGlyphs() {
+    GlyphAtlas& atlas = GlyphAtlas::Get();
+    if (atlas.dirtyMaxY <= atlas.dirtyMinY) {
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, glyphs_.Id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, atlas.dirtyMinY, GlyphAtlas::kSize, atlas.dirtyMaxY - atlas.dirtyMinY, GL_RED,
+                    GL_UNSIGNED_BYTE, &atlas.alpha[size_t(atlas.dirtyMinY) * GlyphAtlas::kSize]);
+    atlas.MarkUploaded();
+}
+
+void GlRenderer::GatherScene() {
+    items_.clear();
+    for (MeshRenderer* r : RenderLists::MeshRenderers().Items()) {
+        const std::shared_ptr<const Mesh>& mesh = r->GetMesh();
+        if (!mesh || mesh->indices.empty()) {
+            continue;
+        }
+        const Material& mat = *r->SharedMaterial();
+        Item item{};
+        item.mesh = &MeshFor(mesh);
+        item.texture = mat.MainTexture() ? MeshTexture(mat.MainTexture()) : 0;
+        item.layerBit = 1u << r->GetGameObject()->Layer();
+        const Mat4& m = r->GetTransform()->LocalToWorldMatrix();
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 4; ++col) {
+                item.data.rows[row][col] = m.m[col][row];
+            }
+        }
+        item.position = m.Translation();
+        Color c = mat.MainColor();
+        item.data.color[0] = c.r;
+        item.data.color[1] = c.g;
+        item.data.color[2] = c.b;
+        item.data.color[3] = c.a;
+        const std::string& shader = mat.Shader();
+        bool rim = shader == "My/ToonRim";
+        bool unlit = shader == "Unlit" || shader == "Sprite" || shader.rfind("Unlit/", 0) == 0;
+        float outline = rim ? mat.GetFloat("_Outline") : 0.0f;
+        item.data.params[0] = outline;
+        item.data.params[1] = mat.GetFloat("_SaoGuang");
+        item.data.params[2] = rim ? 1.0f : 0.0f;
+        item.data.params[3] = unlit ? 1.0f : 0.0f;
+        item.outlined = outline > 0;
+        item.transparent = c.a < 0.999f || shader == "Sprite";
+        items_.push_back(item);
+    }
+}
+
+void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
+    Vec3 eye = cam.GetTransform()->Position();
+    Vec3 forward = cam.GetTransform()->Forward();
+    struct Keyed {
+        float depth;
+        uint32_t index;
+    };
+    std::vector<Keyed> opaque, transparent;
+    for (uint32_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        if ((it.layerBit & cam.cullingMask) == 0) {
+            continue;
+        }
+        float depth = Vec3::Dot(it.position - eye, forward);
+        (it.transparent ? transparent : opaque).push_back({depth, i});
+    }
+    std::sort(opaque.begin(), opaque.end(), [](const Keyed& a, const Keyed& b) { return a.depth < b.depth; });
+    std::sort(transparent.begin(), transparent.end(), [](const Keyed& a, const Keyed& b) { return a.depth > b.depth; });
+
+    // Opaque groups in order of their nearest member; each member list stays front to back.
+    struct Group {
+        const GpuMesh* mesh;
+        GLuint texture;
+        std::vector<uint32_t> members;
+        size_t first = 0, outlineFirst = 0, outlineCount = 0;
+    };
+    std::vector<Group> groups;
+    std::map<std::pair<const GpuMesh*, GLuint>, size_t> groupOf;
+    for (const Keyed& k : opaque) {
+        const Item& it = items_[k.index];
+        auto [pos, inserted] = groupOf.try_emplace({it.mesh, it.texture}, groups.size());
+        if (inserted) {
+            groups.push_back({it.mesh, it.texture, {}});
+        }
+        groups[pos->second].members.push_back(k.index);
+    }
+    instances_.clear();
+    for (Group& g : groups) {
+        g.first = instances_.size();
+        for (uint32_t i : g.members) {
+            instances_.push_back(items_[i].data);
+        }
+    }
+    for (Group& g : groups) {
+        g.outlineFirst = instances_.size();
+        for (uint32_t i : g.members) {
+            if (items_[i].outlined) {
+                instances_.push_back(items_[i].data);
+            }
+        }
+        g.outlineCount = instances_.size() - g.outlineFirst;
+    }
+    // Transparent runs: consecutive members with the same mesh and texture, back to front.
+    struct Run {
+        const GpuMesh* mesh;
+        GLuint texture;
+        size_t first, count;
+    };
+    std::vector<Run> runs;
+    for (const Keyed& k : transparent) {
+        const Item& it = items_[k.index];
+        if (runs.empty() || runs.back().mesh != it.mesh || runs.back().texture != it.texture) {
+            runs.push_back({it.mesh, it.texture, instances_.size(), 0});
+        }
+        instances_.push_back(it.data);
+        ++runs.back().count;
+    }
+    stats_.meshInstances += static_cast<int>(opaque.size() + transparent.size());
+    if (instances_.empty()) {
+        return;
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)), instances_.data(),
+                 GL_STREAM_DRAW);
+
+    glUseProgram(meshProgram_.Id());
+    float vp[16];
+    Mat4ToArray(viewProj, vp);
+    glUniformMatrix4fv(mViewProj_, 1, GL_FALSE, vp);
+    Light* light = Light::Main();
+    Vec3 lightDir = light != nullptr ? light->Direction() : Vec3{-0.3f, -1.0f, 0.45f}.Normalized();
+    Color lc = light != nullptr ? light->color : Color{1, 1, 1, 1};
+    float li = light != nullptr ? light->intensity : 0.55f;
+    Color amb = RenderSettings::AmbientLight();
+    glUniform3f(mLightDir_, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(mLightColor_, lc.r * li, lc.g * li, lc.b * li);
+    glUniform3f(mAmbient_, amb.r, amb.g, amb.b);
+    glUniform3f(mViewDir_, forward.x, forward.y, forward.z);
+    glUniform3f(mEye_, eye.x, eye.y, eye.z);
+    glUniform1f(mOrtho_, cam.orthographic ? 1.0f : 0.0f);
+    glUniform1f(mTime_, static_cast<float>(std::fmod(Time::Elapsed(), 1000.0)));
+    glUniform1i(mTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto drawRange = [&](const GpuMesh* mesh, GLuint texture, size_t first, size_t count) {
+        glBindVertexArray(mesh->vao.Id());
+        for (GLuint k = 0; k < 5; ++k) {
+            glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(first * sizeof(InstanceData) + k * 16));
+        }
+        glUniform1f(mHasTexture_, texture != 0 ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : white_.Id());
+        Draw(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count), mesh->triangles);
+    };
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);  // Our meshes wind clockwise as the camera sees them (left-handed world).
+    glCullFace(GL_BACK);
+    glUniform1f(mOutline_, 0.0f);
+    for (const Group& g : groups) {
+        drawRange(g.mesh, g.texture, g.first, g.members.size());
+    }
+    // Outlines: the back faces pushed out along the normals, drawn after the fronts so depth
+    // testing rejects all but the rim around each toy.
+    glCullFace(GL_FRONT);
+    glUniform1f(mOutline_, 1.0f);
+    for (const Group& g : groups) {
+        if (g.outlineCount > 0) {
+            drawRange(g.mesh, g.texture, g.outlineFirst, g.outlineCount);
+        }
+    }
+    glCullFace(GL_BACK);
+    glUniform1f(mOutline_, 0.0f);
+    if (!runs.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const Run& r : runs) {
+            drawRange(r.mesh, r.texture, r.first, r.count);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::DrawSprites(Camera& cam, const Mat4& viewProj) {
+    Vec3 right = cam.GetTransform()->Right();
+    Vec3 up = cam.GetTransform()->Up();
+    Vec3 forward = cam.GetTransform()->Forward();
+    Vec3 eye = cam.GetTransform()->Position();
+    spriteVerts_.clear();
+    auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, uint32_t ca, uint32_t cb) {
+        // a-b at the start, d-c at the end: two triangles.
+        spriteVerts_.push_back({a.x, a.y, a.z, 0, 0, ca});
+        spriteVerts_.push_back({b.x, b.y, b.z, 1, 0, ca});
+        spriteVerts_.push_back({c.x, c.y, c.z, 1, 1, cb});
+        spriteVerts_.push_back({a.x, a.y, a.z, 0, 0, ca});
+        spriteVerts_.push_back({c.x, c.y, c.z, 1, 1, cb});
+        spriteVerts_.push_back({d.x, d.y, d.z, 0, 1, cb});
+    };
+    for (LineRenderer* line : RenderLists::Lines().Items()) {
+        if (((1u << line->GetGameObject()->Layer()) & cam.cullingMask) == 0 || line->points.size() < 2) {
+            continue;
+        }
+        size_t n = line->points.size();
+        for (size_t i = 0; i + 1 < n; ++i) {
+            Vec3 p0 = line->WorldPoint(i), p1 = line->WorldPoint(i + 1);
+            Vec3 view = cam.orthographic ? forward : (p0 - eye).Normalized();
+            Vec3 side = Vec3::Cross(p1 - p0, view).Normalized();
+            float t0 = float(i) / float(n - 1), t1 = float(i + 1) / float(n - 1);
+            auto lerp = [&](float t) {
+                Color a = line->startColor, b = line->endColor;
+                return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+            };
+            float w0 = 0.5f * (line->startWidth + (line->endWidth - line->startWidth) * t0);
+            float w1 = 0.5f * (line->startWidth + (line->endWidth - line->startWidth) * t1);
+            quad(p0 - side * w0, p0 + side * w0, p1 + side * w1, p1 - side * w1, Pack(lerp(t0)), Pack(lerp(t1)));
+        }
+    }
+    size_t lineVerts = spriteVerts_.size();
+    struct ParticleRun {
+        size_t first, count;
+        GLuint texture;
+    };
+    std::vector<ParticleRun> runs;
+    for (ParticleBurst* burst : RenderLists::Particles().Items()) {
+        if (((1u << burst->GetGameObject()->Layer()) & cam.cullingMask) == 0 || burst->Particles().empty()) {
+            continue;
+        }
+        GLuint tex = burst->texture ? MeshTexture(burst->texture) : 0;
+        size_t first = spriteVerts_.size();
+        for (const Particle& p : burst->Particles()) {
+            Vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+            uint32_t c = Pack(burst->ColorAt(p));
+            quad(p.position - r - u, p.position + r - u, p.position + r + u, p.position - r + u, c, c);
+        }
+        if (!runs.empty() && runs.back().texture == tex) {
+            runs.back().count += spriteVerts_.size() - first;
+        } else {
+            runs.push_back({first, spriteVerts_.size() - first, tex});
+        }
+    }
+    if (spriteVerts_.empty()) {
+        return;
+    }
+    glUseProgram(spriteProgram_.Id());
+    float vp[16];
+    Mat4ToArray(viewProj, vp);
+    glUniformMatrix4fv(sViewProj_, 1, GL_FALSE, vp);
+    glUniform1i(sTexture_, 0);
+    glBindVertexArray(spriteVao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVerts_.size() * sizeof(SpriteVertex)), spriteVerts_.data(),
+                 GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glActiveTexture(GL_TEXTURE0);
+    if (lineVerts > 0) {
+        glUniform1f(sMode_, 1.0f);
+        glBindTexture(GL_TEXTURE_2D, white_.Id());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVerts));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(lineVerts / 3);
+    }
+    for (const ParticleRun& r : runs) {
+        glUniform1f(sMode_, r.texture != 0 ? 2.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, r.texture != 0 ? r.texture : white_.Id());
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(r.first), static_cast<GLsizei>(r.count));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(r.count / 3);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::Blur(Camera& cam, GLuint destFbo, int x, int y, int w, int h) {
+    // Half resolution: cheaper, and the downsample blurs a little on its own.
+    int hw = std::max(1, w / 2), hh = std::max(1, h / 2);
+    EnsureOffscreen(blurA_, hw, hh, false);
+    EnsureOffscreen(blurB_, hw, hh, false);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(blurProgram_.Id());
+    glUniform1i(bSource_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(emptyVao_.Id());
+    float spread = std::max(0.5f, cam.blurRadiusPx / 4.0f);
+    auto pass = [&](GLuint srcTex, int srcW, int srcH, GLuint fbo, int vx, int vy, int vw, int vh, float dx, float dy) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(vx, vy, vw, vh);
+        glBindTexture(GL_TEXTURE_2D, srcTex);
+        glUniform2f(bDirection_, dx / float(srcW), dy / float(srcH));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+    };
+    pass(blurScene_.color.Id(), w, h, blurA_.fbo.Id(), 0, 0, hw, hh, spread * 2, 0);
+    pass(blurA_.color.Id(), hw, hh, blurB_.fbo.Id(), 0, 0, hw, hh, 0, spread);
+    pass(blurB_.color.Id(), hw, hh, destFbo, x, y, w, h, 0, 0);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::RenderCamera(Camera& cam) {
+    GLuint fbo = 0;
+    Vec2 size = cam.TargetSize();
+    if (cam.targetTexture) {
+        fbo = TargetFor(cam.targetTexture).fbo.Id();
+    } else {
+        size = {float(window_.DrawableWidth()), float(window_.DrawableHeight())};
+    }
+    ScreenRect r{cam.rect.x * size.x, cam.rect.y * size.y, cam.rect.width * size.x, cam.rect.height * size.y};
+    int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
+    int w = std::max(1, static_cast<int>(std::lround(r.width))), h = std::max(1, static_cast<int>(std::lround(r.height)));
+    bool blur = cam.IsBlurEnabled();
+    if (blur) {
+        EnsureOffscreen(blurScene_, w, h, true);
+        glBindFramebuffer(GL_FRAMEBUFFER, blurScene_.fbo.Id());
+        glViewport(0, 0, w, h);
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(x, y, w, h);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, y, w, h);
+    }
+    glDepthMask(GL_TRUE);
+    if (cam.clearFlags == CameraClear::SolidColor || blur) {
+        Color c = cam.backgroundColor;
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clearFlags == CameraClear::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    Mat4 viewProj = cam.ProjectionMatrix() * cam.WorldToCameraMatrix();
+    DrawMeshes(cam, viewProj);
+    DrawSprites(cam, viewProj);
+    glDisable(GL_SCISSOR_TEST);
+    if (blur) {
+        Blur(cam, fbo, x, y, w, h);
+    }
+}
+
+void GlRenderer::DrawUi() {
+    const std::vector<UiBatch>& batches = ui_.Batches();
+    if (batches.empty()) {
+        return;
+    }
+    uiScratch_ = ui_.Vertices();
+    // Resolve each batch's texture and merge neighbours that end up on the same GL texture.
+    struct Merged {
+        GLuint texture;
+        bool clipped;
+        UiRect clip;
+        uint32_t firstIndex, indexCount;
+    };
+    std::vector<Merged> merged;
+    const std::vector<uint32_t>& indices = ui_.Indices();
+    for (const UiBatch& b : batches) {
+        GLuint tex = 0;
+        if (b.texture) {
+            const GpuTexture& g = UiTexture(b.texture);
+            tex = g.id;
+            if (g.atlased && b.indexCount > 0) {
+                // The batch's vertices are a contiguous range: quads are appended in order.
+                uint32_t lo = indices[b.firstIndex], hi = lo;
+                for (uint32_t k = b.firstIndex; k < b.firstIndex + b.indexCount; ++k) {
+                    lo = std::min(lo, indices[k]);
+                    hi = std::max(hi, indices[k]);
+                }
+                const float inv = 1.0f / float(kAtlasPage);
+                for (uint32_t v = lo; v <= hi; ++v) {
+                    UiVertex& vx = uiScratch_[v];
+                    if (vx.mode > 0.5f && vx.mode < 1.5f) {
+                        // Half a texel inside the sprite's edge, so filtering never reads the gap.
+                        vx.u = (g.x + 0.5f + vx.u * (g.w - 1)) * inv;
+                        vx.v = (g.y + 0.5f + vx.v * (g.h - 1)) * inv;
+                    }
+                }
+            }
+        } else if (b.renderTexture) {
+            tex = TargetFor(b.renderTexture).color.Id();
+        }
+        bool sameClip = !merged.empty() && merged.back().clipped == b.clipped &&
+                        (!b.clipped || (merged.back().clip.x == b.clip.x && merged.back().clip.y == b.clip.y &&
+                                        merged.back().clip.width == b.clip.width && merged.back().clip.height == b.clip.height));
+        if (sameClip && (tex == 0 || merged.back().texture == 0 || merged.back().texture == tex) &&
+            merged.back().firstIndex + merged.back().indexCount == b.firstIndex) {
+            merged.back().indexCount += b.indexCount;
+            if (merged.back().texture == 0) {
+                merged.back().texture = tex;
+            }
+        } else {
+            merged.push_back({tex, b.clipped, b.clip, b.firstIndex, b.indexCount});
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    int sw = window_.DrawableWidth(), sh = window_.DrawableHeight();
+    glViewport(0, 0, sw, sh);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram_.Id());
+    glUniform2f(uScreen_, float(sw), float(sh));
+    glUniform1i(uTexture_, 0);
+    glUniform1i(uGlyphs_, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, glyphs_.Id());
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(uiVao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo_.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiScratch_.size() * sizeof(UiVertex)), uiScratch_.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
+    for (const Merged& m : merged) {
+        if (m.clipped) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(std::floor(m.clip.x)), static_cast<GLint>(std::floor(m.clip.y)),
+                      static_cast<GLsizei>(std::ceil(m.clip.width)), static_cast<GLsizei>(std::ceil(m.clip.height)));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glBindTexture(GL_TEXTURE_2D, m.texture != 0 ? m.texture : white_.Id());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(m.firstIndex) * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(m.indexCount / 3);
+    }
+    stats_.uiBatches = static_cast<int>(merged.size());
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::RenderFrame() {
+    stats_ = {};
+    if (++frame_ % 60 == 0) {
+        Sweep();
+    }
+    Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
+    GatherScene();
+    std::vector<Camera*> cams = Camera::AllCameras();
+    std::stable_partition(cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture != nullptr; });
+    bool screenCleared = false;
+    for (Camera* c : cams) {
+        screenCleared = screenCleared || (!c->targetTexture && c->clearFlags == CameraClear::SolidColor &&
+                                          c->rect.width >= 1 && c->rect.height >= 1);
+    }
+    if (!screenCleared) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, window_.DrawableWidth(), window_.DrawableHeight());
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    for (Camera* c : cams) {
+        RenderCamera(*c);
+    }
+    // The atlas may have grown while the UI was recorded this frame.
+    UploadGlyphs();
+    DrawUi();
+    ui_.Clear();
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+        ENG_LOG_WARN_EVERY(5.0, "render", "GL error 0x{:x} in frame {}", err, frame_);
+    }
+}
+
+Result<CapturedImage> GlRenderer::ReadPixels() {
+    CapturedImage img;
+    img.width = window_.DrawableWidth();
+    img.height = window_.DrawableHeight();
+    std::vector<uint8_t> raw(size_t(img.width) * size_t(img.height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    if (GLenum err = glGetError(); err != GL_NO_ERROR) {
+        return Fail(fmt::format("ReadPixels: GL error 0x{:x}", err));
+    }
+    img.rgba.resize(raw.size());
+    size_t row = size_t(img.width) * 4;
+    for (int y = 0; y < img.height; ++y) {
+        std::memcpy(&img.rgba[size_t(y) * row], &raw[size_t(img.height - 1 - y) * row], row);
+    }
+    return img;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Renderer>> CreateGlRenderer(Window& window) {
+    auto renderer = std::make_unique<GlRenderer>(window);
+    if (Result<void> ok = renderer->Init(); !ok) {
+        return ok.error();
+    }
+    return std::unique_ptr<Renderer>(std::move(renderer));
+}
+
+}  // namespace eng

@@ -1,0 +1,68 @@
+// Tests for SqliteStore: the shared store suite on a database file in a temporary directory,
+// plus what only SQLite has (WAL, the single connection of ":memory:").
+#include "backend/store/SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/backend/support/StoreContract.h"
+#include "tests/backend/support/TempDir.h"
+
+namespace srv::test {
+namespace {
+
+class SqliteHarness final : public StoreHarness {
+public:
+    eng::Result<std::unique_ptr<Store>> Open() override {
+        // More connections than a server uses, so the concurrency test has readers and writers
+        // on connections of their own.
+        return OpenSqliteStore({.path = Path(), .connections = 8});
+    }
+
+    eng::Result<void> RawExec(const std::string& sql) override {
+        sqlite3* db = nullptr;
+        sqlite3_open(Path().c_str(), &db);
+        char* message = nullptr;
+        int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+        std::string why = message ? message : "";
+        sqlite3_free(message);
+        sqlite3_close(db);
+        if (rc != SQLITE_OK) {
+            return eng::Fail(why);
+        }
+        return {};
+    }
+
+    std::string Path() const { return dir_.Join("store.db"); }
+
+private:
+    TempDir dir_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, StoreContract,
+                         ::testing::Values(StoreBackend{"Sqlite", [] { return std::make_unique<SqliteHarness>(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SqliteStoreOnAFile, WritesAheadToALog) {
+    TempDir dir;
+    std::unique_ptr<Store> store = OpenSqliteStore({.path = dir.Join("wal.db")}).value();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.Join("wal.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+TEST(SqliteStoreInAFolderThatCannotExist, FailsNamingTheFile) {
+    eng::Result<std::unique_ptr<Store>> store = OpenSqliteStore({.path = "/proc/no-such-dir/store.db"});
+    ASSERT_FALSE(store.has_value());
+    EXPECT_THAT(store.error().message, ::testing::HasSubstr("/proc/no-such-dir/store.db"));
+}
+
+}  // namespace
+}  // namespace srv::test

@@ -1,0 +1,353 @@
+// Tests for every Store: migrations, transactions that fail or throw, lost updates under
+// concurrency, and the once-only rules the tables enforce (mesids, withdrawals, rank rewards,
+// identity hashes, an append-only ledger).
+#include "tests/backend/support/StoreContract.h"
+
+#include <algorithm>
+#include <latch>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <nlohmann/json.hpp>
+
+#include "backend/store/PlayerId.h"
+
+namespace srv::test {
+
+using ::testing::HasSubstr;
+
+void StoreContract::SetUp() {
+    harness_ = GetParam().makeHarness();
+    ASSERT_NE(harness_, nullptr);
+    eng::Result<std::unique_ptr<Store>> store = harness_->Open();
+    ASSERT_TRUE(store.has_value()) << store.error().message;
+    store_ = std::move(store).value();
+}
+
+PlayerRow StoreContract::NewTestPlayer(bool release, const std::string& wechatKey) {
+    eng::Result<FoundOrCreated> made =
+        store_->FindOrCreatePlayer({.release = release, .wechatKey = wechatKey, .recordJson = "{}", .nowMs = 1000});
+    EXPECT_TRUE(made.has_value()) << made.error().message;
+    return made ? made->player : PlayerRow{};
+}
+
+namespace {
+
+TxStamp Stamp(int64_t nowMs = 5000) { return {nowMs, "req-test"}; }
+
+// Runs body on the player and expects the transaction to have committed.
+void Commit(Store& store, const std::string& id, const Store::TxBody& body, int64_t nowMs = 5000) {
+    eng::Result<bool> ran = store.WithPlayer(id, Stamp(nowMs), body);
+    ASSERT_TRUE(ran.has_value()) << ran.error().message;
+    ASSERT_TRUE(*ran);
+}
+
+TEST_P(StoreContract, MigrationsRunOnEveryOpenAndChangeNothingTheSecondTime) {
+    eng::Result<int> version = store_->SchemaVersion();
+    ASSERT_TRUE(version.has_value()) << version.error().message;
+    EXPECT_GE(*version, 1);
+    PlayerRow player = NewTestPlayer();
+    store_.reset();
+
+    eng::Result<std::unique_ptr<Store>> reopened = harness_->Open();
+    ASSERT_TRUE(reopened.has_value()) << reopened.error().message;
+    eng::Result<int> again = (*reopened)->SchemaVersion();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*again, *version);
+    eng::Result<std::optional<PlayerRow>> found = (*reopened)->FindPlayer(player.id);
+    ASSERT_TRUE(found.has_value() && found->has_value());
+    EXPECT_EQ((*found)->recordJson, "{}");
+}
+
+TEST_P(StoreContract, ADatabaseFromANewerServerIsRefusedByName) {
+    ASSERT_TRUE(harness_->RawExec("INSERT INTO schema_migrations (version, description, applied_ms) "
+                                  "VALUES (999, 'from the future', 0)"));
+    store_.reset();
+    eng::Result<std::unique_ptr<Store>> reopened = harness_->Open();
+    ASSERT_FALSE(reopened.has_value());
+    EXPECT_THAT(reopened.error().message, HasSubstr("schema version 999"));
+}
+
+TEST_P(StoreContract, ATransactionThatFailsOrThrowsChangesNothing) {
+    struct Ending {
+        const char* name;
+        std::function<eng::Result<void>()> finish;
+    };
+    const Ending endings[] = {
+        {"returns an error", [] { return eng::Result<void>(eng::Fail("refused by the test")); }},
+        {"throws", []() -> eng::Result<void> { throw std::runtime_error("thrown by the test"); }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        PlayerRow player = NewTestPlayer();
+        auto everything = [&](PlayerTx& tx) -> eng::Result<void> {
+            EXPECT_TRUE(tx.SaveRecord(R"({"stage":9})"));
+            EXPECT_TRUE(tx.AddToBalance("redPacketMoney", 500));
+            EXPECT_TRUE(tx.MarkMesid("m1"));
+            EXPECT_TRUE(tx.AddTrophies(3, 10));
+            EXPECT_TRUE(tx.RecordWithdrawal("step-1", 100));
+            EXPECT_TRUE(tx.ClaimIdentity("hash-" + player.id));
+            return ending.finish();
+        };
+        try {
+            eng::Result<bool> ran = store_->WithPlayer(player.id, Stamp(), everything);
+            EXPECT_FALSE(ran.has_value());
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "thrown by the test");
+        }
+
+        EXPECT_EQ(store_->FindPlayer(player.id).value()->recordJson, "{}");
+        EXPECT_TRUE(store_->Ledger(player.id).value().empty());
+        EXPECT_TRUE(store_->TopOfPeriod(3, false, 10).value().empty());
+        Commit(*store_, player.id, [&](PlayerTx& tx) -> eng::Result<void> {
+            EXPECT_EQ(tx.Balance("redPacketMoney").value(), 0);
+            EXPECT_TRUE(tx.MarkMesid("m1").value());
+            EXPECT_TRUE(tx.RecordWithdrawal("step-1", 100).value());
+            EXPECT_EQ(tx.ClaimIdentity("hash-" + player.id).value(), IdentityClaim::Claimed);
+            return {};
+        });
+    }
+}
+
+TEST_P(StoreContract, SixtyFourConcurrentTransactionsOfOnePlayerLoseNoUpdate) {
+    constexpr int kRequests = 64;
+    constexpr int64_t kAmount = 7;
+    PlayerRow player = NewTestPlayer();
+    std::latch start(kRequests);
+    std::vector<std::string> failures(kRequests);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRequests; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();  // All at once, so the transactions really overlap.
+            eng::Result<bool> ran = store_->WithPlayer(player.id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
+                // Read, modify, write: a lost update shows as a count below kRequests.
+                nlohmann::json record = nlohmann::json::parse(tx.Player().recordJson);
+                record["count"] = record.value("count", 0) + 1;
+                if (eng::Result<void> saved = tx.SaveRecord(record.dump()); !saved) {
+                    return saved;
+                }
+                if (eng::Result<int64_t> added = tx.AddToBalance("redPacketMoney", kAmount); !added) {
+                    return added.error();
+                }
+                return {};
+            });
+            if (!ran || !*ran) {
+                failures[i] = ran ? "no player" : ran.error().message;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (const std::string& failure : failures) {
+        EXPECT_EQ(failure, "");
+    }
+
+    std::vector<LedgerRow> ledger = store_->Ledger(player.id).value();
+    ASSERT_EQ(ledger.size(), size_t{kRequests});
+    int64_t sum = 0;
+    for (const LedgerRow& row : ledger) {
+        sum += row.amount;
+        EXPECT_EQ(row.balanceAfter, sum) << "row " << row.seq;
+    }
+    EXPECT_EQ(sum, kRequests * kAmount);
+    nlohmann::json record = nlohmann::json::parse(store_->FindPlayer(player.id).value()->recordJson);
+    EXPECT_EQ(record["count"], kRequests);
+    Commit(*store_, player.id, [&](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_EQ(tx.Balance("redPacketMoney").value(), sum);
+        return {};
+    });
+}
+
+TEST_P(StoreContract, ABalanceNeverFallsBelowZeroAndARefusedChangeWritesNothing) {
+    PlayerRow player = NewTestPlayer();
+    Commit(*store_, player.id, [&](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_FALSE(tx.AddToBalance("starMoney", -1).has_value());
+        EXPECT_FALSE(tx.AddToBalance("starMoney", 0).has_value());
+        EXPECT_EQ(tx.AddToBalance("starMoney", 100).value(), 100);
+        eng::Result<int64_t> tooMuch = tx.AddToBalance("starMoney", -101);
+        EXPECT_FALSE(tooMuch.has_value());
+        EXPECT_THAT(tooMuch ? "" : tooMuch.error().message, HasSubstr("starMoney"));
+        EXPECT_EQ(tx.AddToBalance("starMoney", INT64_MAX).has_value(), false);
+        EXPECT_EQ(tx.AddToBalance("starMoney", -100).value(), 0);
+        EXPECT_EQ(tx.Balance("redPacketMoney").value(), 0);  // Accounts are apart.
+        return {};
+    });
+    std::vector<LedgerRow> ledger = store_->Ledger(player.id).value();
+    ASSERT_EQ(ledger.size(), 2u);
+    EXPECT_EQ(ledger[1].balanceAfter, 0);
+    EXPECT_EQ(ledger[0].requestId, "req-test");
+    EXPECT_EQ(ledger[0].atMs, 5000);
+}
+
+TEST_P(StoreContract, AMesidCountsOncePerPlayer) {
+    PlayerRow first = NewTestPlayer();
+    PlayerRow second = NewTestPlayer();
+    Commit(*store_, first.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_TRUE(tx.MarkMesid("battle-1").value());
+        return {};
+    });
+    Commit(*store_, first.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_FALSE(tx.MarkMesid("battle-1").value());
+        EXPECT_TRUE(tx.MarkMesid("battle-2").value());
+        return {};
+    });
+    Commit(*store_, second.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_TRUE(tx.MarkMesid("battle-1").value());
+        return {};
+    });
+}
+
+TEST_P(StoreContract, AWithdrawalIsRecordedOnceAndPaidOnce) {
+    PlayerRow player = NewTestPlayer();
+    Commit(*store_, player.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_FALSE(tx.MarkWithdrawalPaid("ladder-1").value());  // Not recorded yet.
+        EXPECT_TRUE(tx.RecordWithdrawal("ladder-1", 30).value());
+        EXPECT_FALSE(tx.RecordWithdrawal("ladder-1", 30).value());
+        EXPECT_FALSE(tx.RecordWithdrawal("ladder-2", 0).has_value());
+        return {};
+    });
+    Commit(*store_, player.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_TRUE(tx.MarkWithdrawalPaid("ladder-1").value());
+        EXPECT_FALSE(tx.MarkWithdrawalPaid("ladder-1").value());
+        return {};
+    });
+}
+
+TEST_P(StoreContract, AWeChatAccountKeepsOnePlayerPerRelease) {
+    PlayerRow test = NewTestPlayer(false, "wx-account-1");
+    EXPECT_TRUE(IsPlayerId(test.id)) << test.id;
+    eng::Result<FoundOrCreated> again = store_->FindOrCreatePlayer({.release = false, .wechatKey = "wx-account-1"});
+    ASSERT_TRUE(again.has_value());
+    EXPECT_FALSE(again->created);
+    EXPECT_EQ(again->player.id, test.id);
+
+    PlayerRow release = NewTestPlayer(true, "wx-account-1");
+    EXPECT_NE(release.id, test.id);
+    EXPECT_TRUE(release.release);
+    EXPECT_NE(NewTestPlayer().id, NewTestPlayer().id);  // No account: always a new player.
+
+    // Racing first logins of one account end with one player.
+    constexpr int kLogins = 16;
+    std::latch start(kLogins);
+    std::vector<std::string> ids(kLogins);
+    std::vector<int> created(kLogins, 0);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kLogins; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            eng::Result<FoundOrCreated> login = store_->FindOrCreatePlayer({.wechatKey = "wx-racing"});
+            if (login) {
+                ids[i] = login->player.id;
+                created[i] = login->created ? 1 : 0;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(std::count(created.begin(), created.end(), 1), 1);
+    for (const std::string& id : ids) {
+        EXPECT_EQ(id, ids[0]);
+    }
+}
+
+TEST_P(StoreContract, AnUnknownPlayerRunsNoTransaction) {
+    bool ran = false;
+    eng::Result<bool> found = store_->WithPlayer(std::string(32, 'a'), Stamp(), [&](PlayerTx&) -> eng::Result<void> {
+        ran = true;
+        return {};
+    });
+    ASSERT_TRUE(found.has_value()) << found.error().message;
+    EXPECT_FALSE(*found);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(store_->FindPlayer(std::string(32, 'a')).value().has_value());
+}
+
+TEST_P(StoreContract, RankingOrdersByTrophiesThenArrivalAmongPlayersOfOneRelease) {
+    constexpr int64_t kPeriod = 2815;
+    PlayerRow early = NewTestPlayer();
+    PlayerRow late = NewTestPlayer();
+    PlayerRow best = NewTestPlayer();
+    PlayerRow other = NewTestPlayer(true);
+    auto add = [&](const PlayerRow& player, int64_t trophies, int64_t atMs, int64_t expectedTotal) {
+        Commit(
+            *store_, player.id,
+            [&](PlayerTx& tx) -> eng::Result<void> {
+                EXPECT_EQ(tx.AddTrophies(kPeriod, trophies).value(), expectedTotal);
+                return {};
+            },
+            atMs);
+    };
+    add(early, 4, 100, 4);
+    add(early, 6, 200, 10);
+    add(late, 10, 300, 10);
+    add(best, 20, 400, 20);
+    add(other, 50, 500, 50);
+
+    std::vector<RankRow> top = store_->TopOfPeriod(kPeriod, false, 10).value();
+    ASSERT_EQ(top.size(), 3u);
+    EXPECT_EQ(top[0].playerId, best.id);
+    EXPECT_EQ(top[1].playerId, early.id);
+    EXPECT_EQ(top[2].playerId, late.id);
+    EXPECT_EQ(top[2].trophies, 10);
+    EXPECT_EQ(store_->TopOfPeriod(kPeriod, false, 1).value().size(), 1u);
+    EXPECT_EQ(store_->RankOf(late.id, kPeriod).value(), 3);
+    EXPECT_EQ(store_->RankOf(other.id, kPeriod).value(), 1);
+    EXPECT_FALSE(store_->RankOf(best.id, kPeriod + 1).value().has_value());
+    EXPECT_TRUE(store_->TopOfPeriod(kPeriod + 1, false, 10).value().empty());
+}
+
+TEST_P(StoreContract, ARankRewardIsClaimedOncePerPeriodByRankedPlayersOnly) {
+    PlayerRow player = NewTestPlayer();
+    Commit(*store_, player.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_FALSE(tx.ClaimRankReward(7).value());  // No trophies in period 7.
+        EXPECT_TRUE(tx.AddTrophies(7, 1));
+        EXPECT_TRUE(tx.AddTrophies(8, 1));
+        EXPECT_TRUE(tx.ClaimRankReward(7).value());
+        EXPECT_FALSE(tx.ClaimRankReward(7).value());
+        EXPECT_TRUE(tx.ClaimRankReward(8).value());
+        return {};
+    });
+}
+
+TEST_P(StoreContract, AnIdentityHashBelongsToTheFirstPlayerWhoClaimsIt) {
+    PlayerRow first = NewTestPlayer();
+    PlayerRow second = NewTestPlayer();
+    Commit(*store_, first.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_EQ(tx.ClaimIdentity("keyed-hash").value(), IdentityClaim::Claimed);
+        EXPECT_EQ(tx.ClaimIdentity("keyed-hash").value(), IdentityClaim::AlreadyMine);
+        return {};
+    });
+    Commit(*store_, second.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_EQ(tx.ClaimIdentity("keyed-hash").value(), IdentityClaim::HeldByOther);
+        return {};
+    });
+}
+
+TEST_P(StoreContract, TheSchemaRefusesToRewriteTheLedgerOrOverdrawIt) {
+    PlayerRow player = NewTestPlayer();
+    Commit(*store_, player.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_TRUE(tx.AddToBalance("tixianTotal", 5));
+        return {};
+    });
+    // clang-format off
+    const char* refused[] = {
+        "UPDATE ledger SET amount = 1000",
+        "DELETE FROM ledger",
+        "INSERT INTO ledger (player_id, kind, amount, balance_after, request_id, at_ms) "
+        "SELECT id, 'tixianTotal', -10, -5, 'forged', 0 FROM players",
+    };
+    // clang-format on
+    for (const char* sql : refused) {
+        EXPECT_FALSE(harness_->RawExec(sql).has_value()) << sql;
+    }
+    std::vector<LedgerRow> ledger = store_->Ledger(player.id).value();
+    ASSERT_EQ(ledger.size(), 1u);
+    EXPECT_EQ(ledger[0].amount, 5);
+}
+
+}  // namespace
+}  // namespace srv::test
