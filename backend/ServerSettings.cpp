@@ -20,8 +20,8 @@ namespace {
 using eng::Fail;
 using eng::Result;
 
-using Member = std::variant<std::string ServerSettings::*, int64_t ServerSettings::*, double ServerSettings::*,
-                            bool ServerSettings::*>;
+using Member = std::variant<std::string ServerSettings::*, int64_t ServerSettings::*,
+                            double ServerSettings::*, bool ServerSettings::*>;
 
 struct Field {
     std::string_view key;
@@ -83,7 +83,9 @@ std::string Kebab(std::string_view key) {
     return out;
 }
 
-std::string EnvName(std::string_view key) { return "BRIGHTLAKE_SERVER_" + UpperSnake(key); }
+std::string EnvName(std::string_view key) {
+    return "BRIGHTLAKE_SERVER_" + UpperSnake(key);
+}
 
 const Field* FindField(std::string_view key) {
     for (const Field& field : kFields) {
@@ -149,8 +151,9 @@ Result<void> ApplyFile(ServerSettings& settings, const std::string& path) {
                     } else if constexpr (std::is_same_v<T, bool>) {
                         settings.*member = fields.Bool(field.key, settings.*member);
                     } else if constexpr (std::is_same_v<T, int64_t>) {
-                        settings.*member = fields.Int(field.key, settings.*member, static_cast<int64_t>(field.min),
-                                                      static_cast<int64_t>(field.max));
+                        settings.*member =
+                            fields.Int(field.key, settings.*member, static_cast<int64_t>(field.min),
+                                       static_cast<int64_t>(field.max));
                     } else {
                         settings.*member = fields.Number(field.key, settings.*member, field.min, field.max);
                     }
@@ -192,8 +195,9 @@ Result<void> Check(const ServerSettings& settings) {
         // The stand-in turns any well-formed code into an account, so anyone could log in as
         // anyone; a test clock or seed would let players predict or replay the rules.
         if (settings.wechatExchange == "local") {
-            return Fail("release: refusing to start with the local WeChat stand-in (wechatExchange 'local'), "
-                        "which accepts codes from anyone; configure a real exchange");
+            return Fail(
+                "release: refusing to start with the local WeChat stand-in (wechatExchange 'local'), "
+                "which accepts codes from anyone; configure a real exchange");
         }
         if (settings.testClockMs != 0 || settings.testRandomSeed != 0) {
             return Fail("release: testClockMs and testRandomSeed are for tests only");

@@ -30,9 +30,9 @@ struct ServerSettings {
     int64_t maxConnections = 1024;      // Beyond: 503.
     bool release = false;               // Release configuration: refuses the stand-ins and test settings.
     std::string wechatExchange = "local";  // "local": the stand-in that accepts the desktop host's codes.
-    std::string logFile;                // Also append the log here.
-    int64_t testClockMs = 0;            // Non-zero: the rules' clock stands still at this Unix ms.
-    int64_t testRandomSeed = 0;         // Non-zero: the rules draw a repeatable sequence from this seed.
+    std::string logFile;                   // Also append the log here.
+    int64_t testClockMs = 0;               // Non-zero: the rules' clock stands still at this Unix ms.
+    int64_t testRandomSeed = 0;            // Non-zero: the rules draw a repeatable sequence from this seed.
 };
 
 struct CommandLine {
@@ -49,7 +49,8 @@ using EnvLookup = std::function<const char*(const char* name)>;
 
 // Merges the sources, fills the defaults that depend on others (dataDir, sqliteFile, rulesFile)
 // and checks the result, including the release configuration's refusals.
-[[nodiscard]] eng::Result<ServerSettings> ResolveSettings(const CommandLine& commandLine, const EnvLookup& env);
+[[nodiscard]] eng::Result<ServerSettings> ResolveSettings(const CommandLine& commandLine,
+                                                          const EnvLookup& env);
 
 // The text of --help.
 std::string HelpText();

@@ -1,9 +1,6 @@
 // brightlake-server: reads its settings, opens the store, loads the rules, makes or loads its
 // certificate, serves HTTPS until SIGTERM or SIGINT, then stops cleanly. Machine-readable lines
 // go to stdout ("ca file: PATH", "listening on ADDRESS:PORT", "stopped"); the log goes to stderr.
-#include <signal.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +12,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <signal.h>
+#include <sys/stat.h>
 
 #include "backend/ServerLog.h"
 #include "backend/ServerSettings.h"
@@ -83,7 +82,8 @@ int Run(const std::vector<std::string>& args) {
         std::fputs(HelpText().c_str(), stdout);
         return 0;
     }
-    eng::Result<ServerSettings> resolved = ResolveSettings(*commandLine, [](const char* name) { return std::getenv(name); });
+    eng::Result<ServerSettings> resolved =
+        ResolveSettings(*commandLine, [](const char* name) { return std::getenv(name); });
     if (!resolved) {
         std::fprintf(stderr, "brightlake-server: %s\n", resolved.error().message.c_str());
         return kExitCannotStart;
@@ -184,6 +184,6 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         // Start-up code may throw (a filesystem error, bad_alloc); say so instead of terminating.
         std::fprintf(stderr, "brightlake-server: %s\n", e.what());
-        return kExitCannotStart;
+        return srv::kExitCannotStart;
     }
 }

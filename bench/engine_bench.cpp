@@ -115,6 +115,7 @@ eng::Routine Forever(int& ticks) {
 
 constexpr int kRoutines = 200;
 constexpr int kTweens = 200;
+constexpr int kCallbacks = 200;  // The bare loop's stand-in for the routines and tweens.
 
 void BM_Frame(benchmark::State& state) {
     eng::Headless app;
@@ -160,7 +161,7 @@ void BM_BareLoop(benchmark::State& state) {
         things.push_back(std::make_unique<BareDrifter>());
     }
     float sink = 0;
-    std::vector<std::function<void(float)>> callbacks(kRoutines + kTweens, [&sink](float v) { sink += v; });
+    std::vector<std::function<void(float)>> callbacks(kCallbacks, [&sink](float v) { sink += v; });
     for (auto _ : state) {
         for (auto& t : things) {
             t->Update();

@@ -129,7 +129,7 @@ struct Stage {
             float size = Random::Range(0.7f, 1.3f);
             add(shapes[i % 7], c, {Random::Range(-4.5f, 4.5f), Random::Range(0.3f, 2.5f), Random::Range(-6.0f, 4.0f)},
                 {Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f)},
-                {size, size, size}, i % 5 == 0);
+                {size, size, size}, i % 5 == 0 && !getenv("NORIM"));
         }
     }
 };
@@ -159,7 +159,7 @@ void BM_RenderBattle(benchmark::State& state) {
     }
     s.SetToys(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        RecordHud(s);
+        if (!getenv("NOHUD")) RecordHud(s);
         s.renderer->RenderFrame();
         glFinish();
     }

@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!body.is_object()) {
             Broken("a JSON reply that is not an object", reply);
         }
-        if (!reply.refusalCode.empty() &&
-            (reply.body.find("_id") != std::string::npos || !body["code"].is_string() || !body["message"].is_string())) {
+        if (!reply.refusalCode.empty() && (reply.body.find("_id") != std::string::npos ||
+                                           !body["code"].is_string() || !body["message"].is_string())) {
             Broken("a refusal the client could misread", reply);
         }
     }

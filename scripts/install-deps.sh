@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config ccache clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libsqlite3-dev libfmt-dev libssl-dev libcurl4-openssl-dev libstb-dev libboost-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-wqy-microhei

@@ -58,7 +58,8 @@ struct Shared {
 };
 
 std::chrono::steady_clock::duration Seconds(double sec) {
-    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(sec));
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(sec));
 }
 
 HttpMethod MethodOf(http::verb verb) {
@@ -151,7 +152,8 @@ private:
             return;  // Idle keep-alive or too slow: close without a word.
         }
         if (ec) {
-            if (ec.category() == http::make_error_code(http::error::bad_target).category() && parser_->got_some()) {
+            if (ec.category() == http::make_error_code(http::error::bad_target).category() &&
+                parser_->got_some()) {
                 return Reject(400, "malformed request", true);
             }
             return;  // Broken connection, TLS error, or Stop: nothing can be answered.
@@ -191,7 +193,8 @@ private:
     // was not read to its end, so drain before closing.
     void Reject(int status, std::string_view reason, bool unreadLeft) {
         shared_->router.RecordRejected(status, reason, 0.0);
-        auto response = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
+        auto response =
+            std::make_shared<http::response<http::string_body>>(static_cast<http::status>(status), 11);
         response->set(http::field::server, "brightlake-server");
         response->set(http::field::content_type, "text/plain; charset=utf-8");
         if (status == 503) {
@@ -206,10 +209,11 @@ private:
     void Write(std::shared_ptr<http::response<http::string_body>> response, bool drainAfter, bool counted) {
         beast::get_lowest_layer(stream_).expires_after(Seconds(shared_->def.readTimeoutSec));
         // The response lives in the handler until the write completes: Beast writes it in pieces.
-        http::async_write(stream_, *response,
-                          [self = shared_from_this(), response, drainAfter, counted](beast::error_code ec, size_t) {
-                              self->OnWrite(ec, response->keep_alive(), drainAfter, counted);
-                          });
+        http::async_write(
+            stream_, *response,
+            [self = shared_from_this(), response, drainAfter, counted](beast::error_code ec, size_t) {
+                self->OnWrite(ec, response->keep_alive(), drainAfter, counted);
+            });
     }
 
     void OnWrite(beast::error_code ec, bool keepAlive, bool drainAfter, bool counted) {
@@ -231,14 +235,14 @@ private:
     }
 
     void Drain() {
-        stream_.async_read_some(asio::buffer(drainBuffer_), [self = shared_from_this()](beast::error_code ec,
-                                                                                         size_t bytes) {
-            self->drained_ += bytes;
-            if (ec || self->drained_ > kDrainBytes) {
-                return;  // Closed by the client, timed out, or enough: the session ends here.
-            }
-            self->Drain();
-        });
+        stream_.async_read_some(
+            asio::buffer(drainBuffer_), [self = shared_from_this()](beast::error_code ec, size_t bytes) {
+                self->drained_ += bytes;
+                if (ec || self->drained_ > kDrainBytes) {
+                    return;  // Closed by the client, timed out, or enough: the session ends here.
+                }
+                self->Drain();
+            });
     }
 
     void Close() {
@@ -301,9 +305,13 @@ struct HttpsServer::Impl {
 
 HttpsServer::HttpsServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-HttpsServer::~HttpsServer() { Stop(); }
+HttpsServer::~HttpsServer() {
+    Stop();
+}
 
-int HttpsServer::Port() const { return impl_->port; }
+int HttpsServer::Port() const {
+    return impl_->port;
+}
 
 eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDef& def, Router& router) {
     auto impl = std::make_unique<Impl>(def, router);
@@ -339,7 +347,8 @@ eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDe
         acceptor.listen(asio::socket_base::max_listen_connections, ec);
     }
     if (ec) {
-        return eng::Fail(fmt::format("HttpsServer: listen on {}:{}: {}", def.address, def.port, ec.message()));
+        return eng::Fail(
+            fmt::format("HttpsServer: listen on {}:{}: {}", def.address, def.port, ec.message()));
     }
     impl->port = acceptor.local_endpoint().port();
     impl->Accept();

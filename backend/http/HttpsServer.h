@@ -18,15 +18,15 @@ class Router;
 
 struct HttpsServerDef {
     std::string address = "127.0.0.1";  // Loopback unless the operator says otherwise.
-    int port = 0;                        // 0 picks a free port; Port() tells which.
+    int port = 0;                       // 0 picks a free port; Port() tells which.
     int threads = 4;
-    std::string certFile;                // PEM certificate (chain); required.
-    std::string keyFile;                 // PEM private key; required.
-    size_t maxTargetBytes = 8192;        // A longer path and query gets 414.
-    size_t maxHeaderBytes = 131072;      // Request line and headers; beyond: 414 or 431.
-    size_t maxBodyBytes = 16384;         // A larger body gets 413 (the protocol sends none).
-    double readTimeoutSec = 15.0;        // For the handshake, each request, and keep-alive idling.
-    int maxConnections = 1024;           // Further connections get 503 and are closed.
+    std::string certFile;            // PEM certificate (chain); required.
+    std::string keyFile;             // PEM private key; required.
+    size_t maxTargetBytes = 8192;    // A longer path and query gets 414.
+    size_t maxHeaderBytes = 131072;  // Request line and headers; beyond: 414 or 431.
+    size_t maxBodyBytes = 16384;     // A larger body gets 413 (the protocol sends none).
+    double readTimeoutSec = 15.0;    // For the handshake, each request, and keep-alive idling.
+    int maxConnections = 1024;       // Further connections get 503 and are closed.
 };
 
 class HttpsServer {

@@ -3,15 +3,13 @@
 // names in subjectAltName, since the common name is no longer checked).
 #include "backend/http/LocalCertificates.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <memory>
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
@@ -19,6 +17,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <unistd.h>
 
 #include "backend/ServerLog.h"
 
@@ -46,7 +45,7 @@ using BioPtr = std::unique_ptr<BIO, BioFree>;
 using BnPtr = std::unique_ptr<BIGNUM, BnFree>;
 
 constexpr long kCaDays = 3650;
-constexpr long kServerDays = 825;      // The longest lifetime clients still accept for a server certificate.
+constexpr long kServerDays = 825;  // The longest lifetime clients still accept for a server certificate.
 constexpr long kRenewBeforeDays = 30;
 
 std::string OpenSslError() {
@@ -148,7 +147,8 @@ bool AddExtension(X509* cert, X509V3_CTX* ctx, int nid, const char* value) {
 }
 
 // A certificate for subjectKey, signed by issuer (or by itself when issuer is null).
-Result<CertPtr> Issue(EVP_PKEY* subjectKey, const char* commonName, X509* issuer, EVP_PKEY* issuerKey, long days) {
+Result<CertPtr> Issue(EVP_PKEY* subjectKey, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
+                      long days) {
     CertPtr cert(X509_new());
     BnPtr serial(BN_new());
     bool ok = cert && serial && X509_set_version(cert.get(), 2) == 1 &&
@@ -160,9 +160,10 @@ Result<CertPtr> Issue(EVP_PKEY* subjectKey, const char* commonName, X509* issuer
     X509_NAME* name = ok ? X509_get_subject_name(cert.get()) : nullptr;
     ok = ok &&
          X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                                    reinterpret_cast<const unsigned char*>("Brightlake local server"), -1, -1, 0) == 1 &&
-         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(commonName), -1,
-                                    -1, 0) == 1 &&
+                                    reinterpret_cast<const unsigned char*>("Brightlake local server"), -1, -1,
+                                    0) == 1 &&
+         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                    reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0) == 1 &&
          X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name) == 1;
     if (!ok) {
         return Fail(fmt::format("certificate '{}': {}", commonName, OpenSslError()));
@@ -197,7 +198,8 @@ bool ExpiresWithin(X509* cert, long days) {
 bool ServerCertIsGood(const std::string& certFile, const std::string& keyFile, EVP_PKEY* caKey) {
     Result<CertPtr> cert = LoadCert(certFile);
     Result<KeyPtr> key = LoadKey(keyFile);
-    return cert && key && X509_verify(cert->get(), caKey) == 1 && X509_check_private_key(cert->get(), key->get()) == 1 &&
+    return cert && key && X509_verify(cert->get(), caKey) == 1 &&
+           X509_check_private_key(cert->get(), key->get()) == 1 &&
            !ExpiresWithin(cert->get(), kRenewBeforeDays);
 }
 

@@ -12,9 +12,9 @@
 namespace srv {
 
 struct LocalCertificates {
-    std::string caFile;    // PEM: what the client trusts.
-    std::string certFile;  // PEM: the server certificate, for 127.0.0.1 and localhost.
-    std::string keyFile;   // PEM: its private key (mode 0600).
+    std::string caFile;      // PEM: what the client trusts.
+    std::string certFile;    // PEM: the server certificate, for 127.0.0.1 and localhost.
+    std::string keyFile;     // PEM: its private key (mode 0600).
     bool createdCa = false;  // True on the run that made the CA.
 };
 

@@ -80,7 +80,9 @@ eng::Result<std::string> Decode(std::string_view raw, std::string_view what) {
     return out;
 }
 
-std::string Missing(std::string_view name) { return fmt::format("{}: missing", name); }
+std::string Missing(std::string_view name) {
+    return fmt::format("{}: missing", name);
+}
 
 }  // namespace
 

@@ -112,8 +112,8 @@ HttpReply Router::Handle(const HttpRequest& request) {
 
 void Router::RecordRejected(int status, std::string_view reason, double seconds) {
     metrics_.Record(Metrics::kRejected, status >= 500 ? Outcome::ServerError : Outcome::ClientError, seconds);
-    LogInfo("route", "{} type=- status={} code={} {:.2f}ms player=- req=-", Metrics::kRejected, status, reason,
-            seconds * 1e3);
+    LogInfo("route", "{} type=- status={} code={} {:.2f}ms player=- req=-", Metrics::kRejected, status,
+            reason, seconds * 1e3);
 }
 
 Router::Routed Router::Dispatch(const HttpRequest& request, const std::string& requestId) {
@@ -193,7 +193,8 @@ Router::Routed Router::CallFunction(const std::string& name, const Function& fun
         routed.type = std::to_string(type);
         auto typed = function.typed.find(type);
         if (typed == function.typed.end()) {
-            return refuse(CloudErrorCode::UnknownType, fmt::format("{} has no request of type {}", name, type));
+            return refuse(CloudErrorCode::UnknownType,
+                          fmt::format("{} has no request of type {}", name, type));
         }
         handler = &typed->second;
     }
@@ -204,7 +205,8 @@ Router::Routed Router::CallFunction(const std::string& name, const Function& fun
     } catch (const Refusal& refusal) {
         return refuse(refusal.Code(), refusal.what());
     } catch (const std::exception& e) {
-        LogError("route", "{} type={} player={} req={}: {}", name, routed.type, routed.player, requestId, e.what());
+        LogError("route", "{} type={} player={} req={}: {}", name, routed.type, routed.player, requestId,
+                 e.what());
         return refuse(CloudErrorCode::Internal, "the server failed; request " + requestId);
     } catch (...) {
         LogError("route", "{} type={} player={} req={}: a non-standard exception", name, routed.type,

@@ -20,8 +20,10 @@ constexpr std::string_view kRankFunctions[] = {"Brightlake_Get", "Brightlake_Upd
 // TODO: answer these once the player record type exists in protocol/; until then the request is
 // refused, which the client takes as a failure without retrying.
 HttpReply NotBuilt(const Call& call) {
-    std::string what = call.type == 0 ? std::string(call.function) : fmt::format("{} type {}", call.function, call.type);
-    return CloudErrorReply(CloudErrorCode::NotBuilt, fmt::format("{} is not answered by this server version", what));
+    std::string what =
+        call.type == 0 ? std::string(call.function) : fmt::format("{} type {}", call.function, call.type);
+    return CloudErrorReply(CloudErrorCode::NotBuilt,
+                           fmt::format("{} is not answered by this server version", what));
 }
 
 HttpReply Health(RouteContext& context) {

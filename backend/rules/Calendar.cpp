@@ -15,17 +15,27 @@ int64_t FloorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-int64_t CeilSeconds(int64_t ms) { return (ms + 999) / 1000; }
+int64_t CeilSeconds(int64_t ms) {
+    return (ms + 999) / 1000;
+}
 
 }  // namespace
 
-int64_t DayNumber(int64_t unixMs) { return FloorDiv(unixMs + kDayOffsetMs, kDayMs); }
+int64_t DayNumber(int64_t unixMs) {
+    return FloorDiv(unixMs + kDayOffsetMs, kDayMs);
+}
 
-int64_t DayStartMs(int64_t dayNumber) { return dayNumber * kDayMs - kDayOffsetMs; }
+int64_t DayStartMs(int64_t dayNumber) {
+    return dayNumber * kDayMs - kDayOffsetMs;
+}
 
-bool IsSameDay(int64_t aMs, int64_t bMs) { return DayNumber(aMs) == DayNumber(bMs); }
+bool IsSameDay(int64_t aMs, int64_t bMs) {
+    return DayNumber(aMs) == DayNumber(bMs);
+}
 
-int64_t SecondsToNextDay(int64_t unixMs) { return CeilSeconds(DayStartMs(DayNumber(unixMs) + 1) - unixMs); }
+int64_t SecondsToNextDay(int64_t unixMs) {
+    return CeilSeconds(DayStartMs(DayNumber(unixMs) + 1) - unixMs);
+}
 
 eng::Result<int64_t> ParseDay(std::string_view date) {
     auto fail = [&] { return eng::Fail(fmt::format("'{}': expected a date YYYY-MM-DD", date)); };
@@ -42,7 +52,8 @@ eng::Result<int64_t> ParseDay(std::string_view date) {
     if (!number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)) {
         return fail();
     }
-    std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+    std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{month},
+                                    std::chrono::day{day}};
     if (!ymd.ok()) {
         return fail();
     }

@@ -30,8 +30,8 @@ int64_t SecondsToNextDay(int64_t unixMs);
 int64_t ResetCount(int64_t unixMs, std::span<const int> hoursOfDay);
 
 struct RankPeriodRule {
-    int64_t periodDays = 7;        // Length of one period, >= 1.
-    int64_t firstDay = 19723;      // Day number a period starts on: 2024-01-01, a Monday.
+    int64_t periodDays = 7;    // Length of one period, >= 1.
+    int64_t firstDay = 19723;  // Day number a period starts on: 2024-01-01, a Monday.
 };
 
 // The period a moment falls in; periods before firstDay are negative.

@@ -31,7 +31,8 @@ int64_t RandomSource::Range(int64_t min, int64_t maxExclusive) {
 uint64_t SecureRandom::Next() {
     uint64_t value = 0;
     if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1) {
-        std::fprintf(stderr, "SecureRandom: OpenSSL RAND_bytes failed; refusing to draw predictable values\n");
+        std::fprintf(stderr,
+                     "SecureRandom: OpenSSL RAND_bytes failed; refusing to draw predictable values\n");
         std::abort();
     }
     return value;

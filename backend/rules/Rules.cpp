@@ -52,7 +52,8 @@ std::string DefaultRulesJson() {
         {"_comment", "Brightlake server rules. Read once at start-up: restart the server after an edit."},
         {"ranking",
          {
-             {"_comment", "Ranking periods: periodDays days each, the first starting at 00:00 UTC+8 of firstDay."},
+             {"_comment",
+              "Ranking periods: periodDays days each, the first starting at 00:00 UTC+8 of firstDay."},
              {"periodDays", 7},
              {"firstDay", "2024-01-01"},
          }},

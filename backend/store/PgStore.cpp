@@ -1,14 +1,13 @@
 // PgStore: libpq sessions with per-connection prepared statements.
 #include "backend/store/PgStore.h"
 
-#include <libpq-fe.h>
-
 #include <charconv>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
+#include <libpq-fe.h>
 
 #include "backend/store/detail/SqlStore.h"
 
@@ -134,7 +133,8 @@ private:
             return &it->second;
         }
         std::string name = fmt::format("s{}", prepared_.size() + 1);
-        PgResultPtr result(PQprepare(conn_.get(), name.c_str(), std::string(sql).c_str(), paramCount, nullptr));
+        PgResultPtr result(
+            PQprepare(conn_.get(), name.c_str(), std::string(sql).c_str(), paramCount, nullptr));
         if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
             return Fail(fmt::format("postgres: prepare: {}", PrimaryMessage(result.get(), conn_.get())));
         }

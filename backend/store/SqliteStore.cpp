@@ -1,12 +1,11 @@
 // SqliteStore: SQLite sessions with a per-connection statement cache.
 #include "backend/store/SqliteStore.h"
 
-#include <sqlite3.h>
-
 #include <string_view>
 #include <unordered_map>
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include "backend/store/detail/SqlStore.h"
 
@@ -45,15 +44,16 @@ public:
         int rc = sqlite3_open_v2(def.path.c_str(), &raw, flags, nullptr);
         SqlitePtr db(raw);
         if (rc != SQLITE_OK) {
-            return Fail(fmt::format("sqlite: open '{}': {}", def.path, raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+            return Fail(fmt::format("sqlite: open '{}': {}", def.path,
+                                    raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
         }
         sqlite3_busy_timeout(db.get(), def.busyTimeoutMs);
         sqlite3_extended_result_codes(db.get(), 1);
         auto session = std::unique_ptr<SqliteSession>(new SqliteSession(std::move(db)));
         // synchronous=FULL: a commit is on disk before the reply says so, as money needs. WAL makes
         // that one fsync of the log per commit.
-        for (std::string_view pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
-                                        "PRAGMA foreign_keys = ON"}) {
+        for (std::string_view pragma :
+             {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", "PRAGMA foreign_keys = ON"}) {
             if (Result<void> set = session->ExecScript(pragma); !set) {
                 return Fail(fmt::format("sqlite: '{}': {}", def.path, set.error().message));
             }
@@ -87,8 +87,8 @@ public:
                     } else if constexpr (std::is_same_v<T, int64_t>) {
                         return sqlite3_bind_int64(statement, index, value);
                     } else {
-                        return sqlite3_bind_text64(statement, index, value.data(), value.size(), SQLITE_TRANSIENT,
-                                                   SQLITE_UTF8);
+                        return sqlite3_bind_text64(statement, index, value.data(), value.size(),
+                                                   SQLITE_TRANSIENT, SQLITE_UTF8);
                     }
                 },
                 params[i]);
@@ -146,8 +146,8 @@ private:
             return it->second.get();
         }
         sqlite3_stmt* raw = nullptr;
-        int rc = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                    &raw, nullptr);
+        int rc = sqlite3_prepare_v3(db_.get(), sql.data(), static_cast<int>(sql.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
         StatementPtr statement(raw);
         if (rc != SQLITE_OK) {
             return Error(rc);

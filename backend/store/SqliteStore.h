@@ -12,8 +12,8 @@
 namespace srv {
 
 struct SqliteStoreDef {
-    std::string path;       // The database file, created if missing. ":memory:" forces one connection.
-    int connections = 4;    // One per worker thread is enough.
+    std::string path;          // The database file, created if missing. ":memory:" forces one connection.
+    int connections = 4;       // One per worker thread is enough.
     int busyTimeoutMs = 5000;  // How long to wait for another process's write lock.
 };
 

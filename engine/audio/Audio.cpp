@@ -85,7 +85,11 @@ void Audio::Init(bool headless) {
         ENG_LOG_INFO("audio", "Audio::Init: dummy audio driver; sound stays silent");
         return;
     }
-    if (Mix_OpenAudio(kDeviceRate, MIX_DEFAULT_FORMAT, kDeviceChannels, kDeviceBufferFrames) != 0) {
+    // No allowed changes: SDL then converts to the hardware's own rate in its stream, seamlessly,
+    // and the mixer stays at 44.1 kHz. Letting the mixer follow a 48 kHz phone instead would
+    // resample every clip at load, padding its ends with silence, and dent each loop's seam.
+    if (Mix_OpenAudioDevice(kDeviceRate, MIX_DEFAULT_FORMAT, kDeviceChannels, kDeviceBufferFrames, nullptr,
+                            0) != 0) {
         ENG_LOG_WARN("audio", "Audio::Init: cannot open the audio device on '{}' ({}); sound stays silent",
                      driver != nullptr ? driver : "?", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

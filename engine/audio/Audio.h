@@ -37,7 +37,7 @@ public:
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
-    const std::string& Name() const { return name_; }  // Last part of the path: "click".
+    const std::string& Name() const { return name_; }  // File name without folder or extension: "click".
     const std::string& Path() const { return path_; }  // As given to Load.
     double LengthSec() const { return lengthSec_; }    // 0 when unknown (OGG on the silent backend).
 

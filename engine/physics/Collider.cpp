@@ -11,6 +11,8 @@
 
 namespace eng {
 
+Collider::Collider() = default;
+
 Collider::~Collider() { detail::Core().RemoveCollider(*this); }
 
 void Collider::SetIsTrigger(bool trigger) {

@@ -27,7 +27,7 @@ public:
     Rigidbody* AttachedRigidbody() const;
 
 protected:
-    Collider() = default;
+    Collider();  // Out of line: the Actor type is complete only in the .cpp.
     // The box the physics world builds from, in the object's local space (before its scale).
     virtual Vec3 LocalCenter() const = 0;
     virtual Vec3 LocalSize() const = 0;

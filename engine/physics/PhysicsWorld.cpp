@@ -100,13 +100,7 @@ Collider* ColliderOf(const Actor& actor, int childIndex) {
 }
 
 WorldCore::WorldCore() {
-    config = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
-    broadphase = std::make_unique<btDbvtBroadphase>();
-    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
-    world->setGravity(ToBt(gravity));
-    TuneWorld(*world);
+    CreateBullet();
     masks.fill(0xffffffffu);
     gCore = this;
     gContactStartedCallback = &OnContactStarted;
@@ -119,12 +113,39 @@ WorldCore::~WorldCore() {
     }
 }
 
+void WorldCore::CreateBullet() {
+    world.reset();  // It refers to the others, so it goes first.
+    solver.reset();
+    broadphase.reset();
+    dispatcher.reset();
+    config.reset();
+    config = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+    broadphase = std::make_unique<btDbvtBroadphase>();
+    solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world->setGravity(ToBt(gravity));
+    TuneWorld(*world);
+    bulletUsed = false;
+}
+
+// Bullet's results depend on its history, not just on its contents: proxy ids keep counting and
+// decide the order of contact pairs, and so the solver's order. An emptied world (a level left, a
+// test done) is therefore made anew, so the same scene and seed always give the same pile.
+void WorldCore::FreshBulletIfEmpty() {
+    if (bulletUsed && bodies.empty() && colliders.empty()) {
+        triggerManifolds.clear();
+        CreateBullet();
+    }
+}
+
 // ---- registration ---------------------------------------------------------------------------------
 
 void WorldCore::AddBody(Rigidbody& body) {
     if (body.slot_ >= 0 || body.IsDestroying()) {
         return;
     }
+    FreshBulletIfEmpty();
     body.slot_ = static_cast<int>(bodies.size());
     bodies.push_back(&body);
     body.actor_->rebuild = true;
@@ -164,6 +185,7 @@ void WorldCore::AddCollider(Collider& collider) {
     if (collider.slot_ >= 0 || collider.IsDestroying()) {
         return;
     }
+    FreshBulletIfEmpty();
     collider.slot_ = static_cast<int>(colliders.size());
     colliders.push_back(&collider);
     topologyDirty = true;
@@ -228,6 +250,7 @@ void WorldCore::Insert(Actor& actor) {
     btRigidBody& obj = *actor.object;
     world->addRigidBody(&obj, actor.group, actor.mask);
     actor.inWorld = true;
+    bulletUsed = true;
     const bool kinematic = obj.isKinematicObject();
     if (kinematic) {
         // A sleeping kinematic body would stop pushing; Bullet's demos keep them awake too.

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -42,12 +44,13 @@ using namespace detail;
 constexpr int kAtlasPage = 2048;
 constexpr int kAtlasMaxSide = 256;  // Larger sprites get a texture of their own.
 
-Result<GlProgram> Compile(const char* name, const char* vertex, const char* fragment, bool gles) {
-    const char* header = gles ? "#version 300 es\n" : "#version 330 core\n";
+Result<GlProgram> Compile(const char* name, const char* vertex, const char* fragment, bool gles,
+                          const std::string& defines = "") {
+    const char* version = gles ? "#version 300 es\n" : "#version 330 core\n";
     auto shader = [&](GLenum type, const char* body, GLuint& out) -> Result<void> {
         out = glCreateShader(type);
-        const char* parts[] = {header, body};
-        glShaderSource(out, 2, parts, nullptr);
+        const char* parts[] = {version, defines.c_str(), body};
+        glShaderSource(out, 3, parts, nullptr);
         glCompileShader(out);
         GLint ok = 0;
         glGetShaderiv(out, GL_COMPILE_STATUS, &ok);
@@ -55,7 +58,8 @@ Result<GlProgram> Compile(const char* name, const char* vertex, const char* frag
             char log[2048] = {};
             glGetShaderInfoLog(out, sizeof log, nullptr, log);
             glDeleteShader(out);
-            return Fail(fmt::format("{} {} shader: {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment", log));
+            return Fail(fmt::format("{} {} shader ({}): {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                                    defines, log));
         }
         return {};
     };
@@ -122,6 +126,16 @@ struct Offscreen {
     int width = 0, height = 0;
 };
 
+// Mesh shader variants: lit, rim, unlit, each plain or textured, and the outline pass.
+enum MeshVariant { kLit, kRim, kUnlit, kLitTextured, kRimTextured, kUnlitTextured, kOutline, kVariantCount };
+
+struct MeshProgram {
+    GlProgram program;
+    GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, viewDir = -1, eye = -1, ortho = -1, time = -1,
+          texture = -1;
+    bool setThisCamera = false;
+};
+
 struct SpriteVertex {
     float x, y, z;
     float u, v;
@@ -150,6 +164,7 @@ private:
     struct Item {
         const GpuMesh* mesh;
         GLuint texture;
+        int variant;
         uint32_t layerBit;
         bool outlined;
         bool transparent;
@@ -174,7 +189,8 @@ private:
     void Draw(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances, int triangles);
 
     Window& window_;
-    GlProgram meshProgram_, spriteProgram_, uiProgram_, blurProgram_;
+    MeshProgram meshPrograms_[kVariantCount];
+    GlProgram spriteProgram_, uiProgram_, blurProgram_;
     GlBuffer instanceVbo_, spriteVbo_, uiVbo_, uiIbo_;
     GlVertexArray spriteVao_, uiVao_, emptyVao_;
     GlTexture white_, glyphs_;
@@ -195,8 +211,6 @@ private:
     int frame_ = 0;
 
     // Uniform locations.
-    GLint mViewProj_ = -1, mOutline_ = -1, mLightDir_ = -1, mLightColor_ = -1, mAmbient_ = -1, mViewDir_ = -1,
-          mEye_ = -1, mOrtho_ = -1, mOutlineF_ = -1, mTime_ = -1, mHasTexture_ = -1, mTexture_ = -1;
     GLint sViewProj_ = -1, sMode_ = -1, sTexture_ = -1;
     GLint uScreen_ = -1, uTexture_ = -1, uGlyphs_ = -1;
     GLint bSource_ = -1, bDirection_ = -1;
@@ -210,8 +224,28 @@ Result<void> GlRenderer::Init() {
         const char* fs;
         GlProgram* out;
     };
-    for (Spec s : {Spec{"mesh", shaders::kMeshVertex, shaders::kMeshFragment, &meshProgram_},
-                   Spec{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
+    for (int v = 0; v < kVariantCount; ++v) {
+        std::string defines = fmt::format("#define RIM {}\n#define UNLIT {}\n#define TEXTURED {}\n#define OUTLINE {}\n",
+                                          int(v == kRim || v == kRimTextured), int(v == kUnlit || v == kUnlitTextured),
+                                          int(v >= kLitTextured && v <= kUnlitTextured), int(v == kOutline));
+        Result<GlProgram> p = Compile("mesh", shaders::kMeshVertex, shaders::kMeshFragment, gles, defines);
+        if (!p) {
+            return Fail("CreateGlRenderer: " + p.error().message);
+        }
+        MeshProgram& mp = meshPrograms_[v];
+        mp.program = std::move(*p);
+        GLuint m = mp.program.Id();
+        mp.viewProj = glGetUniformLocation(m, "u_viewProj");
+        mp.lightDir = glGetUniformLocation(m, "u_lightDir");
+        mp.lightColor = glGetUniformLocation(m, "u_lightColor");
+        mp.ambient = glGetUniformLocation(m, "u_ambient");
+        mp.viewDir = glGetUniformLocation(m, "u_viewDir");
+        mp.eye = glGetUniformLocation(m, "u_eye");
+        mp.ortho = glGetUniformLocation(m, "u_ortho");
+        mp.time = glGetUniformLocation(m, "u_time");
+        mp.texture = glGetUniformLocation(m, "u_texture");
+    }
+    for (Spec s : {Spec{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
                    Spec{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
                    Spec{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
         Result<GlProgram> p = Compile(s.name, s.vs, s.fs, gles);
@@ -220,18 +254,6 @@ Result<void> GlRenderer::Init() {
         }
         *s.out = std::move(*p);
     }
-    GLuint m = meshProgram_.Id();
-    mViewProj_ = glGetUniformLocation(m, "u_viewProj");
-    mOutline_ = glGetUniformLocation(m, "u_outlinePass");
-    mLightDir_ = glGetUniformLocation(m, "u_lightDir");
-    mLightColor_ = glGetUniformLocation(m, "u_lightColor");
-    mAmbient_ = glGetUniformLocation(m, "u_ambient");
-    mViewDir_ = glGetUniformLocation(m, "u_viewDir");
-    mEye_ = glGetUniformLocation(m, "u_eye");
-    mOrtho_ = glGetUniformLocation(m, "u_ortho");
-    mTime_ = glGetUniformLocation(m, "u_time");
-    mHasTexture_ = glGetUniformLocation(m, "u_hasTexture");
-    mTexture_ = glGetUniformLocation(m, "u_texture");
     sViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "u_viewProj");
     sMode_ = glGetUniformLocation(spriteProgram_.Id(), "u_mode");
     sTexture_ = glGetUniformLocation(spriteProgram_.Id(), "u_texture");
@@ -536,6 +558,8 @@ void GlRenderer::GatherScene() {
         item.data.params[2] = rim ? 1.0f : 0.0f;
         item.data.params[3] = unlit ? 1.0f : 0.0f;
         item.outlined = outline > 0;
+        int kind = unlit ? kUnlit : rim ? kRim : kLit;
+        item.variant = item.texture != 0 ? kind + kLitTextured : kind;
         item.transparent = c.a < 0.999f || shader == "Sprite";
         items_.push_back(item);
     }
@@ -562,18 +586,19 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
 
     // Opaque groups in order of their nearest member; each member list stays front to back.
     struct Group {
+        int variant;
         const GpuMesh* mesh;
         GLuint texture;
         std::vector<uint32_t> members;
         size_t first = 0, outlineFirst = 0, outlineCount = 0;
     };
     std::vector<Group> groups;
-    std::map<std::pair<const GpuMesh*, GLuint>, size_t> groupOf;
+    std::map<std::tuple<int, const GpuMesh*, GLuint>, size_t> groupOf;
     for (const Keyed& k : opaque) {
         const Item& it = items_[k.index];
-        auto [pos, inserted] = groupOf.try_emplace({it.mesh, it.texture}, groups.size());
+        auto [pos, inserted] = groupOf.try_emplace({it.variant, it.mesh, it.texture}, groups.size());
         if (inserted) {
-            groups.push_back({it.mesh, it.texture, {}});
+            groups.push_back({it.variant, it.mesh, it.texture, {}});
         }
         groups[pos->second].members.push_back(k.index);
     }
@@ -595,6 +620,7 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
     }
     // Transparent runs: consecutive members with the same mesh and texture, back to front.
     struct Run {
+        int variant;
         const GpuMesh* mesh;
         GLuint texture;
         size_t first, count;
@@ -602,8 +628,9 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
     std::vector<Run> runs;
     for (const Keyed& k : transparent) {
         const Item& it = items_[k.index];
-        if (runs.empty() || runs.back().mesh != it.mesh || runs.back().texture != it.texture) {
-            runs.push_back({it.mesh, it.texture, instances_.size(), 0});
+        if (runs.empty() || runs.back().variant != it.variant || runs.back().mesh != it.mesh ||
+            runs.back().texture != it.texture) {
+            runs.push_back({it.variant, it.mesh, it.texture, instances_.size(), 0});
         }
         instances_.push_back(it.data);
         ++runs.back().count;
@@ -617,33 +644,49 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)), instances_.data(),
                  GL_STREAM_DRAW);
 
-    glUseProgram(meshProgram_.Id());
     float vp[16];
     Mat4ToArray(viewProj, vp);
-    glUniformMatrix4fv(mViewProj_, 1, GL_FALSE, vp);
     Light* light = Light::Main();
     Vec3 lightDir = light != nullptr ? light->Direction() : Vec3{-0.3f, -1.0f, 0.45f}.Normalized();
     Color lc = light != nullptr ? light->color : Color{1, 1, 1, 1};
     float li = light != nullptr ? light->intensity : 0.55f;
     Color amb = RenderSettings::AmbientLight();
-    glUniform3f(mLightDir_, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(mLightColor_, lc.r * li, lc.g * li, lc.b * li);
-    glUniform3f(mAmbient_, amb.r, amb.g, amb.b);
-    glUniform3f(mViewDir_, forward.x, forward.y, forward.z);
-    glUniform3f(mEye_, eye.x, eye.y, eye.z);
-    glUniform1f(mOrtho_, cam.orthographic ? 1.0f : 0.0f);
-    glUniform1f(mTime_, static_cast<float>(std::fmod(Time::Elapsed(), 1000.0)));
-    glUniform1i(mTexture_, 0);
+    for (MeshProgram& mp : meshPrograms_) {
+        mp.setThisCamera = false;
+    }
+    int current = -1;
+    auto use = [&](int variant) {
+        MeshProgram& mp = meshPrograms_[variant];
+        if (variant != current) {
+            glUseProgram(mp.program.Id());
+            current = variant;
+        }
+        if (mp.setThisCamera) {
+            return;
+        }
+        mp.setThisCamera = true;
+        glUniformMatrix4fv(mp.viewProj, 1, GL_FALSE, vp);
+        glUniform3f(mp.lightDir, lightDir.x, lightDir.y, lightDir.z);
+        glUniform3f(mp.lightColor, lc.r * li, lc.g * li, lc.b * li);
+        glUniform3f(mp.ambient, amb.r, amb.g, amb.b);
+        glUniform3f(mp.viewDir, forward.x, forward.y, forward.z);
+        glUniform3f(mp.eye, eye.x, eye.y, eye.z);
+        glUniform1f(mp.ortho, cam.orthographic ? 1.0f : 0.0f);
+        glUniform1f(mp.time, static_cast<float>(std::fmod(Time::Elapsed(), 1000.0)));
+        glUniform1i(mp.texture, 0);
+    };
     glActiveTexture(GL_TEXTURE0);
 
-    auto drawRange = [&](const GpuMesh* mesh, GLuint texture, size_t first, size_t count) {
+    auto drawRange = [&](int variant, const GpuMesh* mesh, GLuint texture, size_t first, size_t count) {
+        use(variant);
         glBindVertexArray(mesh->vao.Id());
         for (GLuint k = 0; k < 5; ++k) {
             glVertexAttribPointer(3 + k, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
                                   reinterpret_cast<void*>(first * sizeof(InstanceData) + k * 16));
         }
-        glUniform1f(mHasTexture_, texture != 0 ? 1.0f : 0.0f);
-        glBindTexture(GL_TEXTURE_2D, texture != 0 ? texture : white_.Id());
+        if (texture != 0) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+        }
         Draw(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count), mesh->triangles);
     };
 
@@ -654,27 +697,24 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);  // Our meshes wind clockwise as the camera sees them (left-handed world).
     glCullFace(GL_BACK);
-    glUniform1f(mOutline_, 0.0f);
     for (const Group& g : groups) {
-        drawRange(g.mesh, g.texture, g.first, g.members.size());
+        drawRange(g.variant, g.mesh, g.texture, g.first, g.members.size());
     }
     // Outlines: the back faces pushed out along the normals, drawn after the fronts so depth
     // testing rejects all but the rim around each toy.
     glCullFace(GL_FRONT);
-    glUniform1f(mOutline_, 1.0f);
     for (const Group& g : groups) {
         if (g.outlineCount > 0) {
-            drawRange(g.mesh, g.texture, g.outlineFirst, g.outlineCount);
+            drawRange(kOutline, g.mesh, 0, g.outlineFirst, g.outlineCount);
         }
     }
     glCullFace(GL_BACK);
-    glUniform1f(mOutline_, 0.0f);
     if (!runs.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         for (const Run& r : runs) {
-            drawRange(r.mesh, r.texture, r.first, r.count);
+            drawRange(r.variant, r.mesh, r.texture, r.first, r.count);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
@@ -824,8 +864,14 @@ void GlRenderer::RenderCamera(Camera& cam) {
     } else {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(x, y, w, h);
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(x, y, w, h);
+        // A scissored clear is a drawn quad on llvmpipe; a whole-target clear is a fast fill.
+        bool whole = x == 0 && y == 0 && w == int(size.x) && h == int(size.y);
+        if (whole) {
+            glDisable(GL_SCISSOR_TEST);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(x, y, w, h);
+        }
     }
     glDepthMask(GL_TRUE);
     if (cam.clearFlags == CameraClear::SolidColor || blur) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "protocol/RedPacketItems.h"
+
 namespace game {
 
 struct ConfigRecords {
@@ -91,21 +93,10 @@ struct ConfigRecords {
         int stars = 0;  // Stars paid for the place.
     };
 
-    // Withdrawal ladder, key = ladder level; the server may send its own copy.
-    struct redPacketItem {
-        int level = 0;
-        float money = 0;     // Yuan of the step.
-        int stage = 0;       // Stage to pass.
-        int adToday = 0;     // Not read.
-        int adTotal = 0;     // Not read.
-        int signInDays = 0;  // Sign-in days required.
-    };
-
-    // The server may send its own copy.
-    struct redPacketGlobalItem {
-        int id = 0;
-        float parm = 0;
-    };
+    // Withdrawal ladder (key = ladder level) and cash parameters. The server may send its own
+    // copies in the player record, so the rows are the protocol's types, one definition for both.
+    using redPacketItem = protocol::redPacketItem;
+    using redPacketGlobalItem = protocol::redPacketGlobalItem;
 
     struct shopItem {
         int id = 0;

@@ -120,8 +120,9 @@ template <> struct Schema<Configs::redPacketGlobalItem> {
 template <> struct Schema<Configs::shopItem> {
     using R = Configs::shopItem;
     static constexpr std::string_view kSection = "shop", kRecord = "shopItem";
-    static constexpr Field<R> kFields[] = {{"id", &R::id}, {"relativeId", &R::relativeId}, {"tabId", &R::tabId},
-                                           {"type", &R::type}, {"interval", &R::interval},
+    static constexpr Field<R> kFields[] = {{"id", &R::id}, {"relativeId", &R::relativeId},
+                                           {"tabId", &R::tabId}, {"type", &R::type},
+                                           {"interval", &R::interval},
                                            {"buyLimit", &R::buyLimit}};
 };
 template <> struct Schema<Configs::signInItem> {
@@ -134,8 +135,9 @@ template <> struct Schema<Configs::stageItem> {
     static constexpr std::string_view kSection = "stage", kRecord = "stageItem";
     static constexpr Field<R> kFields[] = {{"id", &R::id}, {"stageType", &R::stageType},
                                            {"conditions", &R::conditions}, {"theme", &R::theme},
-                                           {"toyNumber", &R::toyNumber}, {"especialNumber", &R::especialNumber},
-                                           {"toyGroup", &R::toyGroup}, {"times", &R::times}, {"gold", &R::gold},
+                                           {"toyNumber", &R::toyNumber},
+                                           {"especialNumber", &R::especialNumber}, {"toyGroup", &R::toyGroup},
+                                           {"times", &R::times}, {"gold", &R::gold},
                                            {"items", &R::items}, {"useNumber", &R::useNumber},
                                            {"offline", &R::offline}, {"scale", &R::scale}};
 };
@@ -149,7 +151,8 @@ template <> struct Schema<Configs::taskItem> {
     using R = Configs::taskItem;
     static constexpr std::string_view kSection = "task", kRecord = "taskItem";
     static constexpr Field<R> kFields[] = {{"id", &R::id}, {"type", &R::type}, {"conditions", &R::conditions},
-                                           {"parm", &R::parm}, {"reward", &R::reward}, {"number", &R::number}};
+                                           {"parm", &R::parm}, {"reward", &R::reward},
+                                           {"number", &R::number}};
 };
 template <> struct Schema<Configs::toiesItem> {
     using R = Configs::toiesItem;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/app/Boot.h"
+#include "engine/audio/Audio.h"
 #include "engine/app/Headless.h"
 #include "engine/app/Time.h"
 #include "engine/core/GameObject.h"
@@ -12,6 +13,8 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "game/shell/AudioManager.h"
+#include "game/shell/AudioNames.h"
 
 namespace game {
 namespace {
@@ -44,7 +47,6 @@ private:
 
 const char* const kNotBuilt[] = {
     "the window and renderer (SDL2 + OpenGL ES)",
-    "sound and haptics",
     "the design tables' loading into the start-up flow",
     "the loading, main-menu and battle scenes",
     "the game server link",
@@ -72,8 +74,10 @@ int RunGame(const GameOptions& options) {
         std::fprintf(stderr, "brightlake: %s\n", booted.error().message.c_str());
         return 1;
     }
+    eng::Audio::Init(/*headless=*/true);  // The silent backend: headless runs have no device.
     eng::Headless app;
     eng::World::Get().ReplaceActiveScene("startup");
+    game::AudioManager::PlayBgm(game::AudioNames::mainBGM);
     auto* probe = eng::GameObject::Create("Startup")->AddComponent<StartupProbe>();
     eng::ObjRef<StartupProbe> ref = probe;
 
@@ -89,6 +93,11 @@ int RunGame(const GameOptions& options) {
     for (const char* item : kNotBuilt) {
         std::printf("  - %s\n", item);
     }
+    std::printf("music: '%s' (%s backend)\n", game::AudioManager::bgm() != nullptr && game::AudioManager::bgm()->Clip()
+                                                   ? game::AudioManager::bgm()->Clip()->Name().c_str()
+                                                   : "none",
+                eng::Audio::IsDeviceOpen() ? "device" : "silent");
+    eng::Audio::Close();
     eng::Shutdown();
     return 0;
 }

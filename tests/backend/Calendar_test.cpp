@@ -3,6 +3,7 @@
 #include "backend/rules/Calendar.h"
 
 #include <array>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,9 @@ struct SecondsCase {
     int64_t atMs;
     int64_t expected;
 };
+void PrintTo(const SecondsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 // clang-format off
 const SecondsCase kSecondsToNextDay[] = {
     {"AtMidnightAWholeDay", kMonday2024Ms, 86400},

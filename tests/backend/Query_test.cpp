@@ -1,6 +1,7 @@
 // Tests for Query: what a query string must look like, and what each typed accessor lets through.
 #include "backend/http/Query.h"
 
+#include <ostream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -16,6 +17,9 @@ struct ParseCase {
     std::string text;
     const char* error;  // nullptr: parses.
 };
+void PrintTo(const ParseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 // clang-format off
 const ParseCase kParseCases[] = {
     {"EmptyIsEmpty", "", nullptr},
@@ -72,6 +76,9 @@ struct IntCase {
     bool accepted;
     int64_t expected;
 };
+void PrintTo(const IntCase& c, std::ostream* out) {
+    *out << c.name;
+}
 // clang-format off
 const IntCase kIntCases[] = {
     {"Plain", "42", true, 42},
@@ -120,10 +127,13 @@ struct TextCase {
     const char* value;  // Raw (escaped) query value.
     const char* error;  // nullptr: accepted.
 };
+void PrintTo(const TextCase& c, std::ostream* out) {
+    *out << c.name;
+}
 // clang-format off
 const TextCase kTextCases[] = {
     {"Chinese", "%E5%B0%8F%E6%98%8E", nullptr},
-    {"QuotesAreJustText", "O%27Brien%20%22x%22", nullptr},
+    {"QuotesAreJustText", "O%27Bri%20%22x%22", nullptr},
     {"AnEmojiIsOneCharacter", "%F0%9F%98%80", nullptr},
     {"ExactlyTheLimit", "abcdefghij", nullptr},
     {"OneOverTheLimit", "abcdefghijk", "longer than 10"},
@@ -164,9 +174,9 @@ TEST(QueryBool, TakesOnlyTheClientsSpelling) {
 
 TEST(QueryHexId, TakesThirtyTwoLowercaseHexDigits) {
     std::string id = "0123456789abcdef0123456789abcdef";
-    Query query = Query::Parse("ok=" + id + "&upper=0123456789ABCDEF0123456789ABCDEF&short=" + id.substr(1) +
-                               "&empty=")
-                      .value();
+    Query query =
+        Query::Parse("ok=" + id + "&upper=0123456789ABCDEF0123456789ABCDEF&short=" + id.substr(1) + "&empty=")
+            .value();
     EXPECT_EQ(query.HexId("ok").value(), id);
     EXPECT_FALSE(query.HexId("upper").has_value());
     EXPECT_FALSE(query.HexId("short").has_value());

@@ -2,6 +2,7 @@
 // request of the protocol can get wrong; the catch at its edge; the log line and the metrics.
 #include "backend/http/Router.h"
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -29,7 +30,8 @@ protected:
             int64_t from = Require(call.query.Int("from", 0, 100));
             return JsonReply(nlohmann::json{{"_id", kPlayerId}, {"from", from}}.dump());
         });
-        router_.AddTyped("Login_VOR", 5, [](const Call&) -> HttpReply { throw std::runtime_error("store is down"); });
+        router_.AddTyped("Login_VOR", 5,
+                         [](const Call&) -> HttpReply { throw std::runtime_error("store is down"); });
         router_.AddTyped("Login_VOR", 6, [](const Call&) -> HttpReply {
             throw Refusal(CloudErrorCode::Refused, "the ladder's conditions are not met");
         });
@@ -49,6 +51,9 @@ struct DispatchCase {
     int status;
     const char* code;  // The CloudError code; "" for an answer; nullptr for a non-200.
 };
+void PrintTo(const DispatchCase& c, std::ostream* out) {
+    *out << c.name;
+}
 // clang-format off
 const DispatchCase kDispatchCases[] = {
     {"ATypedRequest", HttpMethod::Post, "/Login_VOR?_id=&type=1", 200, ""},
@@ -151,7 +156,9 @@ TEST_F(ARouterWithRoutes, CountsRequestsPerFunctionAndOutcome) {
     EXPECT_EQ(metrics.Count(Metrics::kRejected, Outcome::ClientError), 1u);
     std::string text = metrics.RenderText();
     EXPECT_THAT(text, HasSubstr("brightlake_requests_total{function=\"Login_VOR\",outcome=\"ok\"} 2\n"));
-    EXPECT_THAT(text, HasSubstr("brightlake_request_duration_seconds_bucket{function=\"Login_VOR\",le=\"+Inf\"} 3\n"));
+    EXPECT_THAT(
+        text,
+        HasSubstr("brightlake_request_duration_seconds_bucket{function=\"Login_VOR\",le=\"+Inf\"} 3\n"));
     EXPECT_THAT(text, HasSubstr("brightlake_request_duration_seconds_count{function=\"Login_VOR\"} 3\n"));
 }
 

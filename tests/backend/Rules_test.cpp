@@ -2,6 +2,7 @@
 // start-up with the path of the bad member.
 #include "backend/rules/Rules.h"
 
+#include <ostream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -32,6 +33,9 @@ struct BadRulesCase {
     const char* json;
     const char* error;
 };
+void PrintTo(const BadRulesCase& c, std::ostream* out) {
+    *out << c.name;
+}
 // clang-format off
 const BadRulesCase kBadRules[] = {
     {"NotJson", "{ranking", "rules.json: not valid JSON"},

@@ -3,6 +3,7 @@
 #include "backend/ServerSettings.h"
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -49,7 +50,8 @@ TEST_F(SettingsSources, RankFileBelowEnvironmentBelowCommandLine) {
     env_["BRIGHTLAKE_SERVER_SETTINGS"] = dir_.Join("settings.json");
     env_["BRIGHTLAKE_SERVER_PORT"] = "1002";
     env_["BRIGHTLAKE_SERVER_DATA_DIR"] = "/from/env";
-    ServerSettings settings = Resolve({"--port", "1003", "--store=postgres", "--pg", "host=db port=5432"}).value();
+    ServerSettings settings =
+        Resolve({"--port", "1003", "--store=postgres", "--pg", "host=db port=5432"}).value();
     EXPECT_EQ(settings.port, 1003);
     EXPECT_EQ(settings.dataDir, "/from/env");
     EXPECT_EQ(settings.threads, 2);
@@ -75,6 +77,9 @@ struct BadSettingsCase {
     const char* fileJson;  // Written as the settings file when not null.
     const char* error;
 };
+void PrintTo(const BadSettingsCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SettingsWith : public SettingsSources, public ::testing::WithParamInterface<BadSettingsCase> {};
 

@@ -1,5 +1,6 @@
 // Tests for brightlake-server's start-up: its help, and every reason it refuses to start, each
 // with exit status 2 and a message that names the cause.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ struct StartupCase {
     const char* rulesJson;          // Written to DIR/rules.json first when not null.
     const char* error;
 };
+void PrintTo(const StartupCase& c, std::ostream* out) {
+    *out << c.name;
+}
 // clang-format off
 const StartupCase kStartupCases[] = {
     {"AnUnknownOption", {"--colour", "blue"}, nullptr, "--colour: unknown option"},
@@ -60,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, AServerStartingWith, ::testing::ValuesIn(kSta
 
 TEST(AServerOnItsFirstRun, WritesTheDefaultRulesForTheOperator) {
     TempDir dir;
-    eng::Result<std::unique_ptr<ServerProcess>> server = ServerProcess::Start({dir.Join("data")});
+    eng::Result<std::unique_ptr<ServerProcess>> server = ServerProcess::Start({.dataDir = dir.Join("data")});
     ASSERT_TRUE(server.has_value()) << server.error().message;
     EXPECT_THAT(ReadFileText(dir.Join("data/rules.json")), HasSubstr("\"periodDays\": 7"));
     EXPECT_EQ((*server)->SignalAndWait(SIGTERM), 0);

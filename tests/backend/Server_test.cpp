@@ -1,12 +1,6 @@
 // Tests for brightlake-server as shipped: the real binary on a free loopback port, driven over
 // verified HTTPS. Health, refusals as CloudErrors with status 200, the size and method limits
 // with their 4xx, slow clients, clean stops, a CA that survives restarts, and the log.
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <thread>
@@ -14,7 +8,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
@@ -34,7 +33,8 @@ protected:
 
     void StartServer(std::vector<std::string> args) {
         args.insert(args.end(), {"--threads", "2"});
-        eng::Result<std::unique_ptr<ServerProcess>> started = ServerProcess::Start({dir_.Join("data"), args});
+        eng::Result<std::unique_ptr<ServerProcess>> started =
+            ServerProcess::Start({.dataDir = dir_.Join("data"), .args = args});
         ASSERT_TRUE(started.has_value()) << started.error().message;
         server_ = std::move(started).value();
         ASSERT_FALSE(server_->CaFile().empty()) << server_->Stdout();
@@ -83,7 +83,8 @@ TEST_F(AServerOnLoopback, RefusesRequestsOfTheProtocolWithACloudErrorAndStatus20
         std::string target;
         std::string code;
     };
-    const std::string common = std::string("?_id=") + kPlayerId + "&platform=dev&release=0&ecpm=15&os=android";
+    const std::string common =
+        std::string("?_id=") + kPlayerId + "&platform=dev&release=0&ecpm=15&os=android";
     const Case cases[] = {
         {"/No_Such_Function" + common + "&type=1", "unknown_function"},
         {"/Login_VOR_Test" + common + "&type=0", "unknown_type"},
@@ -134,8 +135,10 @@ TEST_F(AServerOnLoopback, AnswersWhatIsNoRequestOfTheProtocolWithA4xx) {
     // The server lives on, and counted the refusals apart from the functions.
     HttpsReply metrics = client_->Get(server_->Url("/metrics"));
     EXPECT_EQ(metrics.status, 200);
-    EXPECT_THAT(metrics.body, HasSubstr("brightlake_requests_total{function=\"rejected\",outcome=\"client_error\"} 3"));
-    EXPECT_THAT(metrics.body, HasSubstr("brightlake_requests_total{function=\"Login_VOR\",outcome=\"client_error\"} 2"));
+    EXPECT_THAT(metrics.body,
+                HasSubstr("brightlake_requests_total{function=\"rejected\",outcome=\"client_error\"} 3"));
+    EXPECT_THAT(metrics.body,
+                HasSubstr("brightlake_requests_total{function=\"Login_VOR\",outcome=\"client_error\"} 2"));
 }
 
 TEST_F(AServerOnLoopback, ServesConcurrentClients) {
@@ -159,8 +162,9 @@ TEST_F(AServerOnLoopback, ServesConcurrentClients) {
         EXPECT_EQ(count, kRequests);
     }
     HttpsReply metrics = client_->Get(server_->Url("/metrics"));
-    EXPECT_THAT(metrics.body, HasSubstr("brightlake_requests_total{function=\"Login_VOR_Test\",outcome=\"refused\"} " +
-                                        std::to_string(kClients * kRequests) + "\n"));
+    EXPECT_THAT(metrics.body,
+                HasSubstr("brightlake_requests_total{function=\"Login_VOR_Test\",outcome=\"refused\"} " +
+                          std::to_string(kClients * kRequests) + "\n"));
 }
 
 TEST_F(AServerOnLoopback, LogsEachRequestWithTheIdShortened) {
@@ -180,14 +184,23 @@ TEST_F(AServerOnLoopback, KeepsItsCertificateAuthorityAcrossRestarts) {
     TempDir keep;
     WriteFileText(keep.Join("first-ca.pem"), firstCa);
 
-    StartServer({});
-    EXPECT_EQ(server_->CaFile(), caPath);
-    EXPECT_EQ(ReadFileText(caPath), firstCa);
-    HttpsClient trustingTheFirst(keep.Join("first-ca.pem"));
-    HttpsReply reply = trustingTheFirst.Get(server_->Url("/health"));
-    EXPECT_EQ(reply.error, "");
-    EXPECT_EQ(reply.status, 200);
-    EXPECT_THAT(server_->Stderr(), Not(HasSubstr("new certificate authority")));
+    for (bool breakServerCertificate : {false, true}) {
+        SCOPED_TRACE(breakServerCertificate ? "with a broken server certificate" : "as left");
+        if (breakServerCertificate) {
+            ASSERT_EQ(server_->SignalAndWait(SIGTERM), 0);
+            WriteFileText(dir_.Join("data/tls/server.pem"), "not a certificate");
+        }
+        StartServer({});
+        EXPECT_EQ(server_->CaFile(), caPath);
+        EXPECT_EQ(ReadFileText(caPath), firstCa);
+        HttpsClient trustingTheFirst(keep.Join("first-ca.pem"));
+        HttpsReply reply = trustingTheFirst.Get(server_->Url("/health"));
+        EXPECT_EQ(reply.error, "");
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_THAT(server_->Stderr(), Not(HasSubstr("new certificate authority")));
+        EXPECT_EQ(server_->Stderr().find("issued a new server certificate") != std::string::npos,
+                  breakServerCertificate);
+    }
 }
 
 class AServerStopping : public AServerOnLoopback, public ::testing::WithParamInterface<int> {};
@@ -200,26 +213,54 @@ TEST_P(AServerStopping, OnASignalExitsCleanly) {
 INSTANTIATE_TEST_SUITE_P(Signals, AServerStopping, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "Sigterm" : "Sigint"; });
 
+// A TCP connection to the server's port that sends nothing (it never even starts TLS).
+class SilentConnection {
+public:
+    explicit SilentConnection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SilentConnection() { close(fd_); }
+    bool IsConnected() const { return connected_; }
+    // Waits for the server to close it: true when it did within the (generous) upper bound.
+    bool WaitForClose() {
+        timeval patience{20, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        char byte = 0;
+        return recv(fd_, &byte, 1, 0) == 0;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+class AServerAtItsConnectionLimit : public AServerOnLoopback {
+protected:
+    void SetUp() override { StartServer({"--max-connections", "1"}); }
+};
+
+TEST_F(AServerAtItsConnectionLimit, AnswersTheNextClientWith503) {
+    // Accepted in order: the silent connection takes the one place, the client comes second.
+    SilentConnection first(server_->Port());
+    ASSERT_TRUE(first.IsConnected());
+    HttpsReply reply = client_->Post(server_->Url("/Login_VOR?type=1"));
+    EXPECT_EQ(reply.error, "");
+    EXPECT_EQ(reply.status, 503);
+}
+
 class AServerWithAShortTimeout : public AServerOnLoopback {
 protected:
     void SetUp() override { StartServer({"--read-timeout-sec", "0.3"}); }
 };
 
 TEST_F(AServerWithAShortTimeout, ClosesAConnectionThatSendsNothing) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(server_->Port()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    // The upper bound only keeps a broken server from hanging the test; the close comes after 0.3 s.
-    timeval patience{20, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    char byte = 0;
-    ssize_t got = recv(fd, &byte, 1, 0);
-    EXPECT_EQ(got, 0) << "expected the server to close the silent connection";
-    close(fd);
+    SilentConnection silent(server_->Port());
+    ASSERT_TRUE(silent.IsConnected());
+    EXPECT_TRUE(silent.WaitForClose()) << "expected the server to close the silent connection after 0.3 s";
     EXPECT_EQ(client_->Get(server_->Url("/health")).status, 200);
 }
 

@@ -2,10 +2,9 @@
 // plus what only SQLite has (WAL, the single connection of ":memory:").
 #include "backend/store/SqliteStore.h"
 
-#include <sqlite3.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "tests/backend/support/StoreContract.h"
 #include "tests/backend/support/TempDir.h"
@@ -42,7 +41,8 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, StoreContract,
-                         ::testing::Values(StoreBackend{"Sqlite", [] { return std::make_unique<SqliteHarness>(); }}),
+                         ::testing::Values(StoreBackend{"Sqlite",
+                                                        [] { return std::make_unique<SqliteHarness>(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SqliteStoreOnAFile, WritesAheadToALog) {

@@ -1,7 +1,5 @@
 // Tests for brightlake-server on PostgreSQL: the real binary with --store postgres, several
 // processes sharing one database (as behind a load balancer) and restarting on it.
-#include <signal.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <signal.h>
 
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
@@ -25,8 +24,9 @@ TEST(ServersSharingOnePostgresDatabase, MigrateOnceAndAllAnswer) {
     // Started together, so their migrations race for the advisory lock.
     std::vector<std::unique_ptr<ServerProcess>> servers;
     for (int i = 0; i < 3; ++i) {
-        eng::Result<std::unique_ptr<ServerProcess>> server = ServerProcess::Start(
-            {dir.Join("data" + std::to_string(i)), {"--store", "postgres", "--pg", conninfo, "--threads", "2"}});
+        eng::Result<std::unique_ptr<ServerProcess>> server =
+            ServerProcess::Start({.dataDir = dir.Join("data" + std::to_string(i)),
+                                  .args = {"--store", "postgres", "--pg", conninfo, "--threads", "2"}});
         ASSERT_TRUE(server.has_value()) << server.error().message;
         servers.push_back(std::move(server).value());
     }
@@ -45,8 +45,8 @@ TEST(ServersSharingOnePostgresDatabase, MigrateOnceAndAllAnswer) {
         applied += server->Stderr().find("applied schema version 1") != std::string::npos;
     }
     EXPECT_EQ(applied, 1);
-    eng::Result<std::unique_ptr<ServerProcess>> again =
-        ServerProcess::Start({dir.Join("data0"), {"--store", "postgres", "--pg", conninfo}});
+    eng::Result<std::unique_ptr<ServerProcess>> again = ServerProcess::Start(
+        {.dataDir = dir.Join("data0"), .args = {"--store", "postgres", "--pg", conninfo}});
     ASSERT_TRUE(again.has_value()) << again.error().message;
     EXPECT_THAT((*again)->Stderr(), ::testing::HasSubstr("postgres store at schema version 1"));
 }

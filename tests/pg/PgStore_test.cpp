@@ -19,14 +19,17 @@ public:
         return OpenPgStore({.conninfo = SharedPgCluster().Conninfo(database_), .connections = 8});
     }
 
-    eng::Result<void> RawExec(const std::string& sql) override { return SharedPgCluster().Exec(sql, database_); }
+    eng::Result<void> RawExec(const std::string& sql) override {
+        return SharedPgCluster().Exec(sql, database_);
+    }
 
 private:
     std::string database_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Postgres, StoreContract,
-                         ::testing::Values(StoreBackend{"Postgres", [] { return std::make_unique<PgHarness>(); }}),
+                         ::testing::Values(StoreBackend{"Postgres",
+                                                        [] { return std::make_unique<PgHarness>(); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PgStoreWithoutADatabase, FailsNamingTheConnection) {

@@ -12,14 +12,14 @@
 
 namespace {
 
-struct Run {
+struct GameRun {
     int exitCode;
     std::string output;
 };
 
-Run RunGame(const std::string& args, const std::string& env = "") {
+GameRun RunGame(const std::string& args, const std::string& env = "") {
     std::string cmd = env + " " + std::string(BRIGHTLAKE_BINARY_DIR) + "/brightlake " + args + " 2>&1";
-    Run run{-1, ""};
+    GameRun run{-1, ""};
     FILE* pipe = popen(cmd.c_str(), "r");
     if (pipe == nullptr) {
         return run;
@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(HeadlessGame, StepsItsStartUpSceneAndNamesWhatIsNotBuilt) {
-    Run run = RunGame("--headless --seconds 2", Env());
+    GameRun run = RunGame("--headless --seconds 2", Env());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_THAT(run.output, ::testing::HasSubstr("stepped 120 frames"));
     EXPECT_THAT(run.output, ::testing::HasSubstr("tween finished"));
@@ -68,7 +68,7 @@ TEST_F(HeadlessGame, RefusesBadInputWithAClearMessage) {
         {"--headless --settings /nonexistent-dir/x.json", 0, "stepped"},  // A missing file means defaults.
     };
     for (const Case& c : cases) {
-        Run run = RunGame(c.args, Env());
+        GameRun run = RunGame(c.args, Env());
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args << "\n" << run.output;
         EXPECT_THAT(run.output, ::testing::HasSubstr(c.says)) << c.args;
     }
@@ -77,7 +77,7 @@ TEST_F(HeadlessGame, RefusesBadInputWithAClearMessage) {
     FILE* f = std::fopen(bad.c_str(), "w");
     std::fputs("{\"dataDir\": ", f);
     std::fclose(f);
-    Run run = RunGame("--headless --settings " + bad, Env());
+    GameRun run = RunGame("--headless --settings " + bad, Env());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_THAT(run.output, ::testing::HasSubstr(bad));
 }

@@ -1,6 +1,7 @@
 // Music: the two background loops, eight bars each. Notes that ring past the last bar wrap round
-// to the first and the reverb runs one lap ahead, so the loop point is inaudible. Both render at
-// 22.05 kHz mono: music under effects on a phone speaker gains nothing from more.
+// to the first and the reverb runs one lap ahead, so the loop point is inaudible. They render at
+// 44.1 kHz, the rate the engine opens the device at: a clip at any other rate is resampled once at
+// load, and that resampler pads both ends with silence, which would put a dip right on the seam.
 #include <span>
 
 #include "tools/sfx/Recipes.h"
@@ -8,7 +9,7 @@
 namespace sfx {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int kRate = 44100;
 constexpr int kBars = 8;
 
 struct Note {

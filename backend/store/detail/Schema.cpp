@@ -131,7 +131,11 @@ static_assert(std::size(kSqlite) == std::size(kPg), "every migration exists for 
 
 }  // namespace
 
-std::span<const Migration> SqliteMigrations() { return kSqlite; }
-std::span<const Migration> PgMigrations() { return kPg; }
+std::span<const Migration> SqliteMigrations() {
+    return kSqlite;
+}
+std::span<const Migration> PgMigrations() {
+    return kPg;
+}
 
 }  // namespace srv::detail

@@ -33,7 +33,8 @@ struct SqlRows {
 class SqlSession {
 public:
     virtual ~SqlSession() = default;
-    [[nodiscard]] virtual eng::Result<SqlRows> Exec(std::string_view sql, std::span<const SqlParam> params) = 0;
+    [[nodiscard]] virtual eng::Result<SqlRows> Exec(std::string_view sql,
+                                                    std::span<const SqlParam> params) = 0;
     // Several statements without parameters: migrations only.
     [[nodiscard]] virtual eng::Result<void> ExecScript(std::string_view sql) = 0;
     // True after a failure that left the connection unusable (PostgreSQL restarted, network cut).

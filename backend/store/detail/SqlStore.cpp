@@ -28,8 +28,8 @@ int64_t SqlRows::Int(size_t row, size_t column) const {
     }
     int64_t number = 0;
     auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), number);
-    ENG_ASSERT(ec == std::errc{} && end == value->data() + value->size(), "column {} holds '{}', not an integer",
-               column, *value);
+    ENG_ASSERT(ec == std::errc{} && end == value->data() + value->size(),
+               "column {} holds '{}', not an integer", column, *value);
     return number;
 }
 
@@ -61,7 +61,8 @@ class SessionPool {
 public:
     class Lease {
     public:
-        Lease(SessionPool& pool, std::unique_ptr<SqlSession> session) : pool_(pool), session_(std::move(session)) {}
+        Lease(SessionPool& pool, std::unique_ptr<SqlSession> session)
+            : pool_(pool), session_(std::move(session)) {}
         ~Lease() { pool_.Return(std::move(session_)); }
         Lease(const Lease&) = delete;
         Lease& operator=(const Lease&) = delete;
@@ -138,7 +139,8 @@ public:
     Result<int64_t> AddToBalance(std::string_view kind, int64_t amount) override {
         std::string what = fmt::format("AddToBalance({}, {})", kind, amount);
         if (amount == 0 || kind.empty()) {
-            return Fail(fmt::format("{} player={}: expected a non-zero amount and an account", what, Short()));
+            return Fail(
+                fmt::format("{} player={}: expected a non-zero amount and an account", what, Short()));
         }
         Result<int64_t> balance = Balance(kind);
         if (!balance) {
@@ -148,10 +150,11 @@ public:
         if (__builtin_add_overflow(*balance, amount, &after) || after < 0) {
             return Fail(fmt::format("{} player={}: the balance {} cannot take it", what, Short(), *balance));
         }
-        Result<SqlRows> done = Run(session_,
-                                   "INSERT INTO ledger (player_id, kind, amount, balance_after, request_id, at_ms) "
-                                   "VALUES ($1, $2, $3, $4, $5, $6)",
-                                   {player_.id, kind, amount, after, stamp_.requestId, stamp_.nowMs});
+        Result<SqlRows> done =
+            Run(session_,
+                "INSERT INTO ledger (player_id, kind, amount, balance_after, request_id, at_ms) "
+                "VALUES ($1, $2, $3, $4, $5, $6)",
+                {player_.id, kind, amount, after, stamp_.requestId, stamp_.nowMs});
         if (!done) {
             return Failed(what, done.error());
         }
@@ -172,14 +175,16 @@ public:
     Result<int64_t> AddTrophies(int64_t period, int64_t trophies) override {
         // A bound far above any game's score keeps SQLite's integers from ever turning into reals.
         if (trophies <= 0 || trophies > 1'000'000'000) {
-            return Fail(fmt::format("AddTrophies({}) player={}: expected 1 to 10^9 trophies", trophies, Short()));
+            return Fail(
+                fmt::format("AddTrophies({}) player={}: expected 1 to 10^9 trophies", trophies, Short()));
         }
-        Result<SqlRows> rows = Run(session_,
-                                   "INSERT INTO ranking (player_id, period, trophies, reached_ms, reward_claimed) "
-                                   "VALUES ($1, $2, $3, $4, 0) ON CONFLICT (player_id, period) DO UPDATE SET "
-                                   "trophies = ranking.trophies + excluded.trophies, reached_ms = excluded.reached_ms "
-                                   "RETURNING trophies",
-                                   {player_.id, period, trophies, stamp_.nowMs});
+        Result<SqlRows> rows =
+            Run(session_,
+                "INSERT INTO ranking (player_id, period, trophies, reached_ms, reward_claimed) "
+                "VALUES ($1, $2, $3, $4, 0) ON CONFLICT (player_id, period) DO UPDATE SET "
+                "trophies = ranking.trophies + excluded.trophies, reached_ms = excluded.reached_ms "
+                "RETURNING trophies",
+                {player_.id, period, trophies, stamp_.nowMs});
         if (!rows) {
             return Failed("AddTrophies", rows.error());
         }
@@ -202,10 +207,11 @@ public:
             return Fail(fmt::format("RecordWithdrawal({}, {}) player={}: expected an amount > 0", key, amount,
                                     Short()));
         }
-        Result<SqlRows> done = Run(session_,
-                                   "INSERT INTO withdrawals (player_id, withdrawal_key, amount, request_id, created_ms) "
-                                   "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, withdrawal_key) DO NOTHING",
-                                   {player_.id, key, amount, stamp_.requestId, stamp_.nowMs});
+        Result<SqlRows> done =
+            Run(session_,
+                "INSERT INTO withdrawals (player_id, withdrawal_key, amount, request_id, created_ms) "
+                "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, withdrawal_key) DO NOTHING",
+                {player_.id, key, amount, stamp_.requestId, stamp_.nowMs});
         if (!done) {
             return Failed("RecordWithdrawal", done.error());
         }
@@ -224,17 +230,19 @@ public:
     }
 
     Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) override {
-        Result<SqlRows> done = Run(session_,
-                                   "INSERT INTO identity_hashes (hash, player_id, created_ms) VALUES ($1, $2, $3) "
-                                   "ON CONFLICT (hash) DO NOTHING",
-                                   {keyedHash, player_.id, stamp_.nowMs});
+        Result<SqlRows> done =
+            Run(session_,
+                "INSERT INTO identity_hashes (hash, player_id, created_ms) VALUES ($1, $2, $3) "
+                "ON CONFLICT (hash) DO NOTHING",
+                {keyedHash, player_.id, stamp_.nowMs});
         if (!done) {
             return Failed("ClaimIdentity", done.error());
         }
         if (done->changed == 1) {
             return IdentityClaim::Claimed;
         }
-        Result<SqlRows> holder = Run(session_, "SELECT player_id FROM identity_hashes WHERE hash = $1", {keyedHash});
+        Result<SqlRows> holder =
+            Run(session_, "SELECT player_id FROM identity_hashes WHERE hash = $1", {keyedHash});
         if (!holder) {
             return Failed("ClaimIdentity", holder.error());
         }
@@ -290,18 +298,20 @@ public:
         int64_t known = dialect_.migrations.empty() ? 0 : dialect_.migrations.back().version;
         if (version > known) {
             return fail(eng::Error{fmt::format(
-                "the database is at schema version {}, newer than this server's {}; run a newer server", version,
-                known)});
+                "the database is at schema version {}, newer than this server's {}; run a newer server",
+                version, known)});
         }
         for (const Migration& migration : dialect_.migrations) {
             if (migration.version <= version) {
                 continue;
             }
             if (Result<void> applied = session.ExecScript(migration.sql); !applied) {
-                return fail(eng::Error{fmt::format("version {}: {}", migration.version, applied.error().message)});
+                return fail(
+                    eng::Error{fmt::format("version {}: {}", migration.version, applied.error().message)});
             }
             Result<SqlRows> noted =
-                Run(session, "INSERT INTO schema_migrations (version, description, applied_ms) VALUES ($1, $2, $3)",
+                Run(session,
+                    "INSERT INTO schema_migrations (version, description, applied_ms) VALUES ($1, $2, $3)",
                     {int64_t{migration.version}, migration.description, SystemNowMs()});
             if (!noted) {
                 return fail(noted.error());
@@ -340,13 +350,15 @@ public:
         auto writer = WriterLock();
         SessionPool::Lease lease = pool_.Acquire();
         int64_t release = def.release ? 1 : 0;
-        SqlParam wechat = def.wechatKey.empty() ? SqlParam{nullptr} : SqlParam{std::string_view(def.wechatKey)};
+        SqlParam wechat =
+            def.wechatKey.empty() ? SqlParam{nullptr} : SqlParam{std::string_view(def.wechatKey)};
         // Two logins with one new WeChat account may race: the unique (is_release, wechat_key)
         // lets exactly one insert win, and both then read the winner's row.
-        Result<SqlRows> inserted = Run(*lease,
-                                       "INSERT INTO players (id, is_release, wechat_key, record, created_ms, updated_ms) "
-                                       "VALUES ($1, $2, $3, $4, $5, $5) ON CONFLICT (is_release, wechat_key) DO NOTHING",
-                                       {*id, release, wechat, def.recordJson, def.nowMs});
+        Result<SqlRows> inserted =
+            Run(*lease,
+                "INSERT INTO players (id, is_release, wechat_key, record, created_ms, updated_ms) "
+                "VALUES ($1, $2, $3, $4, $5, $5) ON CONFLICT (is_release, wechat_key) DO NOTHING",
+                {*id, release, wechat, def.recordJson, def.nowMs});
         if (!inserted) {
             return Fail(fmt::format("FindOrCreatePlayer: {}", inserted.error().message));
         }
@@ -354,17 +366,20 @@ public:
             inserted->changed == 1
                 ? Run(*lease, fmt::format("SELECT {} FROM players WHERE id = $1", kPlayerColumns), {*id})
                 : Run(*lease,
-                      fmt::format("SELECT {} FROM players WHERE is_release = $1 AND wechat_key = $2", kPlayerColumns),
+                      fmt::format("SELECT {} FROM players WHERE is_release = $1 AND wechat_key = $2",
+                                  kPlayerColumns),
                       {release, wechat});
         if (!rows || rows->Empty()) {
-            return Fail(fmt::format("FindOrCreatePlayer: {}", rows ? "the player row vanished" : rows.error().message));
+            return Fail(fmt::format("FindOrCreatePlayer: {}",
+                                    rows ? "the player row vanished" : rows.error().message));
         }
         return FoundOrCreated{ReadPlayer(*rows, 0), inserted->changed == 1};
     }
 
     Result<std::optional<PlayerRow>> FindPlayer(std::string_view id) override {
         SessionPool::Lease lease = pool_.Acquire();
-        Result<SqlRows> rows = Run(*lease, fmt::format("SELECT {} FROM players WHERE id = $1", kPlayerColumns), {id});
+        Result<SqlRows> rows =
+            Run(*lease, fmt::format("SELECT {} FROM players WHERE id = $1", kPlayerColumns), {id});
         if (!rows) {
             return Fail(fmt::format("FindPlayer({}): {}", ShortId(id), rows.error().message));
         }
@@ -420,19 +435,20 @@ public:
         }
         std::vector<LedgerRow> ledger;
         for (size_t r = 0; r < rows->rows.size(); ++r) {
-            ledger.push_back({rows->Int(r, 0), rows->Text(r, 1), rows->Text(r, 2), rows->Int(r, 3), rows->Int(r, 4),
-                              rows->Text(r, 5), rows->Int(r, 6)});
+            ledger.push_back({rows->Int(r, 0), rows->Text(r, 1), rows->Text(r, 2), rows->Int(r, 3),
+                              rows->Int(r, 4), rows->Text(r, 5), rows->Int(r, 6)});
         }
         return ledger;
     }
 
     Result<std::vector<RankRow>> TopOfPeriod(int64_t period, bool release, int limit) override {
         SessionPool::Lease lease = pool_.Acquire();
-        Result<SqlRows> rows = Run(*lease,
-                                   "SELECT r.player_id, r.trophies FROM ranking r JOIN players p ON p.id = r.player_id "
-                                   "WHERE r.period = $1 AND p.is_release = $2 "
-                                   "ORDER BY r.trophies DESC, r.reached_ms ASC, r.player_id ASC LIMIT $3",
-                                   {period, int64_t{release ? 1 : 0}, int64_t{limit}});
+        Result<SqlRows> rows =
+            Run(*lease,
+                "SELECT r.player_id, r.trophies FROM ranking r JOIN players p ON p.id = r.player_id "
+                "WHERE r.period = $1 AND p.is_release = $2 "
+                "ORDER BY r.trophies DESC, r.reached_ms ASC, r.player_id ASC LIMIT $3",
+                {period, int64_t{release ? 1 : 0}, int64_t{limit}});
         if (!rows) {
             return Fail(fmt::format("TopOfPeriod({}): {}", period, rows.error().message));
         }
@@ -446,15 +462,16 @@ public:
     Result<std::optional<int64_t>> RankOf(std::string_view playerId, int64_t period) override {
         SessionPool::Lease lease = pool_.Acquire();
         // One statement, so the player's own row and the rows ahead of it come from one snapshot.
-        Result<SqlRows> rows = Run(*lease,
-                                   "SELECT 1 + (SELECT COUNT(*) FROM ranking o JOIN players op ON op.id = o.player_id "
-                                   "  WHERE o.period = r.period AND op.is_release = p.is_release AND "
-                                   "  (o.trophies > r.trophies OR (o.trophies = r.trophies AND "
-                                   "   (o.reached_ms < r.reached_ms OR "
-                                   "    (o.reached_ms = r.reached_ms AND o.player_id < r.player_id))))) "
-                                   "FROM ranking r JOIN players p ON p.id = r.player_id "
-                                   "WHERE r.player_id = $1 AND r.period = $2",
-                                   {playerId, period});
+        Result<SqlRows> rows =
+            Run(*lease,
+                "SELECT 1 + (SELECT COUNT(*) FROM ranking o JOIN players op ON op.id = o.player_id "
+                "  WHERE o.period = r.period AND op.is_release = p.is_release AND "
+                "  (o.trophies > r.trophies OR (o.trophies = r.trophies AND "
+                "   (o.reached_ms < r.reached_ms OR "
+                "    (o.reached_ms = r.reached_ms AND o.player_id < r.player_id))))) "
+                "FROM ranking r JOIN players p ON p.id = r.player_id "
+                "WHERE r.player_id = $1 AND r.period = $2",
+                {playerId, period});
         if (!rows) {
             return Fail(fmt::format("RankOf({}, {}): {}", ShortId(playerId), period, rows.error().message));
         }

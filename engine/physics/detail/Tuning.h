@@ -9,9 +9,9 @@ namespace eng::detail {
 
 struct Tuning {
     // Contact material of every collider (Bullet multiplies both sides' values).
-    static constexpr float kFriction = 0.8f;
-    static constexpr float kRollingFriction = 0.2f;   // Metres of lever arm: makes tumbling die out.
-    static constexpr float kSpinningFriction = 0.2f;  // Same, for turning about the contact normal.
+    static constexpr float kFriction = 1.0f;
+    static constexpr float kRollingFriction = 0.3f;   // Metres of lever arm: makes tumbling die out.
+    static constexpr float kSpinningFriction = 0.3f;  // Same, for turning about the contact normal.
     static constexpr float kRestitution = 0.0f;
 
     // Sleep: a connected heap sleeps only when all of it has stayed below these for kSleepAfterSec.
@@ -20,9 +20,9 @@ struct Tuning {
     static constexpr float kSleepAfterSec = 0.5f;
 
     // Rest damping: slow bodies that touch something lose this share of their velocity each step.
-    static constexpr float kRestLinearSpeed = 0.5f;   // m/s.
-    static constexpr float kRestAngularSpeed = 1.0f;  // rad/s.
-    static constexpr float kRestKeep = 0.5f;          // Velocity kept per step.
+    static constexpr float kRestLinearSpeed = 0.7f;   // m/s.
+    static constexpr float kRestAngularSpeed = 1.2f;  // rad/s.
+    static constexpr float kRestKeep = 0.3f;          // Velocity kept per step.
 
     static constexpr int kSolverIterations = 10;
     static constexpr float kLinearSlop = 0.005f;  // m of penetration left alone, so stacks stop shivering.

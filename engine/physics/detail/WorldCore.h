@@ -113,6 +113,7 @@ struct WorldCore {
     std::array<uint32_t, 32> masks{};    // Per layer: the layers it collides with.
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     bool topologyDirty = false;
+    bool bulletUsed = false;  // Something was added since the Bullet world was made.
     bool aabbsStale = false;  // Bodies moved in the last step; Bullet refreshes bounds next step.
     bool inStep = false;      // Inside Bullet's step: contact callbacks may record events.
     int stepDepth = 0;        // Inside Step (event delivery included).
@@ -134,6 +135,8 @@ struct WorldCore {
     std::vector<btPersistentManifold*> triggerManifolds;  // Touching a trigger, from start to end.
 
 private:
+    void CreateBullet();
+    void FreshBulletIfEmpty();
     void Rebind();
     void SyncBody(Rigidbody& body);
     void SyncLone(Collider& collider);

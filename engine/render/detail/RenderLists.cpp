@@ -1,27 +1,28 @@
-// The render component lists (function statics, so they exist before any component enables).
+// The render component lists. Never freed: the World may disable its last components during static
+// destruction at exit, after function statics made later than it would already be gone.
 #include "engine/render/detail/RenderLists.h"
 
 namespace eng::detail {
 
 RenderList<Camera>& RenderLists::Cameras() {
-    static RenderList<Camera> list;
-    return list;
+    static auto* list = new RenderList<Camera>();
+    return *list;
 }
 RenderList<MeshRenderer>& RenderLists::MeshRenderers() {
-    static RenderList<MeshRenderer> list;
-    return list;
+    static auto* list = new RenderList<MeshRenderer>();
+    return *list;
 }
 RenderList<Light>& RenderLists::Lights() {
-    static RenderList<Light> list;
-    return list;
+    static auto* list = new RenderList<Light>();
+    return *list;
 }
 RenderList<LineRenderer>& RenderLists::Lines() {
-    static RenderList<LineRenderer> list;
-    return list;
+    static auto* list = new RenderList<LineRenderer>();
+    return *list;
 }
 RenderList<ParticleBurst>& RenderLists::Particles() {
-    static RenderList<ParticleBurst> list;
-    return list;
+    static auto* list = new RenderList<ParticleBurst>();
+    return *list;
 }
 
 }  // namespace eng::detail

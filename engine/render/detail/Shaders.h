@@ -6,6 +6,7 @@ namespace eng::detail::shaders {
 
 // Meshes, instanced. Per instance: the model matrix as three rows, the colour, and params
 // (x outline width in object units, y shine "_SaoGuang", z rim strength, w 1 for unlit).
+// OUTLINE grows the hull for the outline pass.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -16,14 +17,13 @@ layout(location = 5) in vec4 i_row2;
 layout(location = 6) in vec4 i_color;
 layout(location = 7) in vec4 i_params;
 uniform mat4 u_viewProj;
-uniform float u_outlinePass;
 uniform vec3 u_viewDir;
 uniform vec3 u_eye;
 uniform float u_ortho;
 out vec3 v_normal;
 out vec3 v_world;
-out vec4 v_color;
-out vec4 v_params;
+flat out vec4 v_color;  // Per instance: flat, so llvmpipe does not interpolate them per pixel.
+flat out vec4 v_params;
 out vec2 v_uv;
 void main() {
     mat4 model = transpose(mat4(i_row0, i_row1, i_row2, vec4(0.0, 0.0, 0.0, 1.0)));
@@ -31,17 +31,20 @@ void main() {
     // Normal matrix of a rotation-and-scale: M * S^-2, without an inverse per vertex.
     vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
     vec3 n = normalize(m3 * (a_normal / s2));
+    vec3 local = a_position;
+#if OUTLINE
     // Outlines grow the hull away from the centre rather than along the normal: a box's flat faces
     // seen edge-on (the battle camera looks straight down) would otherwise grow no visible rim.
     float len = length(a_position);
-    vec3 grow = len > 1e-4 ? a_position / len : a_normal;
-    vec3 local = a_position + grow * (i_params.x * u_outlinePass);
+    local += (len > 1e-4 ? a_position / len : a_normal) * i_params.x;
+#endif
     vec4 world = model * vec4(local, 1.0);
+#if OUTLINE
     // The grown hull also moves towards the eye by twice its width: a toy resting on the table
     // would otherwise sink its rim into the table's depth and show none from above.
-    float width = i_params.x * u_outlinePass * sqrt(s2.x);
     vec3 toEye = mix(normalize(u_eye - world.xyz), -u_viewDir, u_ortho);
-    world.xyz += toEye * (2.0 * width);
+    world.xyz += toEye * (2.0 * i_params.x * sqrt(s2.x));
+#endif
     v_normal = n;
     v_world = world.xyz;
     v_color = i_color;
@@ -51,12 +54,15 @@ void main() {
 }
 )";
 
+// llvmpipe runs both sides of every branch under a lane mask, so a branch saves no work there:
+// each feature is a compile-time variant instead (RIM: banded light, fresnel rim and the shine
+// band; UNLIT; TEXTURED; OUTLINE: the solid rim colour only).
 inline constexpr const char* kMeshFragment = R"(
 precision highp float;
 in vec3 v_normal;
 in vec3 v_world;
-in vec4 v_color;
-in vec4 v_params;
+flat in vec4 v_color;
+flat in vec4 v_params;
 in vec2 v_uv;
 uniform vec3 u_lightDir;     // Where the light travels, unit.
 uniform vec3 u_lightColor;   // Colour times intensity.
@@ -64,38 +70,36 @@ uniform vec3 u_ambient;
 uniform vec3 u_viewDir;      // Orthographic: the camera's forward.
 uniform vec3 u_eye;
 uniform float u_ortho;
-uniform float u_outlinePass;
 uniform float u_time;
-uniform float u_hasTexture;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
     vec4 base = v_color;
-    if (u_hasTexture > 0.5) {
-        base *= texture(u_texture, v_uv);
-    }
-    if (u_outlinePass > 0.5) {
-        o_color = vec4(base.rgb * 0.25, base.a);
-        return;
-    }
-    if (v_params.w > 0.5) {
-        o_color = base;
-        return;
-    }
+#if TEXTURED
+    base *= texture(u_texture, v_uv);
+#endif
+#if OUTLINE
+    o_color = vec4(base.rgb * 0.25, base.a);
+#elif UNLIT
+    o_color = base;
+#else
     vec3 n = normalize(v_normal);
     float ndl = max(dot(n, -u_lightDir), 0.0);
-    float rim = v_params.z;
-    // The rim shader bands its light into two soft steps, as toy-like cel shading.
-    float diffuse = mix(ndl, 0.55 + 0.45 * smoothstep(0.15, 0.35, ndl), step(0.001, rim));
-    vec3 color = base.rgb * (u_ambient + u_lightColor * diffuse);
+#if RIM
+    // Two soft bands of light, as toy-like cel shading.
+    ndl = 0.55 + 0.45 * smoothstep(0.15, 0.35, ndl);
+#endif
+    vec3 color = base.rgb * (u_ambient + u_lightColor * ndl);
+#if RIM
     vec3 toEye = mix(normalize(u_eye - v_world), -u_viewDir, u_ortho);
-    float fresnel = pow(1.0 - max(dot(n, toEye), 0.0), 3.0);
-    color += vec3(fresnel * 0.45 * rim);
-    // Shine: a bright band sweeping across the toy, stronger with _SaoGuang.
-    float shine = v_params.y;
+    float f = 1.0 - max(dot(n, toEye), 0.0);
+    color += vec3(f * f * f * 0.45 * v_params.z);
+    // Shine ("_SaoGuang"): a bright band sweeping across the toy.
     float band = smoothstep(0.8, 1.0, sin((v_world.x + v_world.z) * 1.5 - u_time * 3.0) * 0.5 + 0.5);
-    color += vec3(shine * (0.5 + 1.5 * band));
+    color += vec3(v_params.y * (0.5 + 1.5 * band));
+#endif
     o_color = vec4(color, base.a);
+#endif
 }
 )";
 

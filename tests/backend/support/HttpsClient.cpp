@@ -1,9 +1,9 @@
 // HttpsClient over libcurl.
 #include "tests/backend/support/HttpsClient.h"
 
-#include <curl/curl.h>
-
 #include <mutex>
+
+#include <curl/curl.h>
 
 namespace srv::test {
 namespace {
@@ -33,8 +33,12 @@ HttpsClient::HttpsClient(std::string caFile) : impl_(std::make_unique<Impl>()) {
 
 HttpsClient::~HttpsClient() = default;
 
-HttpsReply HttpsClient::Post(const std::string& url, const std::string& body) { return Send("POST", url, body); }
-HttpsReply HttpsClient::Get(const std::string& url) { return Send("GET", url); }
+HttpsReply HttpsClient::Post(const std::string& url, const std::string& body) {
+    return Send("POST", url, body);
+}
+HttpsReply HttpsClient::Get(const std::string& url) {
+    return Send("GET", url);
+}
 
 HttpsReply HttpsClient::Send(const std::string& method, const std::string& url, const std::string& body) {
     HttpsReply reply;

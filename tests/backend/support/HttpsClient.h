@@ -8,9 +8,9 @@
 namespace srv::test {
 
 struct HttpsReply {
-    long status = 0;     // 0 when the transfer failed.
+    long status = 0;  // 0 when the transfer failed.
     std::string body;
-    std::string error;   // curl's message when the transfer failed, else empty.
+    std::string error;        // curl's message when the transfer failed, else empty.
     long newConnections = 0;  // Connections this request had to open (0: an old one was reused).
 };
 

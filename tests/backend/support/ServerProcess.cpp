@@ -2,19 +2,18 @@
 // test process dies (PR_SET_PDEATHSIG), so even a crashed test leaves no server running.
 #include "tests/backend/support/ServerProcess.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/backend/support/TempDir.h"
 
@@ -25,7 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ServerBinary() { return std::string(BRIGHTLAKE_BINARY_DIR) + "/brightlake-server"; }
+std::string ServerBinary() {
+    return std::string(BRIGHTLAKE_BINARY_DIR) + "/brightlake-server";
+}
 
 std::string NewStderrPath() {
     std::string pattern = (std::filesystem::temp_directory_path() / "brightlake-server-log-XXXXXX").string();
@@ -150,7 +151,8 @@ eng::Result<std::unique_ptr<ServerProcess>> ServerProcess::Start(const ServerOpt
     args.insert(args.end(), options.args.begin(), options.args.end());
     Child child = Spawn(args, options.env, server->stderrFile_);
     if (child.pid < 0) {
-        return eng::Fail(fmt::format("ServerProcess: cannot start {}: {}", ServerBinary(), std::strerror(errno)));
+        return eng::Fail(
+            fmt::format("ServerProcess: cannot start {}: {}", ServerBinary(), std::strerror(errno)));
     }
     server->pid_ = child.pid;
     server->stdoutFd_ = child.stdoutFd;
@@ -165,10 +167,12 @@ eng::Result<std::unique_ptr<ServerProcess>> ServerProcess::Start(const ServerOpt
             server->port_ = std::atoi(server->stdout_.c_str() + at + kListening.size());
             break;
         }
-        if (MillisLeft(deadline) == 0 || !ReadSome(server->stdoutFd_, server->stdout_, MillisLeft(deadline))) {
+        if (MillisLeft(deadline) == 0 ||
+            !ReadSome(server->stdoutFd_, server->stdout_, MillisLeft(deadline))) {
             int code = server->SignalAndWait(SIGKILL, 5.0);
-            return eng::Fail(fmt::format("ServerProcess: the server did not start (exit {}); stdout:\n{}\nlog:\n{}",
-                                         code, server->stdout_, server->Stderr()));
+            return eng::Fail(
+                fmt::format("ServerProcess: the server did not start (exit {}); stdout:\n{}\nlog:\n{}", code,
+                            server->stdout_, server->Stderr()));
         }
     }
     if (size_t at = server->stdout_.find(kCaFile); at != std::string::npos) {
@@ -222,7 +226,9 @@ std::string ServerProcess::Stdout() {
     return stdout_;
 }
 
-std::string ServerProcess::Stderr() const { return ReadFileText(stderrFile_); }
+std::string ServerProcess::Stderr() const {
+    return ReadFileText(stderrFile_);
+}
 
 FinishedRun RunServerToExit(const std::vector<std::string>& args, const std::vector<std::string>& env,
                             double timeoutSec) {

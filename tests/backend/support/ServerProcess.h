@@ -4,20 +4,20 @@
 // Stderr() reads, for failure messages.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "engine/core/Result.h"
 
 namespace srv::test {
 
 struct ServerOptions {
-    std::string dataDir;            // --data-dir; required.
-    std::vector<std::string> args;  // More options: {"--read-timeout-sec", "0.5"}.
-    std::vector<std::string> env;   // More environment: {"BRIGHTLAKE_SERVER_THREADS=2"}.
+    std::string dataDir = {};            // --data-dir; required.
+    std::vector<std::string> args = {};  // More options: {"--read-timeout-sec", "0.5"}.
+    std::vector<std::string> env = {};   // More environment: {"BRIGHTLAKE_SERVER_THREADS=2"}.
 };
 
 class ServerProcess {
@@ -30,7 +30,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int Port() const { return port_; }
-    const std::string& CaFile() const { return caFile_; }  // From its "ca file:" line.
+    const std::string& CaFile() const { return caFile_; }    // From its "ca file:" line.
     std::string Url(const std::string& pathAndQuery) const;  // "https://127.0.0.1:PORT" + pathAndQuery.
 
     // Sends the signal and waits up to timeoutSec for the exit: the exit code, 128 + signal if

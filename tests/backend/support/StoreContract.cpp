@@ -27,15 +27,17 @@ void StoreContract::SetUp() {
 }
 
 PlayerRow StoreContract::NewTestPlayer(bool release, const std::string& wechatKey) {
-    eng::Result<FoundOrCreated> made =
-        store_->FindOrCreatePlayer({.release = release, .wechatKey = wechatKey, .recordJson = "{}", .nowMs = 1000});
+    eng::Result<FoundOrCreated> made = store_->FindOrCreatePlayer(
+        {.release = release, .wechatKey = wechatKey, .recordJson = "{}", .nowMs = 1000});
     EXPECT_TRUE(made.has_value()) << made.error().message;
     return made ? made->player : PlayerRow{};
 }
 
 namespace {
 
-TxStamp Stamp(int64_t nowMs = 5000) { return {nowMs, "req-test"}; }
+TxStamp Stamp(int64_t nowMs = 5000) {
+    return {nowMs, "req-test"};
+}
 
 // Runs body on the player and expects the transaction to have committed.
 void Commit(Store& store, const std::string& id, const Store::TxBody& body, int64_t nowMs = 5000) {
@@ -62,8 +64,9 @@ TEST_P(StoreContract, MigrationsRunOnEveryOpenAndChangeNothingTheSecondTime) {
 }
 
 TEST_P(StoreContract, ADatabaseFromANewerServerIsRefusedByName) {
-    ASSERT_TRUE(harness_->RawExec("INSERT INTO schema_migrations (version, description, applied_ms) "
-                                  "VALUES (999, 'from the future', 0)"));
+    ASSERT_TRUE(
+        harness_->RawExec("INSERT INTO schema_migrations (version, description, applied_ms) "
+                          "VALUES (999, 'from the future', 0)"));
     store_.reset();
     eng::Result<std::unique_ptr<Store>> reopened = harness_->Open();
     ASSERT_FALSE(reopened.has_value());
@@ -121,18 +124,19 @@ TEST_P(StoreContract, SixtyFourConcurrentTransactionsOfOnePlayerLoseNoUpdate) {
     for (int i = 0; i < kRequests; ++i) {
         threads.emplace_back([&, i] {
             start.arrive_and_wait();  // All at once, so the transactions really overlap.
-            eng::Result<bool> ran = store_->WithPlayer(player.id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
-                // Read, modify, write: a lost update shows as a count below kRequests.
-                nlohmann::json record = nlohmann::json::parse(tx.Player().recordJson);
-                record["count"] = record.value("count", 0) + 1;
-                if (eng::Result<void> saved = tx.SaveRecord(record.dump()); !saved) {
-                    return saved;
-                }
-                if (eng::Result<int64_t> added = tx.AddToBalance("redPacketMoney", kAmount); !added) {
-                    return added.error();
-                }
-                return {};
-            });
+            eng::Result<bool> ran =
+                store_->WithPlayer(player.id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
+                    // Read, modify, write: a lost update shows as a count below kRequests.
+                    nlohmann::json record = nlohmann::json::parse(tx.Player().recordJson);
+                    record["count"] = record.value("count", 0) + 1;
+                    if (eng::Result<void> saved = tx.SaveRecord(record.dump()); !saved) {
+                        return saved;
+                    }
+                    if (eng::Result<int64_t> added = tx.AddToBalance("redPacketMoney", kAmount); !added) {
+                        return added.error();
+                    }
+                    return {};
+                });
             if (!ran || !*ran) {
                 failures[i] = ran ? "no player" : ran.error().message;
             }
@@ -219,7 +223,8 @@ TEST_P(StoreContract, AWithdrawalIsRecordedOnceAndPaidOnce) {
 TEST_P(StoreContract, AWeChatAccountKeepsOnePlayerPerRelease) {
     PlayerRow test = NewTestPlayer(false, "wx-account-1");
     EXPECT_TRUE(IsPlayerId(test.id)) << test.id;
-    eng::Result<FoundOrCreated> again = store_->FindOrCreatePlayer({.release = false, .wechatKey = "wx-account-1"});
+    eng::Result<FoundOrCreated> again =
+        store_->FindOrCreatePlayer({.release = false, .wechatKey = "wx-account-1"});
     ASSERT_TRUE(again.has_value());
     EXPECT_FALSE(again->created);
     EXPECT_EQ(again->player.id, test.id);
@@ -256,10 +261,11 @@ TEST_P(StoreContract, AWeChatAccountKeepsOnePlayerPerRelease) {
 
 TEST_P(StoreContract, AnUnknownPlayerRunsNoTransaction) {
     bool ran = false;
-    eng::Result<bool> found = store_->WithPlayer(std::string(32, 'a'), Stamp(), [&](PlayerTx&) -> eng::Result<void> {
-        ran = true;
-        return {};
-    });
+    eng::Result<bool> found =
+        store_->WithPlayer(std::string(32, 'a'), Stamp(), [&](PlayerTx&) -> eng::Result<void> {
+            ran = true;
+            return {};
+        });
     ASSERT_TRUE(found.has_value()) << found.error().message;
     EXPECT_FALSE(*found);
     EXPECT_FALSE(ran);

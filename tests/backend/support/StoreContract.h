@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@ struct StoreBackend {
     const char* name;  // The instantiation's name in test names.
     std::function<std::unique_ptr<StoreHarness>()> makeHarness;
 };
+inline void PrintTo(const StoreBackend& backend, std::ostream* out) {
+    *out << backend.name;
+}
 
 class StoreContract : public ::testing::TestWithParam<StoreBackend> {
 protected:

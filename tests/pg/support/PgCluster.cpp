@@ -2,10 +2,18 @@
 // test owns the postmaster's pid and can stop it however the test ends.
 #include "tests/pg/support/PgCluster.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <glob.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -14,15 +22,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <thread>
-#include <vector>
-
-#include <fmt/format.h>
-#include <gtest/gtest.h>
 
 #include "tests/backend/support/TempDir.h"
 
@@ -54,7 +53,8 @@ Result<std::string> FindPgBin() {
     }
     globfree(&found);
     if (best.empty()) {
-        return Fail("PgCluster: no /usr/lib/postgresql/*/bin/initdb; install postgresql (scripts/install-deps.sh)");
+        return Fail(
+            "PgCluster: no /usr/lib/postgresql/*/bin/initdb; install postgresql (scripts/install-deps.sh)");
     }
     return best;
 }
@@ -164,8 +164,8 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
     std::string data = cluster->dir_ + "/data";
     std::string initLog = cluster->dir_ + "/initdb.log";
     pid_t initdb = Spawn(who,
-                         {*bin + "/initdb", "-D", data, "-A", "trust", "-U", "postgres", "-E", "UTF8", "--locale=C",
-                          "--no-sync", "--no-instructions"},
+                         {*bin + "/initdb", "-D", data, "-A", "trust", "-U", "postgres", "-E", "UTF8",
+                          "--locale=C", "--no-sync", "--no-instructions"},
                          initLog, false);
     if (WaitExit(initdb) != 0) {
         return Fail(fmt::format("PgCluster: initdb failed:\n{}", ReadFileText(initLog)));
@@ -175,11 +175,12 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
     // Another process may take the free port between our probe and postgres's bind: try again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         cluster->port_ = FreeLoopbackPort();
-        cluster->postmaster_ = Spawn(who,
-                                     {*bin + "/postgres", "-D", data, "-p", std::to_string(cluster->port_), "-k",
-                                      cluster->dir_, "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c",
-                                      "synchronous_commit=off", "-c", "full_page_writes=off"},
-                                     log, true);
+        cluster->postmaster_ =
+            Spawn(who,
+                  {*bin + "/postgres", "-D", data, "-p", std::to_string(cluster->port_), "-k", cluster->dir_,
+                   "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off",
+                   "-c", "full_page_writes=off"},
+                  log, true);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::string conninfo = cluster->Conninfo();
         while (std::chrono::steady_clock::now() < deadline) {

@@ -4,10 +4,10 @@
 // dies with the test process even if that one crashes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <memory>
 #include <string>
+
+#include <sys/types.h>
 
 #include "engine/core/Result.h"
 
@@ -25,7 +25,8 @@ public:
     // "host=127.0.0.1 port=N user=postgres dbname=<database>"
     std::string Conninfo(const std::string& database = "postgres") const;
     // Runs SQL (no parameters) on a database, for setting up tests: CREATE DATABASE and the like.
-    [[nodiscard]] eng::Result<void> Exec(const std::string& sql, const std::string& database = "postgres") const;
+    [[nodiscard]] eng::Result<void> Exec(const std::string& sql,
+                                         const std::string& database = "postgres") const;
     // A new empty database with a name unique in this cluster.
     [[nodiscard]] eng::Result<std::string> CreateDatabase();
 
