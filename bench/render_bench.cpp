@@ -4,6 +4,9 @@
 // offscreen (Mesa llvmpipe), ended with glFinish; counter `draws` is the frame's draw calls.
 // BM_RenderBare/N: the same meshes and table with one light, one glDrawElements per object through a
 // minimal shader and no HUD: what a frame costs with no engine in the way.
+// Both report wall time per frame (the figure that matters) and, as CPU, the time of every thread of
+// the process: llvmpipe rasterises on its own threads, so the CPU column is the frame's total work
+// and varies less than wall time on a busy machine.
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -129,7 +132,7 @@ struct Stage {
             float size = Random::Range(0.7f, 1.3f);
             add(shapes[i % 7], c, {Random::Range(-4.5f, 4.5f), Random::Range(0.3f, 2.5f), Random::Range(-6.0f, 4.0f)},
                 {Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f)},
-                {size, size, size}, i % 5 == 0 && !getenv("NORIM"));
+                {size, size, size}, i % 5 == 0);
         }
     }
 };
@@ -159,14 +162,14 @@ void BM_RenderBattle(benchmark::State& state) {
     }
     s.SetToys(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        if (!getenv("NOHUD")) RecordHud(s);
+        RecordHud(s);
         s.renderer->RenderFrame();
         glFinish();
     }
     state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
     state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
 }
-BENCHMARK(BM_RenderBattle)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBattle)->Arg(150)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 const char* kBareVertex = R"(#version 300 es
 layout(location = 0) in vec3 a_position;
@@ -281,7 +284,7 @@ void BM_RenderBare(benchmark::State& state) {
     glDeleteProgram(program);
     glBindVertexArray(0);
 }
-BENCHMARK(BM_RenderBare)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBare)->Arg(150)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

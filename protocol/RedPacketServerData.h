@@ -384,6 +384,11 @@ inline std::optional<RedPacketServerData> ParseRedPacketServerData(std::string_v
     try {
         detail::Read(nlohmann::json::parse(text), data);
         return data;
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's message quotes the text it last read, which may be the player's id.
+        if (error != nullptr) {
+            *error = "not JSON (syntax error at byte " + std::to_string(e.byte) + ")";
+        }
     } catch (const nlohmann::json::exception& e) {
         if (error != nullptr) {
             *error = e.what();

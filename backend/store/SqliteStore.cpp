@@ -2,7 +2,9 @@
 #include "backend/store/SqliteStore.h"
 
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
+#include <variant>
 
 #include <fmt/format.h>
 #include <sqlite3.h>

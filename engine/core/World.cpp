@@ -196,9 +196,9 @@ void World::QueueDestroy(Object* obj, float delaySec) {
     destroyQueue_.push_back(obj->Id());
 }
 
-void World::RunFixedUpdate() { RunPhase(kFixedPhase); }
 
-void World::RunPhase(int phase) {
+template <int phase>
+void World::RunPhase() {
     // Compacting the lists under a running phase would shift entries past its index: a scene
     // replaced from an Update defers the compaction to the next end of frame.
     struct DepthGuard {
@@ -222,15 +222,12 @@ void World::RunPhase(int phase) {
         if (c == nullptr || !c->started_ || !c->enabledState_) {
             continue;
         }
-        switch (phase) {
-            case kFixedPhase:
-                c->FixedUpdate();
-                break;
-            case kUpdatePhase:
-                c->Update();
-                break;
-            default:
-                c->LateUpdate();
+        if constexpr (phase == kFixedPhase) {
+            c->FixedUpdate();
+        } else if constexpr (phase == kUpdatePhase) {
+            c->Update();
+        } else {
+            c->LateUpdate();
         }
     }
 }
@@ -261,10 +258,11 @@ void World::RunUpdate() {
         c->started_ = true;
         c->Start();
     }
-    RunPhase(kUpdatePhase);
+    RunPhase<kUpdatePhase>();
 }
 
-void World::RunLateUpdate() { RunPhase(kLatePhase); }
+void World::RunFixedUpdate() { RunPhase<kFixedPhase>(); }
+void World::RunLateUpdate() { RunPhase<kLatePhase>(); }
 
 void World::Unlist(Component* c) {
     for (int phase = 0; phase < 3; ++phase) {

@@ -69,7 +69,8 @@ private:
     void WakeComponents(GameObject* obj);
     void DestroyComponentNow(Component* c);
     void Unlist(Component* c);
-    void RunPhase(int phase);
+    template <int phase>
+    void RunPhase();
     void DeleteTree(GameObject* obj);
 
     struct Delayed {

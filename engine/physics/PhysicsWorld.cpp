@@ -642,6 +642,15 @@ void WorldCore::Sync() {
     }
 }
 
+void WorldCore::SyncOne(Rigidbody& body) {
+    if (topologyDirty) {
+        Rebind();
+    }
+    if (body.slot_ >= 0) {
+        SyncBody(body);
+    }
+}
+
 // ---- the step -------------------------------------------------------------------------------------
 
 void WorldCore::WriteBack() {

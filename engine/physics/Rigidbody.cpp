@@ -166,7 +166,10 @@ void Rigidbody::SetAngularVelocity(Vec3 radPerSec) {
     obj.activate(true);
 }
 
-Vec3 Rigidbody::WorldCenterOfMass() const { return detail::FromBt(actor_->object->getCenterOfMassPosition()); }
+Vec3 Rigidbody::WorldCenterOfMass() const {
+    detail::Core().SyncOne(const_cast<Rigidbody&>(*this));  // Hand moves since the last step count.
+    return detail::FromBt(actor_->object->getCenterOfMassPosition());
+}
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     btRigidBody& obj = *actor_->object;
@@ -189,7 +192,7 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
         return;
     }
     const btVector3 f = detail::ToBt(force);
-    const btVector3 arm = detail::ToBt(worldPoint) - obj.getCenterOfMassPosition();
+    const btVector3 arm = detail::ToBt(worldPoint) - detail::ToBt(WorldCenterOfMass());
     switch (mode) {
         case ForceMode::Force: obj.applyForce(f, arm); break;
         case ForceMode::Acceleration: obj.applyForce(f * def_.mass, arm); break;

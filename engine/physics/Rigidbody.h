@@ -78,7 +78,7 @@ public:
     void SetVelocity(Vec3 velocity);  // Wakes the body; frozen axes stay 0.
     Vec3 AngularVelocity() const;  // World space, radians per second.
     void SetAngularVelocity(Vec3 radPerSec);
-    Vec3 WorldCenterOfMass() const;  // As of the last physics step or hand move.
+    Vec3 WorldCenterOfMass() const;  // Where the body is now, hand moves since the last step included.
 
     // All of these wake the body. Kinematic bodies ignore them.
     void AddForce(Vec3 force, ForceMode mode = ForceMode::Force);

@@ -190,7 +190,7 @@ private:
 
     Window& window_;
     MeshProgram meshPrograms_[kVariantCount];
-    GlProgram spriteProgram_, uiProgram_, blurProgram_;
+    GlProgram spriteProgram_, uiProgram_, uiRadialProgram_, blurProgram_;
     GlBuffer instanceVbo_, spriteVbo_, uiVbo_, uiIbo_;
     GlVertexArray spriteVao_, uiVao_, emptyVao_;
     GlTexture white_, glyphs_;
@@ -212,7 +212,7 @@ private:
 
     // Uniform locations.
     GLint sViewProj_ = -1, sMode_ = -1, sTexture_ = -1;
-    GLint uScreen_ = -1, uTexture_ = -1, uGlyphs_ = -1;
+    GLint uScreen_[2] = {-1, -1}, uTexture_[2] = {-1, -1}, uGlyphs_[2] = {-1, -1};
     GLint bSource_ = -1, bDirection_ = -1;
 };
 
@@ -247,8 +247,10 @@ Result<void> GlRenderer::Init() {
     }
     for (Spec s : {Spec{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
                    Spec{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
+                   Spec{"ui-radial", shaders::kUiVertex, shaders::kUiFragment, &uiRadialProgram_},
                    Spec{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
-        Result<GlProgram> p = Compile(s.name, s.vs, s.fs, gles);
+        Result<GlProgram> p = Compile(s.name, s.vs, s.fs, gles,
+                                      std::string("#define RADIAL ") + (s.out == &uiRadialProgram_ ? "1\n" : "0\n"));
         if (!p) {
             return Fail("CreateGlRenderer: " + p.error().message);
         }
@@ -257,9 +259,12 @@ Result<void> GlRenderer::Init() {
     sViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "u_viewProj");
     sMode_ = glGetUniformLocation(spriteProgram_.Id(), "u_mode");
     sTexture_ = glGetUniformLocation(spriteProgram_.Id(), "u_texture");
-    uScreen_ = glGetUniformLocation(uiProgram_.Id(), "u_screen");
-    uTexture_ = glGetUniformLocation(uiProgram_.Id(), "u_texture");
-    uGlyphs_ = glGetUniformLocation(uiProgram_.Id(), "u_glyphs");
+    for (int i = 0; i < 2; ++i) {
+        GLuint ui = (i == 0 ? uiProgram_ : uiRadialProgram_).Id();
+        uScreen_[i] = glGetUniformLocation(ui, "u_screen");
+        uTexture_[i] = glGetUniformLocation(ui, "u_texture");
+        uGlyphs_[i] = glGetUniformLocation(ui, "u_glyphs");
+    }
     bSource_ = glGetUniformLocation(blurProgram_.Id(), "u_source");
     bDirection_ = glGetUniformLocation(blurProgram_.Id(), "u_direction");
 
@@ -899,6 +904,7 @@ void GlRenderer::DrawUi() {
     // Resolve each batch's texture and merge neighbours that end up on the same GL texture.
     struct Merged {
         GLuint texture;
+        bool radial;
         bool clipped;
         UiRect clip;
         uint32_t firstIndex, indexCount;
@@ -940,7 +946,12 @@ void GlRenderer::DrawUi() {
                 merged.back().texture = tex;
             }
         } else {
-            merged.push_back({tex, b.clipped, b.clip, b.firstIndex, b.indexCount});
+            merged.push_back({tex, false, b.clipped, b.clip, b.firstIndex, b.indexCount});
+        }
+    }
+    for (Merged& m : merged) {
+        for (uint32_t k = m.firstIndex; k < m.firstIndex + m.indexCount && !m.radial; k += 6) {
+            m.radial = uiScratch_[indices[k]].fillAmount < 1.0f;
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -950,10 +961,12 @@ void GlRenderer::DrawUi() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(uiProgram_.Id());
-    glUniform2f(uScreen_, float(sw), float(sh));
-    glUniform1i(uTexture_, 0);
-    glUniform1i(uGlyphs_, 1);
+    for (int i = 0; i < 2; ++i) {
+        glUseProgram((i == 0 ? uiProgram_ : uiRadialProgram_).Id());
+        glUniform2f(uScreen_[i], float(sw), float(sh));
+        glUniform1i(uTexture_[i], 0);
+        glUniform1i(uGlyphs_[i], 1);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, glyphs_.Id());
     glActiveTexture(GL_TEXTURE0);
@@ -971,6 +984,7 @@ void GlRenderer::DrawUi() {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
+        glUseProgram((m.radial ? uiRadialProgram_ : uiProgram_).Id());
         glBindTexture(GL_TEXTURE_2D, m.texture != 0 ? m.texture : white_.Id());
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(m.firstIndex) * sizeof(uint32_t)));

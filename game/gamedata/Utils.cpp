@@ -1,4 +1,4 @@
-// Utils: time-stamp conversions and MD5 (OpenSSL EVP).
+// Utils: time-stamp conversions, MD5 (OpenSSL EVP) and the scene-object helpers.
 #include "game/gamedata/Utils.h"
 
 #include <charconv>
@@ -50,6 +50,31 @@ std::string Utils::MD5Encrypt(std::string_view text) {
         fmt::format_to(std::back_inserter(hex), "{:02x}", digest[i]);
     }
     return hex;
+}
+
+eng::Transform* mFindChildRecursive(eng::Transform* transform, std::string_view name) {
+    if (transform->GetGameObject()->Name() == name) {
+        return transform;
+    }
+    for (int i = 0; i < transform->ChildCount(); ++i) {
+        if (eng::Transform* found = mFindChildRecursive(transform->GetChild(i), name)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+void mRemoveChildren(eng::Transform* transform) {
+    while (transform->ChildCount() > 0) {
+        eng::Transform* child = transform->GetChild(transform->ChildCount() - 1);
+        child->SetParent(nullptr);
+        eng::Object::Destroy(child->GetGameObject());
+    }
+}
+
+eng::GameObject* mFindObject(eng::GameObject* obj, std::string_view name) {
+    eng::Transform* found = mFindChildRecursive(obj->GetTransform(), name);
+    return found != nullptr ? found->GetGameObject() : nullptr;
 }
 
 }  // namespace game

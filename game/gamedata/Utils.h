@@ -1,5 +1,6 @@
 // Utils: small helpers shared across the game: the platform name, server time stamps, stored
-// date texts, weighted random choice, MD5 digests, and list helpers (the m-prefixed free functions).
+// date texts, weighted random choice, MD5 digests, list helpers and scene-object helpers (the
+// m-prefixed free functions).
 // Random draws come from eng::Random, so a seeded run repeats them. Game thread only.
 // Not here: anything that needs a clock; callers pass the times they mean.
 #pragma once
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "engine/app/Clock.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
@@ -63,6 +65,29 @@ std::vector<T> mShuffle(std::vector<T>& source);
 // unchanged. An empty range is a programmer error.
 template <typename Range, typename Selector>
 auto& mFindMax(Range& range, Selector selector);
+
+// Scene objects. Pointers are borrowed for the call; results last for the current frame.
+
+// `transform` itself when it bears the name, else the first match of a depth-first walk that tests
+// each child's name before descending into it, children in order, inactive ones included. Null
+// when nothing bears the name.
+eng::Transform* mFindChildRecursive(eng::Transform* transform, std::string_view name);
+
+// Detaches every child (so ChildCount() is 0 at once) and destroys it at the end of the frame.
+void mRemoveChildren(eng::Transform* transform);
+
+// `obj` or the first of its descendants with the name, in child order, inactive ones included.
+// Null when none.
+eng::GameObject* mFindObject(eng::GameObject* obj, std::string_view name);
+
+// The object's component of type T, added (Awake and OnEnable run now, if active) when missing.
+template <typename T>
+T* mGetComponentOrAdd(eng::GameObject* obj) {
+    if (T* existing = obj->GetComponent<T>()) {
+        return existing;
+    }
+    return obj->AddComponent<T>();
+}
 
 // ---- implementation ----------------------------------------------------------------------------
 

@@ -16,9 +16,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Text.h"
 #include "engine/render/Texture.h"
@@ -199,6 +201,33 @@ TEST_F(RenderTest, TheBlurFilterSoftensHardEdgesAndSwitchesOff) {
     cam->SetBlurEnabled(false);
     CapturedImage again = Capture("blur_off_again.png");
     EXPECT_EQ(CountNear(again, kToys[2], 6), CountNear(sharp, kToys[2], 6));
+}
+
+TEST_F(RenderTest, LinesAndParticleBurstsDrawOverTheTable) {
+    MakeCamera();
+    MakeShape(Meshes::Plane(), kTable, {0, 0, 0}, {30, 1, 30});
+    auto* line = GameObject::Create("guide")->AddComponent<LineRenderer>();
+    line->points = {{-3, 0.5f, 4}, {3, 0.5f, 4}};
+    line->SetWidth(0.4f);
+    line->SetColor(kToys[0]);
+    GameObject* burstObj = GameObject::Create("merge burst");
+    burstObj->GetTransform()->SetPosition({0, 1, -2});
+    auto* burst = burstObj->AddComponent<ParticleBurst>();
+    burst->count = 40;
+    burst->color = kToys[3];
+    burst->endColor = kToys[3];
+    burst->size = 0.6f;
+    app.StepFrames(6);  // Start plays the burst; a tenth of a second spreads it out.
+    ASSERT_TRUE(burst->IsPlaying());
+    CapturedImage img = Capture("line_particles.png");
+    Vec3 a = Camera::Main()->WorldToScreenPoint({-3, 0.5f, 4});
+    Vec3 b = Camera::Main()->WorldToScreenPoint({3, 0.5f, 4});
+    Region band{int(a.x), int(a.y) - 15, int(b.x), int(a.y) + 15};
+    // 0.4 units is about 23 px tall along a 340 px line.
+    EXPECT_GT(CountNear(img, kToys[0], 8, band), 5000);
+    Vec3 c = Camera::Main()->WorldToScreenPoint({0, 1, -2});
+    Region cloud{int(c.x) - 150, int(c.y) - 150, int(c.x) + 150, int(c.y) + 150};
+    EXPECT_GT(CountNear(img, kToys[3], 10, cloud), 300) << "the burst's dots";
 }
 
 TEST_F(RenderTest, UiShapesRoundTheirCornersAndFillRadially) {

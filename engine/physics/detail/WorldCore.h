@@ -85,6 +85,7 @@ struct WorldCore {
     void ApplyBodySettings(Rigidbody& body);  // Mass, drag, gravity, kinematic, constraints.
 
     void Sync();
+    void SyncOne(Rigidbody& body);  // Just this body (and the topology), for forces at a point.
     void Step(float stepSec);
     // Hits nearest first; at most one with nearestOnly.
     std::vector<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,

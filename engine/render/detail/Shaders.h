@@ -203,6 +203,8 @@ void main() {
         float inner = clamp(0.5 - (d + v_shape.y), 0.0, 1.0);
         base = mix(v_outlineColor, base, inner);
     }
+#if RADIAL
+    // Only batches holding a radial fill pay for the angle (llvmpipe would run it for every pixel).
     if (v_fill.x < 1.0) {
         float a = atan(v_local.x, v_local.y);  // Clockwise from straight up.
         float rel = mod(v_fill.z * (a - v_fill.y), 6.2831853);
@@ -210,6 +212,7 @@ void main() {
             discard;
         }
     }
+#endif
     o_color = vec4(base.rgb, base.a * coverage);
     if (o_color.a <= 0.0) {
         discard;

@@ -9,7 +9,7 @@ namespace eng::physics_test {
 namespace {
 class PhysicsScratch : public PhysicsScene {};
 TEST_F(PhysicsScratch, Pile) {
-  for (uint32_t seed : {12345u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) {
+  for (uint32_t seed : {12345u, 1u, 2u, 3u, 4u, 5u}) {
     World::Get().Reset();
     Random::Seed(seed);
     MakeTable();
@@ -24,9 +24,11 @@ TEST_F(PhysicsScratch, Pile) {
       if (fastest > 0.2f) lastMove = f / 60.0f;
       if (asleep >= 135 && firstSleep < 0) firstSleep = f / 60.0f;
       if (f == 180) maxAt3 = fastest;
+      if (getenv("HT") && f % 30 == 0) { float my=0, mean=0; int n=0; for (auto& t : toys) { float y=t->GetTransform()->Position().y; my=std::max(my,y); mean+=y; n++; } printf("  t=%.1f maxY %.2f meanY %.2f fastest %.2f\n", f/60.0, my, mean/n, fastest); }
       if (getenv("TR") && f >= 170 && f <= 230 && f % 10 == 0) for (auto& t : toys) if (t->Velocity().Length() > 0.2f) { auto p = t->GetTransform()->Position(); auto v = t->Velocity(); printf("  t=%.2f parts=%d at %.2f %.2f %.2f v %.2f %.2f %.2f w %.2f\n", f/60.0, t->GetTransform()->ChildCount(), p.x,p.y,p.z, v.x,v.y,v.z, t->AngularVelocity().Length()); }
     }
     int off = 0; for (auto& t : toys) { auto p = t->GetTransform()->Position(); if (p.y < -0.05f || std::abs(p.x) > kHalfWidth || std::abs(p.z) > kHalfDepth) off++; }
+    { float mean=0; for (auto& t : toys) mean += t->GetTransform()->Position().y; printf("meanY %.2f ", mean/toys.size()); }
     printf("seed %u: rest %.2f maxAt3 %.3f sleep90 %.2f off %d steps %d\n", seed, lastMove, maxAt3, firstSleep, off, PhysicsWorld::Get().Stats().steps - s0);
   }
 }

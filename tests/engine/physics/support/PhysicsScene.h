@@ -19,8 +19,8 @@
 namespace eng::physics_test {
 
 // The table's top is the plane y = 0; inside the rims it spans |x| < kHalfWidth, |z| < kHalfDepth.
-constexpr float kHalfWidth = 4.5f;
-constexpr float kHalfDepth = 5.5f;
+constexpr float kHalfWidth = 3.5f;
+constexpr float kHalfDepth = 4.0f;
 constexpr float kRimHeight = 6.0f;
 
 inline int Layer(const char* name) {
