@@ -63,8 +63,8 @@ struct Stage {
         Stage s;
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         s.app = std::make_unique<Headless>(HeadlessDef{.screenWidth = kWidth, .screenHeight = kHeight});
-        Result<std::unique_ptr<Window>> window =
-            Window::Open({.width = kWidth, .height = kHeight, .resizable = false, .vsync = false, .hidden = true});
+        Result<std::unique_ptr<Window>> window = Window::Open(
+            {.width = kWidth, .height = kHeight, .resizable = false, .vsync = false, .hidden = true});
         if (!window) {
             s.error = window.error().message;
             return s;
@@ -107,7 +107,8 @@ struct Stage {
         World::Get().EndOfFrame();
         toys.clear();
         Random::Seed(7);
-        auto add = [&](std::shared_ptr<const Mesh> mesh, Color color, Vec3 pos, Vec3 euler, Vec3 scale, bool rim) {
+        auto add = [&](std::shared_ptr<const Mesh> mesh, Color color, Vec3 pos, Vec3 euler, Vec3 scale,
+                       bool rim) {
             GameObject* obj = GameObject::Create("toy");
             obj->GetTransform()->SetPosition(pos);
             obj->GetTransform()->SetEulerAngles(euler);
@@ -124,13 +125,14 @@ struct Stage {
             toys.push_back({mesh, color, obj->GetTransform()});
         };
         add(Meshes::Plane(), *Color::FromHex("#F3D9A4"), {0, 0, 0}, {}, {12, 1, 20}, false);
-        const std::shared_ptr<const Mesh> shapes[] = {Meshes::Box(),     Meshes::Sphere(),     Meshes::Cylinder(),
-                                                      Meshes::Capsule(), Meshes::Cone(),       Meshes::Torus(),
-                                                      Meshes::RoundedBox()};
+        const std::shared_ptr<const Mesh> shapes[] = {
+            Meshes::Box(),  Meshes::Sphere(), Meshes::Cylinder(),  Meshes::Capsule(),
+            Meshes::Cone(), Meshes::Torus(),  Meshes::RoundedBox()};
         for (int i = 0; i < count; ++i) {
             Color c{Random::Range(0.2f, 1.0f), Random::Range(0.2f, 1.0f), Random::Range(0.2f, 1.0f), 1};
             float size = Random::Range(0.7f, 1.3f);
-            add(shapes[i % 7], c, {Random::Range(-4.5f, 4.5f), Random::Range(0.3f, 2.5f), Random::Range(-6.0f, 4.0f)},
+            add(shapes[i % 7], c,
+                {Random::Range(-4.5f, 4.5f), Random::Range(0.3f, 2.5f), Random::Range(-6.0f, 4.0f)},
                 {Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f), Random::Range(0.0f, 360.0f)},
                 {size, size, size}, i % 5 == 0);
         }
@@ -139,17 +141,22 @@ struct Stage {
 
 void RecordHud(Stage& s) {
     UiDrawList& ui = s.renderer->Ui();
-    ui.Rect({.rect = {0, kHeight - 140, kWidth, 140}, .top = *Color::FromHex("#FFB43C"),
+    ui.Rect({.rect = {0, kHeight - 140, kWidth, 140},
+             .top = *Color::FromHex("#FFB43C"),
              .bottom = *Color::FromHex("#FF8A1F")});
     for (int i = 0; i < 40; ++i) {
-        float x = 20 + float(i % 10) * 72, y = float(i < 20 ? kHeight - 120 + (i / 10) * 50 : 40 + ((i - 20) / 10) * 80);
+        float x = 20 + float(i % 10) * 72,
+              y = float(i < 20 ? kHeight - 120 + (i / 10) * 50 : 40 + ((i - 20) / 10) * 80);
         ui.Image({.rect = {x, y, 56, 56}, .texture = s.icons[size_t(i) % s.icons.size()]});
     }
-    const char* texts[] = {"金币", "加载中99%", "连击x12", "00:59", "第12关", "合成", "星星 ×3", "暂停",
-                           "Gold 1200", "道具", "冰冻时间", "combo 8"};
+    const char* texts[] = {"金币",    "加载中99%", "连击x12",   "00:59", "第12关",   "合成",
+                           "星星 ×3", "暂停",      "Gold 1200", "道具",  "冰冻时间", "combo 8"};
     for (int i = 0; i < 12; ++i) {
         ui.Text(texts[i], {float(20 + (i % 4) * 180), float(kHeight - 260 - (i / 4) * 50), 170, 44},
-                {.size = 32, .color = Color::White(), .bold = i % 2 == 0, .outlineWidth = 3,
+                {.size = 32,
+                 .color = Color::White(),
+                 .bold = i % 2 == 0,
+                 .outlineWidth = 3,
                  .outlineColor = *Color::FromHex("#B35C00")});
     }
 }
@@ -235,10 +242,12 @@ void BM_RenderBare(benchmark::State& state) {
         glBindVertexArray(b.vao);
         glGenBuffers(1, &b.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m->vertices.size() * sizeof(MeshVertex)), m->vertices.data(),
+                     GL_STATIC_DRAW);
         glGenBuffers(1, &b.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 2), m->indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m->indices.size() * 2), m->indices.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
         glEnableVertexAttribArray(1);
@@ -248,7 +257,8 @@ void BM_RenderBare(benchmark::State& state) {
         return b;
     };
     GLint uMvp = glGetUniformLocation(program, "u_mvp"), uModel = glGetUniformLocation(program, "u_model");
-    GLint uColor = glGetUniformLocation(program, "u_color"), uLight = glGetUniformLocation(program, "u_lightDir");
+    GLint uColor = glGetUniformLocation(program, "u_color"),
+          uLight = glGetUniformLocation(program, "u_lightDir");
     Mat4 viewProj = s.camera->ProjectionMatrix() * s.camera->WorldToCameraMatrix();
     int draws = 0;
     for (auto _ : state) {

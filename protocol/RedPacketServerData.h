@@ -97,11 +97,12 @@ inline void to_json(nlohmann::json& j, const RedPacketServerData& in);
 // ---- implementation ----------------------------------------------------------------------------
 
 // One list of (name, member) per record, walked by both reading and writing, so the two cannot
-// drift apart. Self is the record or the const record.
-template <typename Self, typename Visit>
-void VisitFields(Self& r, Visit&& visit)
-    requires std::is_same_v<std::remove_const_t<Self>, redPacketItem>
-{
+// drift apart. r is the record or the const record.
+template <typename T, typename R>
+concept RecordOf = std::is_same_v<std::remove_const_t<T>, R>;
+
+template <typename Visit>
+void VisitFields(RecordOf<redPacketItem> auto& r, Visit&& visit) {
     visit("level", r.level);
     visit("money", r.money);
     visit("stage", r.stage);
@@ -110,26 +111,20 @@ void VisitFields(Self& r, Visit&& visit)
     visit("signInDays", r.signInDays);
 }
 
-template <typename Self, typename Visit>
-void VisitFields(Self& r, Visit&& visit)
-    requires std::is_same_v<std::remove_const_t<Self>, redPacketGlobalItem>
-{
+template <typename Visit>
+void VisitFields(RecordOf<redPacketGlobalItem> auto& r, Visit&& visit) {
     visit("id", r.id);
     visit("parm", r.parm);
 }
 
-template <typename Self, typename Visit>
-void VisitFields(Self& r, Visit&& visit)
-    requires std::is_same_v<std::remove_const_t<Self>, DailyRewardData>
-{
+template <typename Visit>
+void VisitFields(RecordOf<DailyRewardData> auto& r, Visit&& visit) {
     visit("id", r.id);
     visit("exp", r.exp);
 }
 
-template <typename Self, typename Visit>
-void VisitFields(Self& r, Visit&& visit)
-    requires std::is_same_v<std::remove_const_t<Self>, RedPacketServerData>
-{
+template <typename Visit>
+void VisitFields(RecordOf<RedPacketServerData> auto& r, Visit&& visit) {
     visit("_id", r._id);
     visit("openId", r.openId);
     visit("isNew", r.isNew);
@@ -175,7 +170,9 @@ namespace detail {
 using nlohmann::json;
 
 template <typename T>
-concept Record = requires(T& r) { VisitFields(r, [](const char*, auto&) {}); };
+concept Record = requires(T& r) {
+    VisitFields(r, [](const char*, auto&) {});
+};
 
 // A member of the wrong type. `path` grows as the error travels out of nested objects.
 struct FieldError {
@@ -224,7 +221,8 @@ inline void Read(const json& j, int& out) {
     }
     // JSON writers that only know doubles send 5 as 5.0; a whole number that fits is still an int.
     const double value = j.get<double>();
-    if (value != std::trunc(value) || value < static_cast<double>(kMin) || value > static_cast<double>(kMax)) {
+    if (value != std::trunc(value) || value < static_cast<double>(kMin) ||
+        value > static_cast<double>(kMax)) {
         throw FieldError{"", "expected a 32-bit int, got " + j.dump()};
     }
     out = static_cast<int>(value);
@@ -296,9 +294,15 @@ void Read(const json& j, std::optional<T>& out) {
     out = std::move(value);
 }
 
-inline json Write(const std::string& in) { return in; }
-inline json Write(bool in) { return in; }
-inline json Write(int in) { return in; }
+inline json Write(const std::string& in) {
+    return in;
+}
+inline json Write(bool in) {
+    return in;
+}
+inline json Write(int in) {
+    return in;
+}
 // The float's shortest decimal form ("0.3", not 0.30000001192092896): the same float reads back,
 // and a person reading a reply sees the amount the server meant.
 inline json Write(float in) {
@@ -379,7 +383,8 @@ void RedPacketServerData::SetDefault(const Rows& dailyRewardRows) {
     }
 }
 
-inline std::optional<RedPacketServerData> ParseRedPacketServerData(std::string_view text, std::string* error) {
+inline std::optional<RedPacketServerData> ParseRedPacketServerData(std::string_view text,
+                                                                   std::string* error) {
     RedPacketServerData data;
     try {
         detail::Read(nlohmann::json::parse(text), data);
@@ -405,13 +410,29 @@ inline std::string ToJson(const RedPacketServerData& data) {
     return detail::Write(data).dump();
 }
 
-inline void from_json(const nlohmann::json& j, redPacketItem& out) { detail::FromJson(j, out); }
-inline void to_json(nlohmann::json& j, const redPacketItem& in) { j = detail::Write(in); }
-inline void from_json(const nlohmann::json& j, redPacketGlobalItem& out) { detail::FromJson(j, out); }
-inline void to_json(nlohmann::json& j, const redPacketGlobalItem& in) { j = detail::Write(in); }
-inline void from_json(const nlohmann::json& j, DailyRewardData& out) { detail::FromJson(j, out); }
-inline void to_json(nlohmann::json& j, const DailyRewardData& in) { j = detail::Write(in); }
-inline void from_json(const nlohmann::json& j, RedPacketServerData& out) { detail::FromJson(j, out); }
-inline void to_json(nlohmann::json& j, const RedPacketServerData& in) { j = detail::Write(in); }
+inline void from_json(const nlohmann::json& j, redPacketItem& out) {
+    detail::FromJson(j, out);
+}
+inline void to_json(nlohmann::json& j, const redPacketItem& in) {
+    j = detail::Write(in);
+}
+inline void from_json(const nlohmann::json& j, redPacketGlobalItem& out) {
+    detail::FromJson(j, out);
+}
+inline void to_json(nlohmann::json& j, const redPacketGlobalItem& in) {
+    j = detail::Write(in);
+}
+inline void from_json(const nlohmann::json& j, DailyRewardData& out) {
+    detail::FromJson(j, out);
+}
+inline void to_json(nlohmann::json& j, const DailyRewardData& in) {
+    j = detail::Write(in);
+}
+inline void from_json(const nlohmann::json& j, RedPacketServerData& out) {
+    detail::FromJson(j, out);
+}
+inline void to_json(nlohmann::json& j, const RedPacketServerData& in) {
+    j = detail::Write(in);
+}
 
 }  // namespace protocol

@@ -1,18 +1,104 @@
 // Rules: the numbers of the server's rules, from a JSON file an operator edits (path in the
 // settings; written with every default on first run). Loaded once at start-up and read-only
 // after, so any thread may read it. A bad file stops start-up with the path of the bad member.
+// Money is in fen (0.01 yuan), the ledger's unit; the record shows it in yuan.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backend/rules/Calendar.h"
 #include "engine/core/Result.h"
 
 namespace srv {
 
+// What a cash grant (AddMoney) does besides paying, chosen by its video purpose ("from").
+enum class GrantEffect { None, SignIn, WheelSpin, MiaoShaRegister };
+
+struct GrantRule {
+    std::string account = "redPacketMoney";  // "redPacketMoney" or "starMoney".
+    int64_t amountFen = 0;                   // 0: the grant pays nothing (a registration).
+    int64_t dailyCap = 0;                    // Grants of this purpose per player and day.
+    GrantEffect effect = GrantEffect::None;
+    int64_t flashLevel = 0;  // MiaoShaRegister: the flash prize registered.
+};
+
+// One step of the withdrawal ladder; a player withdraws the step of their regularLevel.
+struct LadderStep {
+    int64_t moneyFen = 0;
+    int64_t stage = 0;  // The record's stage must be above it (stages passed = stage - 1).
+    int64_t adToday = 0;
+    int64_t adTotal = 0;
+    int64_t signInDays = 0;
+};
+
+struct VersionRule {
+    bool needUpdate = false;
+    bool forceUpdate = false;
+    std::string apkUrl;
+    std::string log;
+};
+
+struct DayRule {
+    int64_t freeWheelSpins = 3;                  // Given at each reset hour.
+    std::vector<int> wheelResetHours{0, 12, 18};  // UTC+8, ascending.
+    std::vector<int64_t> wheelSectorFen{10, 20, 30, 50, 80, 100, 150, 200};  // Sector 1..8.
+    int64_t adIntervalSec = 5;
+    int64_t chaPingRate = 30;  // Percent.
+    bool firstRedFree = true;
+    bool firstGiveUpFree = true;
+};
+
+struct StarRule {
+    bool open = true;
+    int64_t periodDays = 7;  // The star box runs this long from the player's first day.
+};
+
+struct FlashPrize {
+    int64_t amountFen = 0;
+    int64_t lxSignInDays = 0;  // The sign-in run the prize needs.
+};
+
+struct FlashRule {
+    std::map<int64_t, FlashPrize> prizes;                 // By level 1..3.
+    std::vector<int> onTheHourHours{10, 12, 15, 18, 20};  // UTC+8 hours of ZhengDianTiXian.
+};
+
+struct DailySlot {
+    double exp = 0;  // Experience the slot needs.
+    int64_t amountFen = 0;
+};
+
+struct DailyRewardRule {
+    int64_t videosPerDay = 10;
+    double expPerVideo = 10;
+    std::map<int64_t, DailySlot> slots;  // By slot id.
+};
+
+struct RankingRule {
+    RankPeriodRule period;
+    int64_t freeEndlessPerDay = 2;
+    int64_t richListSize = 50;
+};
+
 struct Rules {
-    RankPeriodRule ranking;  // "ranking": {"periodDays": 7, "firstDay": "2024-01-01"}
+    RankPeriodRule ranking;  // "ranking": {"periodDays": 7, "firstDay": "2024-01-01", ...}
+    int64_t freeEndlessPerDay = 2;
+    int64_t richListSize = 50;
+    std::map<int64_t, GrantRule> grants;     // By video purpose.
+    std::map<int64_t, LadderStep> ladder;    // By level, from 1.
+    std::vector<int64_t> videoPurposes;      // Accepted "from" of AddVedioTime.
+    VersionRule version;
+    DayRule day;
+    StarRule star;
+    FlashRule flash;
+    DailyRewardRule daily;
+    bool oneIdentityPerPlayer = true;  // Refuse a number already certified for another player.
+
+    Rules();  // Every default, as DefaultRulesJson writes them.
 };
 
 // Parses a rules file's text; source names it in messages ("rules.json: ranking.periodDays: ...").

@@ -42,7 +42,8 @@ Result<AnimationTrack> TrackFromJson(const nlohmann::json& j, size_t index) {
         for (size_t k = 0; k < keys->size() && f.Ok(); ++k) {
             auto xs = detail::Fields::ParseFloats((*keys)[k]);
             if (!xs || xs->size() != 4) {
-                f.Error(fmt::format("{}/keys/{}", where, k), fmt::format("expected [t, x, y, z], got {}", (*keys)[k].dump()));
+                f.Error(fmt::format("{}/keys/{}", where, k),
+                        fmt::format("expected [t, x, y, z], got {}", (*keys)[k].dump()));
             } else if (!track.keys.empty() && (*xs)[0] < track.keys.back().timeSec) {
                 f.Error(fmt::format("{}/keys/{}", where, k), "keys must be in ascending time");
             } else {
@@ -158,7 +159,9 @@ bool Animation::Play(std::string_view name, float speed) {
     return true;
 }
 
-void Animation::Stop() { playing_ = -1; }
+void Animation::Stop() {
+    playing_ = -1;
+}
 
 void Animation::Sample(std::string_view name, float timeSec) {
     if (const AnimationClip* clip = GetClip(name)) {
@@ -237,7 +240,8 @@ Result<void> Animation::Load(const nlohmann::json& fields) {
                 }
                 nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, false);
                 if (parsed.is_discarded()) {
-                    return Fail(fmt::format("Animation: clips/{}: '{}' is not valid JSON", i, entry.get<std::string>()));
+                    return Fail(fmt::format("Animation: clips/{}: '{}' is not valid JSON", i,
+                                            entry.get<std::string>()));
                 }
                 clip = AnimationClip::FromJson(parsed);
             } else {

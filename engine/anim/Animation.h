@@ -27,7 +27,7 @@ struct Keyframe {
 struct AnimationTrack {
     std::string path;  // Child path below the animated object ("lid", "body/eye"); empty: the object.
     TrackProperty property = TrackProperty::Position;
-    std::vector<Keyframe> keys;  // Ascending time.
+    std::vector<Keyframe> keys;        // Ascending time.
     Vec3 Sample(float timeSec) const;  // Clamped to the first and last key; zero with no keys.
 };
 
@@ -45,9 +45,9 @@ struct AnimationClip {
 
 class Animation final : public Component {
 public:
-    void AddClip(AnimationClip clip);  // Replaces a clip of the same name.
+    void AddClip(AnimationClip clip);                           // Replaces a clip of the same name.
     const AnimationClip* GetClip(std::string_view name) const;  // Null when unknown; valid until AddClip.
-    float ClipLength(std::string_view name) const;  // Seconds at speed 1; -1 when unknown.
+    float ClipLength(std::string_view name) const;              // Seconds at speed 1; -1 when unknown.
 
     // Starts `name` from its beginning at `speed` (> 0), posing the first frame now. Unknown
     // names are refused with a warning and return false.

@@ -117,7 +117,8 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowDef& def) {
         bool gles;
     };
     std::string reasons;
-    for (Attempt a : {Attempt{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true}, Attempt{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}}) {
+    for (Attempt a : {Attempt{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true},
+                      Attempt{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false}}) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
@@ -128,15 +129,17 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowDef& def) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        SDL_Window* window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                              def.width, def.height, flags);
+        SDL_Window* window = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                              SDL_WINDOWPOS_CENTERED, def.width, def.height, flags);
         if (window == nullptr) {
-            reasons += fmt::format(" {} {}.{}: window: {};", a.gles ? "ES" : "GL", a.major, a.minor, SDL_GetError());
+            reasons +=
+                fmt::format(" {} {}.{}: window: {};", a.gles ? "ES" : "GL", a.major, a.minor, SDL_GetError());
             continue;
         }
         SDL_GLContext context = SDL_GL_CreateContext(window);
         if (context == nullptr) {
-            reasons += fmt::format(" {} {}.{}: context: {};", a.gles ? "ES" : "GL", a.major, a.minor, SDL_GetError());
+            reasons += fmt::format(" {} {}.{}: context: {};", a.gles ? "ES" : "GL", a.major, a.minor,
+                                   SDL_GetError());
             SDL_DestroyWindow(window);
             continue;
         }
@@ -165,8 +168,8 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowDef& def) {
                                     reinterpret_cast<const char*>(getString(kRenderer)));
     }
     impl->UpdateScreen();
-    ENG_LOG_INFO("render", "window {}x{} ({}), {}", Screen::Width(), Screen::Height(), SDL_GetCurrentVideoDriver(),
-                 impl->version);
+    ENG_LOG_INFO("render", "window {}x{} ({}), {}", Screen::Width(), Screen::Height(),
+                 SDL_GetCurrentVideoDriver(), impl->version);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -181,20 +184,23 @@ void Window::PumpEvents() {
                 }
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED) {
                     impl_->UpdateScreen();
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
-                    Input::QueuePointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up,
-                                         impl_->ToScreen(e.button.x, e.button.y), 0});
+                    Input::QueuePointer(
+                        {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up,
+                         impl_->ToScreen(e.button.x, e.button.y), 0});
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID) {
-                    Input::QueuePointer({PointerEvent::Type::Move, impl_->ToScreen(e.motion.x, e.motion.y), 0});
+                    Input::QueuePointer(
+                        {PointerEvent::Type::Move, impl_->ToScreen(e.motion.x, e.motion.y), 0});
                 }
                 break;
             case SDL_FINGERDOWN:
@@ -204,7 +210,7 @@ void Window::PumpEvents() {
                 if (id < 0) {
                     break;
                 }
-                PointerEvent::Type type = e.type == SDL_FINGERDOWN   ? PointerEvent::Type::Down
+                PointerEvent::Type type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
                                           : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
                                                                    : PointerEvent::Type::Move;
                 Input::QueuePointer({type, impl_->FingerToScreen(e.tfinger.x, e.tfinger.y), id});
@@ -256,7 +262,9 @@ void Window::PumpEvents() {
     }
 }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(impl_->window); }
+void Window::SwapBuffers() {
+    SDL_GL_SwapWindow(impl_->window);
+}
 
 int Window::DrawableWidth() const {
     int w = 0, h = 0;
@@ -270,8 +278,14 @@ int Window::DrawableHeight() const {
     return h;
 }
 
-bool Window::IsGles() const { return impl_->gles; }
-const std::string& Window::GlVersion() const { return impl_->version; }
-bool Window::CloseRequested() const { return impl_->closeRequested; }
+bool Window::IsGles() const {
+    return impl_->gles;
+}
+const std::string& Window::GlVersion() const {
+    return impl_->version;
+}
+bool Window::CloseRequested() const {
+    return impl_->closeRequested;
+}
 
 }  // namespace eng

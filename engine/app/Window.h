@@ -14,7 +14,7 @@ namespace eng {
 
 struct WindowDef {
     std::string title = "Brightlake";
-    int width = 450;   // Logical size; a portrait 9:16 phone.
+    int width = 450;  // Logical size; a portrait 9:16 phone.
     int height = 800;
     bool resizable = true;
     bool vsync = true;
@@ -39,9 +39,9 @@ public:
 
     int DrawableWidth() const;  // Pixels (larger than the logical size on HiDPI screens).
     int DrawableHeight() const;
-    bool IsGles() const;                  // True for an OpenGL ES context, false for desktop 3.3 core.
+    bool IsGles() const;                   // True for an OpenGL ES context, false for desktop 3.3 core.
     const std::string& GlVersion() const;  // GL_VERSION and GL_RENDERER, for logs and bug reports.
-    bool CloseRequested() const;          // The close box was pressed (also when no FrameLoop runs).
+    bool CloseRequested() const;           // The close box was pressed (also when no FrameLoop runs).
 
     // A point in window coordinates (logical units, origin top-left, as SDL reports the mouse) in
     // screen pixels (drawable pixels, origin bottom-left, as Input wants them).

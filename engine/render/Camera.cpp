@@ -1,10 +1,10 @@
 // Camera projections. View space is left-handed like the world: x right, y up, z into the screen.
 #include "engine/render/Camera.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
@@ -110,9 +110,13 @@ Vec3 Camera::ViewportToScreenPoint(Vec3 viewport) const {
     return {r.x + viewport.x * r.width, r.y + viewport.y * r.height, viewport.z};
 }
 
-Vec3 Camera::WorldToScreenPoint(Vec3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    return ViewportToScreenPoint(WorldToViewportPoint(world));
+}
 
-Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const { return ViewportToWorldPoint(ScreenToViewportPoint(screen)); }
+Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
+    return ViewportToWorldPoint(ScreenToViewportPoint(screen));
+}
 
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
     Vec3 origin = ScreenToWorldPoint({screen.x, screen.y, nearClipPlane});
@@ -147,7 +151,9 @@ void Camera::OnEnable() {
     detail::RenderLists::Cameras().Add(this, listSlot_);
 }
 
-void Camera::OnDisable() { detail::RenderLists::Cameras().Remove(listSlot_); }
+void Camera::OnDisable() {
+    detail::RenderLists::Cameras().Remove(listSlot_);
+}
 
 Result<void> Camera::Load(const nlohmann::json& fields) {
     detail::Fields f(fields, "Camera");

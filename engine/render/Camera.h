@@ -41,8 +41,8 @@ public:
     CameraClear clearFlags = CameraClear::SolidColor;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
     ViewportRect rect;
-    float depth = 0;                 // Lower draws first.
-    uint32_t cullingMask = ~0u;      // Layers it draws (1 << layer).
+    float depth = 0;                               // Lower draws first.
+    uint32_t cullingMask = ~0u;                    // Layers it draws (1 << layer).
     std::shared_ptr<RenderTexture> targetTexture;  // Null: the screen.
 
     // The blur filter: when on, what this camera draws is blurred (a backdrop behind a pop-up).
@@ -53,7 +53,7 @@ public:
     // The target's size in pixels (the screen, or targetTexture) and the camera's part of it.
     Vec2 TargetSize() const;
     ScreenRect PixelRect() const;  // Pixels of the target, origin bottom-left.
-    float Aspect() const;  // Pixel rect width / height.
+    float Aspect() const;          // Pixel rect width / height.
 
     Mat4 WorldToCameraMatrix() const;  // View: camera at the origin looking along +z.
     Mat4 ProjectionMatrix() const;     // GL clip space; near maps to -1, far to +1.

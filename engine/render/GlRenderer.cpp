@@ -58,8 +58,8 @@ Result<GlProgram> Compile(const char* name, const char* vertex, const char* frag
             char log[2048] = {};
             glGetShaderInfoLog(out, sizeof log, nullptr, log);
             glDeleteShader(out);
-            return Fail(fmt::format("{} {} shader ({}): {}", name, type == GL_VERTEX_SHADER ? "vertex" : "fragment",
-                                    defines, log));
+            return Fail(fmt::format("{} {} shader ({}): {}", name,
+                                    type == GL_VERTEX_SHADER ? "vertex" : "fragment", defines, log));
         }
         return {};
     };
@@ -105,8 +105,8 @@ struct GpuMesh {
 
 struct GpuTexture {
     std::weak_ptr<const Texture> source;
-    GlTexture own;      // Set for a texture of its own.
-    GLuint id = 0;      // Own texture or atlas page.
+    GlTexture own;  // Set for a texture of its own.
+    GLuint id = 0;  // Own texture or atlas page.
     bool atlased = false;
     float x = 0, y = 0, w = 0, h = 0;  // Place in the page, pixels (atlased only).
 };
@@ -131,8 +131,8 @@ enum MeshVariant { kLit, kRim, kUnlit, kLitTextured, kRimTextured, kUnlitTexture
 
 struct MeshProgram {
     GlProgram program;
-    GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, viewDir = -1, eye = -1, ortho = -1, time = -1,
-          texture = -1;
+    GLint viewProj = -1, lightDir = -1, lightColor = -1, ambient = -1, viewDir = -1, eye = -1, ortho = -1,
+          time = -1, texture = -1;
     bool setThisCamera = false;
 };
 
@@ -143,11 +143,15 @@ struct SpriteVertex {
 };
 
 uint32_t Pack(Color c) {
-    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | byte(c.a) << 24;
 }
 
-void Mat4ToArray(const Mat4& m, float out[16]) { std::memcpy(out, &m.m[0][0], sizeof(float) * 16); }
+void Mat4ToArray(const Mat4& m, float out[16]) {
+    std::memcpy(out, &m.m[0][0], sizeof(float) * 16);
+}
 
 class GlRenderer final : public Renderer {
 public:
@@ -225,9 +229,10 @@ Result<void> GlRenderer::Init() {
         GlProgram* out;
     };
     for (int v = 0; v < kVariantCount; ++v) {
-        std::string defines = fmt::format("#define RIM {}\n#define UNLIT {}\n#define TEXTURED {}\n#define OUTLINE {}\n",
-                                          int(v == kRim || v == kRimTextured), int(v == kUnlit || v == kUnlitTextured),
-                                          int(v >= kLitTextured && v <= kUnlitTextured), int(v == kOutline));
+        std::string defines =
+            fmt::format("#define RIM {}\n#define UNLIT {}\n#define TEXTURED {}\n#define OUTLINE {}\n",
+                        int(v == kRim || v == kRimTextured), int(v == kUnlit || v == kUnlitTextured),
+                        int(v >= kLitTextured && v <= kUnlitTextured), int(v == kOutline));
         Result<GlProgram> p = Compile("mesh", shaders::kMeshVertex, shaders::kMeshFragment, gles, defines);
         if (!p) {
             return Fail("CreateGlRenderer: " + p.error().message);
@@ -249,8 +254,9 @@ Result<void> GlRenderer::Init() {
                    Spec{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
                    Spec{"ui-radial", shaders::kUiVertex, shaders::kUiFragment, &uiRadialProgram_},
                    Spec{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
-        Result<GlProgram> p = Compile(s.name, s.vs, s.fs, gles,
-                                      std::string("#define RADIAL ") + (s.out == &uiRadialProgram_ ? "1\n" : "0\n"));
+        Result<GlProgram> p =
+            Compile(s.name, s.vs, s.fs, gles,
+                    std::string("#define RADIAL ") + (s.out == &uiRadialProgram_ ? "1\n" : "0\n"));
         if (!p) {
             return Fail("CreateGlRenderer: " + p.error().message);
         }
@@ -278,9 +284,11 @@ Result<void> GlRenderer::Init() {
     glBindVertexArray(spriteVao_.Id());
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_.Id());
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex), reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(SpriteVertex),
+                          reinterpret_cast<void*>(offsetof(SpriteVertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(SpriteVertex),
                           reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
@@ -312,7 +320,8 @@ Result<void> GlRenderer::Init() {
 
     glyphs_ = GlTexture::Make();
     glBindTexture(GL_TEXTURE_2D, glyphs_.Id());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kSize, GlyphAtlas::kSize, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -329,7 +338,8 @@ Result<void> GlRenderer::Init() {
     return {};
 }
 
-void GlRenderer::Draw(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances, int triangles) {
+void GlRenderer::Draw(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances,
+                      int triangles) {
     glDrawElementsInstanced(mode, count, type, offset, instances);
     ++stats_.drawCalls;
     stats_.triangles += triangles * instances;
@@ -355,11 +365,14 @@ GpuMesh& GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices.size() * sizeof(uint16_t)),
                  mesh->indices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     for (GLuint k = 3; k <= 7; ++k) {
         glEnableVertexAttribArray(k);
         glVertexAttribDivisor(k, 1);
@@ -389,7 +402,8 @@ GLuint GlRenderer::MeshTexture(const std::shared_ptr<const Texture>& texture) {
         std::memcpy(&flipped[size_t(y) * row], &texture->pixels[size_t(texture->height - 1 - y) * row], row);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -416,9 +430,11 @@ const GpuTexture& GlRenderer::UiTexture(const std::shared_ptr<const Texture>& te
         if (atlasPages_.empty() || shelfY_ + h + 2 > kAtlasPage) {
             GlTexture page = GlTexture::Make();
             glBindTexture(GL_TEXTURE_2D, page.Id());
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasPage, kAtlasPage, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasPage, kAtlasPage, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         nullptr);
             std::vector<uint8_t> clear(size_t(kAtlasPage) * kAtlasPage * 4, 0);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasPage, kAtlasPage, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kAtlasPage, kAtlasPage, GL_RGBA, GL_UNSIGNED_BYTE,
+                            clear.data());
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -434,7 +450,8 @@ const GpuTexture& GlRenderer::UiTexture(const std::shared_ptr<const Texture>& te
         g.h = float(h);
         glBindTexture(GL_TEXTURE_2D, g.id);
         // Pages keep rows top first, as the draw list's sprite coordinates expect.
-        glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_ + 1, shelfY_ + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE, texture->pixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, shelfX_ + 1, shelfY_ + 1, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                        texture->pixels.data());
         shelfX_ += w + 2;
         shelfH_ = std::max(shelfH_, h + 2);
     } else {
@@ -472,8 +489,9 @@ GpuTarget& GlRenderer::TargetFor(const std::shared_ptr<RenderTexture>& rt) {
     if (rt->depthBits > 0) {
         t.depth = GlRenderbuffer::Make();
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth.Id());
-        glRenderbufferStorage(GL_RENDERBUFFER, rt->depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24,
-                              t.width, t.height);
+        glRenderbufferStorage(GL_RENDERBUFFER,
+                              rt->depthBits == 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, t.width,
+                              t.height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth.Id());
     }
     // A fresh target reads as transparent until a camera draws into it.
@@ -515,7 +533,8 @@ void GlRenderer::Sweep() {
     std::erase_if(meshTextures_, [](const auto& kv) { return kv.second.source.expired(); });
     std::erase_if(targets_, [](const auto& kv) { return kv.second.source.expired(); });
     // Atlased sprites keep their place in the page (pages are never compacted); own textures go.
-    std::erase_if(uiTextures_, [](const auto& kv) { return kv.second.source.expired() && !kv.second.atlased; });
+    std::erase_if(uiTextures_,
+                  [](const auto& kv) { return kv.second.source.expired() && !kv.second.atlased; });
 }
 
 void GlRenderer::UploadGlyphs() {
@@ -525,8 +544,9 @@ void GlRenderer::UploadGlyphs() {
     }
     glBindTexture(GL_TEXTURE_2D, glyphs_.Id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, atlas.dirtyMinY, GlyphAtlas::kSize, atlas.dirtyMaxY - atlas.dirtyMinY, GL_RED,
-                    GL_UNSIGNED_BYTE, &atlas.alpha[size_t(atlas.dirtyMinY) * GlyphAtlas::kSize]);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, atlas.dirtyMinY, GlyphAtlas::kSize,
+                    atlas.dirtyMaxY - atlas.dirtyMinY, GL_RED, GL_UNSIGNED_BYTE,
+                    &atlas.alpha[size_t(atlas.dirtyMinY) * GlyphAtlas::kSize]);
     atlas.MarkUploaded();
 }
 
@@ -587,7 +607,8 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
         (it.transparent ? transparent : opaque).push_back({depth, i});
     }
     std::sort(opaque.begin(), opaque.end(), [](const Keyed& a, const Keyed& b) { return a.depth < b.depth; });
-    std::sort(transparent.begin(), transparent.end(), [](const Keyed& a, const Keyed& b) { return a.depth > b.depth; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const Keyed& a, const Keyed& b) { return a.depth > b.depth; });
 
     // Opaque groups in order of their nearest member; each member list stays front to back.
     struct Group {
@@ -646,8 +667,8 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
     }
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_.Id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)), instances_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(InstanceData)),
+                 instances_.data(), GL_STREAM_DRAW);
 
     float vp[16];
     Mat4ToArray(viewProj, vp);
@@ -692,7 +713,8 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
         if (texture != 0) {
             glBindTexture(GL_TEXTURE_2D, texture);
         }
-        Draw(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count), mesh->triangles);
+        Draw(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count),
+             mesh->triangles);
     };
 
     glEnable(GL_DEPTH_TEST);
@@ -754,11 +776,13 @@ void GlRenderer::DrawSprites(Camera& cam, const Mat4& viewProj) {
             float t0 = float(i) / float(n - 1), t1 = float(i + 1) / float(n - 1);
             auto lerp = [&](float t) {
                 Color a = line->startColor, b = line->endColor;
-                return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+                return Color{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+                             a.a + (b.a - a.a) * t};
             };
             float w0 = 0.5f * (line->startWidth + (line->endWidth - line->startWidth) * t0);
             float w1 = 0.5f * (line->startWidth + (line->endWidth - line->startWidth) * t1);
-            quad(p0 - side * w0, p0 + side * w0, p1 + side * w1, p1 - side * w1, Pack(lerp(t0)), Pack(lerp(t1)));
+            quad(p0 - side * w0, p0 + side * w0, p1 + side * w1, p1 - side * w1, Pack(lerp(t0)),
+                 Pack(lerp(t1)));
         }
     }
     size_t lineVerts = spriteVerts_.size();
@@ -794,8 +818,8 @@ void GlRenderer::DrawSprites(Camera& cam, const Mat4& viewProj) {
     glUniform1i(sTexture_, 0);
     glBindVertexArray(spriteVao_.Id());
     glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_.Id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVerts_.size() * sizeof(SpriteVertex)), spriteVerts_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteVerts_.size() * sizeof(SpriteVertex)),
+                 spriteVerts_.data(), GL_STREAM_DRAW);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -835,7 +859,8 @@ void GlRenderer::Blur(Camera& cam, GLuint destFbo, int x, int y, int w, int h) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(emptyVao_.Id());
     float spread = std::max(0.5f, cam.blurRadiusPx / 4.0f);
-    auto pass = [&](GLuint srcTex, int srcW, int srcH, GLuint fbo, int vx, int vy, int vw, int vh, float dx, float dy) {
+    auto pass = [&](GLuint srcTex, int srcW, int srcH, GLuint fbo, int vx, int vy, int vw, int vh, float dx,
+                    float dy) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(vx, vy, vw, vh);
         glBindTexture(GL_TEXTURE_2D, srcTex);
@@ -859,7 +884,8 @@ void GlRenderer::RenderCamera(Camera& cam) {
     }
     ScreenRect r{cam.rect.x * size.x, cam.rect.y * size.y, cam.rect.width * size.x, cam.rect.height * size.y};
     int x = static_cast<int>(std::lround(r.x)), y = static_cast<int>(std::lround(r.y));
-    int w = std::max(1, static_cast<int>(std::lround(r.width))), h = std::max(1, static_cast<int>(std::lround(r.height)));
+    int w = std::max(1, static_cast<int>(std::lround(r.width))),
+        h = std::max(1, static_cast<int>(std::lround(r.height)));
     bool blur = cam.IsBlurEnabled();
     if (blur) {
         EnsureOffscreen(blurScene_, w, h, true);
@@ -936,9 +962,11 @@ void GlRenderer::DrawUi() {
         } else if (b.renderTexture) {
             tex = TargetFor(b.renderTexture).color.Id();
         }
-        bool sameClip = !merged.empty() && merged.back().clipped == b.clipped &&
-                        (!b.clipped || (merged.back().clip.x == b.clip.x && merged.back().clip.y == b.clip.y &&
-                                        merged.back().clip.width == b.clip.width && merged.back().clip.height == b.clip.height));
+        bool sameClip =
+            !merged.empty() && merged.back().clipped == b.clipped &&
+            (!b.clipped ||
+             (merged.back().clip.x == b.clip.x && merged.back().clip.y == b.clip.y &&
+              merged.back().clip.width == b.clip.width && merged.back().clip.height == b.clip.height));
         if (sameClip && (tex == 0 || merged.back().texture == 0 || merged.back().texture == tex) &&
             merged.back().firstIndex + merged.back().indexCount == b.firstIndex) {
             merged.back().indexCount += b.indexCount;
@@ -972,15 +1000,16 @@ void GlRenderer::DrawUi() {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(uiVao_.Id());
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_.Id());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiScratch_.size() * sizeof(UiVertex)), uiScratch_.data(),
-                 GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiScratch_.size() * sizeof(UiVertex)),
+                 uiScratch_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STREAM_DRAW);
     for (const Merged& m : merged) {
         if (m.clipped) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(static_cast<GLint>(std::floor(m.clip.x)), static_cast<GLint>(std::floor(m.clip.y)),
-                      static_cast<GLsizei>(std::ceil(m.clip.width)), static_cast<GLsizei>(std::ceil(m.clip.height)));
+                      static_cast<GLsizei>(std::ceil(m.clip.width)),
+                      static_cast<GLsizei>(std::ceil(m.clip.height)));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -1005,7 +1034,8 @@ void GlRenderer::RenderFrame() {
     Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
     GatherScene();
     std::vector<Camera*> cams = Camera::AllCameras();
-    std::stable_partition(cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture != nullptr; });
+    std::stable_partition(cams.begin(), cams.end(),
+                          [](const Camera* c) { return c->targetTexture != nullptr; });
     bool screenCleared = false;
     for (Camera* c : cams) {
         screenCleared = screenCleared || (!c->targetTexture && c->clearFlags == CameraClear::SolidColor &&

@@ -9,7 +9,9 @@
 
 namespace eng {
 
-Vec3 Light::Direction() const { return GetTransform()->Forward().Normalized(); }
+Vec3 Light::Direction() const {
+    return GetTransform()->Forward().Normalized();
+}
 
 Light* Light::Main() {
     Light* best = nullptr;
@@ -21,8 +23,12 @@ Light* Light::Main() {
     return best;
 }
 
-void Light::OnEnable() { detail::RenderLists::Lights().Add(this, listSlot_); }
-void Light::OnDisable() { detail::RenderLists::Lights().Remove(listSlot_); }
+void Light::OnEnable() {
+    detail::RenderLists::Lights().Add(this, listSlot_);
+}
+void Light::OnDisable() {
+    detail::RenderLists::Lights().Remove(listSlot_);
+}
 
 Result<void> Light::Load(const nlohmann::json& fields) {
     detail::Fields f(fields, "Light");

@@ -11,8 +11,12 @@ Vec3 LineRenderer::WorldPoint(size_t i) const {
     return useWorldSpace ? points[i] : GetTransform()->TransformPoint(points[i]);
 }
 
-void LineRenderer::OnEnable() { detail::RenderLists::Lines().Add(this, listSlot_); }
-void LineRenderer::OnDisable() { detail::RenderLists::Lines().Remove(listSlot_); }
+void LineRenderer::OnEnable() {
+    detail::RenderLists::Lines().Add(this, listSlot_);
+}
+void LineRenderer::OnDisable() {
+    detail::RenderLists::Lines().Remove(listSlot_);
+}
 
 Result<void> LineRenderer::Load(const nlohmann::json& fields) {
     detail::Fields f(fields, "LineRenderer");

@@ -85,10 +85,13 @@ private:
     Mesh mesh_;
 };
 
-Vec3 Ring(float angle) { return {std::cos(angle), 0, std::sin(angle)}; }
+Vec3 Ring(float angle) {
+    return {std::cos(angle), 0, std::sin(angle)};
+}
 
 // One cache for every shape: the key is the mesh name with its parameters.
-std::shared_ptr<const Mesh> Cached(const std::string& key, const std::function<std::shared_ptr<const Mesh>()>& make) {
+std::shared_ptr<const Mesh> Cached(const std::string& key,
+                                   const std::function<std::shared_ptr<const Mesh>()>& make) {
     static std::map<std::string, std::shared_ptr<const Mesh>> cache;
     auto it = cache.find(key);
     if (it == cache.end()) {
@@ -214,16 +217,14 @@ std::shared_ptr<const Mesh> Capsule(int segments, int rings) {
             n = Ring(2 * kPi * u) * std::cos(lat) + Vec3::Up() * std::sin(lat);
             p = n * radius + Vec3::Up() * centreY;
         };
-        b.Grid(segments, rings, [&](float u, float v, Vec3& p, Vec3& n) {
-            capsule(u, 0.5f * kPi * v, half, p, n);
-        });
+        b.Grid(segments, rings,
+               [&](float u, float v, Vec3& p, Vec3& n) { capsule(u, 0.5f * kPi * v, half, p, n); });
         b.Grid(segments, 1, [&](float u, float v, Vec3& p, Vec3& n) {
             n = Ring(2 * kPi * u);
             p = n * radius + Vec3::Up() * (half * (2 * v - 1));
         });
-        b.Grid(segments, rings, [&](float u, float v, Vec3& p, Vec3& n) {
-            capsule(u, -0.5f * kPi * v, -half, p, n);
-        });
+        b.Grid(segments, rings,
+               [&](float u, float v, Vec3& p, Vec3& n) { capsule(u, -0.5f * kPi * v, -half, p, n); });
         return b.Finish();
     });
 }

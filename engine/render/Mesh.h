@@ -33,12 +33,12 @@ struct Mesh {
 // The shared shapes. Every call with the same arguments returns the same Mesh until the process
 // ends. Sizes are for a unit object: scale them with the Transform.
 namespace Meshes {
-std::shared_ptr<const Mesh> Box();                                     // 1 x 1 x 1, 12 triangles.
-std::shared_ptr<const Mesh> Plane();                                   // 1 x 1 in x-z, facing +y.
-std::shared_ptr<const Mesh> Quad();                                    // 1 x 1 in x-y, facing -z.
+std::shared_ptr<const Mesh> Box();                                      // 1 x 1 x 1, 12 triangles.
+std::shared_ptr<const Mesh> Plane();                                    // 1 x 1 in x-z, facing +y.
+std::shared_ptr<const Mesh> Quad();                                     // 1 x 1 in x-y, facing -z.
 std::shared_ptr<const Mesh> Sphere(int segments = 16, int rings = 10);  // Diameter 1.
-std::shared_ptr<const Mesh> Cylinder(int segments = 16);               // Diameter 1, height 1 along y.
-std::shared_ptr<const Mesh> Cone(int segments = 16);                   // Base diameter 1 at y = -0.5.
+std::shared_ptr<const Mesh> Cylinder(int segments = 16);                // Diameter 1, height 1 along y.
+std::shared_ptr<const Mesh> Cone(int segments = 16);                    // Base diameter 1 at y = -0.5.
 // Height 2 along y, diameter 1 (as Unity's); the caps are half spheres of `rings` rings each.
 std::shared_ptr<const Mesh> Capsule(int segments = 16, int rings = 4);
 // Ring of radius `radius` around y, tube radius `tube`.

@@ -104,8 +104,12 @@ Material* MeshRenderer::GetMaterial() {
     return material_.get();
 }
 
-void MeshRenderer::OnEnable() { detail::RenderLists::MeshRenderers().Add(this, listSlot_); }
-void MeshRenderer::OnDisable() { detail::RenderLists::MeshRenderers().Remove(listSlot_); }
+void MeshRenderer::OnEnable() {
+    detail::RenderLists::MeshRenderers().Add(this, listSlot_);
+}
+void MeshRenderer::OnDisable() {
+    detail::RenderLists::MeshRenderers().Remove(listSlot_);
+}
 
 Result<void> MeshRenderer::Load(const nlohmann::json& fields) {
     detail::Fields f(fields, "MeshRenderer");

@@ -1,10 +1,10 @@
 // Particle bursts: emission and the per-frame simulation (scaled time, so a paused game freezes them).
 #include "engine/render/ParticleBurst.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "engine/app/Time.h"
 #include "engine/core/GameObject.h"
@@ -70,8 +70,12 @@ void ParticleBurst::Update() {
     }
 }
 
-void ParticleBurst::OnEnable() { detail::RenderLists::Particles().Add(this, listSlot_); }
-void ParticleBurst::OnDisable() { detail::RenderLists::Particles().Remove(listSlot_); }
+void ParticleBurst::OnEnable() {
+    detail::RenderLists::Particles().Add(this, listSlot_);
+}
+void ParticleBurst::OnDisable() {
+    detail::RenderLists::Particles().Remove(listSlot_);
+}
 
 Result<void> ParticleBurst::Load(const nlohmann::json& fields) {
     detail::Fields f(fields, "ParticleBurst");

@@ -25,13 +25,13 @@ struct Particle {
 
 class ParticleBurst final : public Component {
 public:
-    int count = 24;             // Particles per Play.
+    int count = 24;  // Particles per Play.
     Color color = Color::White();
     Color endColor{1, 1, 1, 0};  // Colour at the end of a particle's life (fades out by default).
-    float speed = 4;            // Initial speed, world units per second (each particle 0.5x..1x).
-    float lifetimeSec = 0.6f;   // Each particle 0.7x..1x.
-    float size = 0.25f;         // World units.
-    float gravity = 0;          // Downward acceleration, units per second squared (world -y).
+    float speed = 4;             // Initial speed, world units per second (each particle 0.5x..1x).
+    float lifetimeSec = 0.6f;    // Each particle 0.7x..1x.
+    float size = 0.25f;          // World units.
+    float gravity = 0;           // Downward acceleration, units per second squared (world -y).
     bool playOnAwake = true;
     bool destroyWhenDone = false;  // Destroys the GameObject once the last particle dies.
     uint32_t seed = 1;

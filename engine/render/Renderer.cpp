@@ -7,7 +7,9 @@
 
 namespace eng {
 
-Renderer::Renderer() : previous_(current_) { current_ = this; }
+Renderer::Renderer() : previous_(current_) {
+    current_ = this;
+}
 
 Renderer::~Renderer() {
     if (current_ == this) {
@@ -57,6 +59,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<Renderer> CreateNullRenderer() { return std::make_unique<NullRenderer>(); }
+std::unique_ptr<Renderer> CreateNullRenderer() {
+    return std::make_unique<NullRenderer>();
+}
 
 }  // namespace eng

@@ -18,7 +18,7 @@ class FrameLoop;
 class Window;
 
 struct RenderStats {
-    int drawCalls = 0;      // glDraw* calls of the last frame.
+    int drawCalls = 0;  // glDraw* calls of the last frame.
     int triangles = 0;
     int meshInstances = 0;  // MeshRenderers drawn, summed over cameras.
     int uiBatches = 0;

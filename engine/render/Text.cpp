@@ -32,8 +32,7 @@ GlyphAtlas& GlyphAtlas::Get() {
 namespace {
 
 constexpr const char* kFontCandidates[] = {
-    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-    "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "/usr/share/fonts/wqy-microhei/wqy-microhei.ttc",
     "/usr/share/fonts/truetype/wqy-microhei/wqy-microhei.ttc",
     "/system/fonts/NotoSansCJK-Regular.ttc",  // Android.
 };
@@ -158,10 +157,11 @@ private:
                 return;
             }
         }
-        ENG_LOG_WARN("render",
-                     "no UI font: set fontFile or install fonts-wqy-microhei (tried '{}' and {} system paths); "
-                     "text will measure by estimate and not be drawn",
-                     setting, std::size(kFontCandidates));
+        ENG_LOG_WARN(
+            "render",
+            "no UI font: set fontFile or install fonts-wqy-microhei (tried '{}' and {} system paths); "
+            "text will measure by estimate and not be drawn",
+            setting, std::size(kFontCandidates));
     }
 
     GlyphInfo Rasterise(char32_t cp, int px, bool bold, int outline) {
@@ -184,7 +184,8 @@ private:
         if (inkFont == nullptr) {
             return info;
         }
-        SDL_Surface* rendered = TTF_RenderGlyph32_Blended(inkFont, static_cast<Uint32>(cp), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* rendered =
+            TTF_RenderGlyph32_Blended(inkFont, static_cast<Uint32>(cp), SDL_Color{255, 255, 255, 255});
         if (rendered == nullptr) {
             return info;
         }
@@ -215,7 +216,8 @@ private:
             if (Place(w, h, info.atlasX, info.atlasY)) {
                 detail::GlyphAtlas& atlas = detail::GlyphAtlas::Get();
                 for (int y = 0; y < h; ++y) {
-                    uint8_t* dst = &atlas.alpha[size_t(info.atlasY + y) * detail::GlyphAtlas::kSize + size_t(info.atlasX)];
+                    uint8_t* dst = &atlas.alpha[size_t(info.atlasY + y) * detail::GlyphAtlas::kSize +
+                                                size_t(info.atlasX)];
                     for (int x = 0; x < w; ++x) {
                         dst[x] = alphaAt(x0 + x, y0 + y);
                     }
@@ -267,7 +269,9 @@ private:
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
 };
 
-int PixelSize(const TextStyle& style) { return std::max(1, static_cast<int>(std::lround(style.size))); }
+int PixelSize(const TextStyle& style) {
+    return std::max(1, static_cast<int>(std::lround(style.size)));
+}
 
 struct Metrics {
     float lineHeight;
@@ -367,9 +371,13 @@ std::vector<Line> BreakLines(const std::vector<Char>& chars, const TextStyle& st
 
 }  // namespace
 
-bool TextLayout::HasFont() { return FontLibrary::Get().Available(); }
+bool TextLayout::HasFont() {
+    return FontLibrary::Get().Available();
+}
 
-float TextLayout::LineHeight(const TextStyle& style) { return FontMetrics(style).lineHeight; }
+float TextLayout::LineHeight(const TextStyle& style) {
+    return FontMetrics(style).lineHeight;
+}
 
 Vec2 TextLayout::Measure(std::string_view text, const TextStyle& style, float maxWidth) {
     std::vector<Line> lines = BreakLines(Decode(text, style), style, maxWidth);
@@ -380,7 +388,9 @@ Vec2 TextLayout::Measure(std::string_view text, const TextStyle& style, float ma
     return {width, float(lines.size()) * LineHeight(style)};
 }
 
-float TextLayout::PreferredWidth(std::string_view text, const TextStyle& style) { return Measure(text, style).x; }
+float TextLayout::PreferredWidth(std::string_view text, const TextStyle& style) {
+    return Measure(text, style).x;
+}
 
 TextLayoutResult TextLayout::Layout(std::string_view text, const TextStyle& style, UiRect box) {
     TextLayoutResult out;
@@ -396,7 +406,7 @@ TextLayoutResult TextLayout::Layout(std::string_view text, const TextStyle& styl
     }
     int column = static_cast<int>(style.align) % 3;  // 0 left, 1 centre, 2 right.
     int row = static_cast<int>(style.align) / 3;     // 0 upper, 1 middle, 2 lower.
-    float blockTop = row == 0 ? box.y + box.height
+    float blockTop = row == 0   ? box.y + box.height
                      : row == 1 ? box.y + box.height * 0.5f + out.size.y * 0.5f
                                 : box.y + out.size.y;
     int px = PixelSize(style);
@@ -423,7 +433,9 @@ TextLayoutResult TextLayout::Layout(std::string_view text, const TextStyle& styl
     for (const Layer& layer : layers) {
         for (size_t li = 0; li < lines.size(); ++li) {
             const Line& line = lines[li];
-            float penX = column == 0 ? box.x : column == 1 ? box.x + (box.width - line.width) * 0.5f : box.x + box.width - line.width;
+            float penX = column == 0   ? box.x
+                         : column == 1 ? box.x + (box.width - line.width) * 0.5f
+                                       : box.x + box.width - line.width;
             // Whole pixels keep glyphs crisp under linear filtering.
             penX = std::round(penX);
             float baseline = std::round(blockTop - float(li) * m.lineHeight - m.ascent);
@@ -431,8 +443,9 @@ TextLayoutResult TextLayout::Layout(std::string_view text, const TextStyle& styl
                 const GlyphInfo& g = lib.Glyph(c.cp, px, style.bold, layer.outlinePx);
                 if (g.width > 0) {
                     PlacedGlyph pg;
-                    pg.rect = {penX + float(g.minX) + layer.offset.x, baseline + float(g.maxY - g.height) + layer.offset.y,
-                               float(g.width), float(g.height)};
+                    pg.rect = {penX + float(g.minX) + layer.offset.x,
+                               baseline + float(g.maxY - g.height) + layer.offset.y, float(g.width),
+                               float(g.height)};
                     pg.u0 = float(g.atlasX) * inv;
                     pg.v0 = float(g.atlasY) * inv;
                     pg.u1 = float(g.atlasX + g.width) * inv;
@@ -469,7 +482,8 @@ std::vector<TextRun> TextLayout::ParseRichText(std::string_view text, Color base
                 std::string_view tag = text.substr(i + 1, close - i - 1);
                 if (tag.rfind("color=", 0) == 0) {
                     std::string_view value = tag.substr(6);
-                    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front()) {
+                    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
+                        value.back() == value.front()) {
                         value = value.substr(1, value.size() - 2);
                     }
                     if (auto c = Color::FromHex(value)) {

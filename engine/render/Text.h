@@ -18,31 +18,40 @@ struct UiRect {
     float x = 0, y = 0, width = 0, height = 0;  // Pixels, origin bottom-left.
 };
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                       LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 struct TextStyle {
     float size = 30;  // Pixel height of the em square.
     Color color = Color::White();
     TextAlign align = TextAlign::MiddleCenter;
     bool bold = false;
-    bool richText = true;     // Reads <color=...> tags; false shows them as typed.
-    bool wrap = false;        // Wraps at the box width (between words, or between CJK characters).
-    float lineSpacing = 1;    // Multiplies the font's line height.
-    float outlineWidth = 0;   // Pixels; 0: none.
+    bool richText = true;    // Reads <color=...> tags; false shows them as typed.
+    bool wrap = false;       // Wraps at the box width (between words, or between CJK characters).
+    float lineSpacing = 1;   // Multiplies the font's line height.
+    float outlineWidth = 0;  // Pixels; 0: none.
     Color outlineColor = Color::Black();
     Vec2 shadowOffset{2, -2};  // Pixels (y up); used when shadowColor.a > 0.
     Color shadowColor = Color::Clear();
 };
 
 struct PlacedGlyph {
-    UiRect rect;                 // Screen pixels.
-    float u0, v0, u1, v1;        // Glyph atlas coordinates, v0 at the glyph's top.
+    UiRect rect;           // Screen pixels.
+    float u0, v0, u1, v1;  // Glyph atlas coordinates, v0 at the glyph's top.
     Color color;
 };
 
 struct TextLayoutResult {
-    Vec2 size;                        // Of the text block, pixels.
+    Vec2 size;  // Of the text block, pixels.
     int lineCount = 0;
     std::vector<PlacedGlyph> glyphs;  // Shadows, then outlines, then fills: draw in order.
 };

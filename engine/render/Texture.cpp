@@ -51,7 +51,8 @@ Result<std::shared_ptr<const Texture>> DecodeTexture(std::string_view bytes, std
     stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                                           static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (data == nullptr) {
-        return Fail(fmt::format("DecodeTexture('{}'): {}; expected a PNG image", name, stbi_failure_reason()));
+        return Fail(
+            fmt::format("DecodeTexture('{}'): {}; expected a PNG image", name, stbi_failure_reason()));
     }
     std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
@@ -99,7 +100,8 @@ Result<void> WritePng(const std::string& path, int width, int height, const std:
 
 Result<std::shared_ptr<RenderTexture>> RenderTexture::Create(int width, int height, int depthBits) {
     if (width < 1 || width > 4096 || height < 1 || height > 4096) {
-        return Fail(fmt::format("RenderTexture::Create: size {}x{}; expected each side in 1..4096", width, height));
+        return Fail(
+            fmt::format("RenderTexture::Create: size {}x{}; expected each side in 1..4096", width, height));
     }
     if (depthBits != 0 && depthBits != 16 && depthBits != 24) {
         return Fail(fmt::format("RenderTexture::Create: depthBits {}; expected 0, 16 or 24", depthBits));

@@ -27,7 +27,8 @@ struct Texture {
 };
 
 // Decodes PNG (or any format stb_image reads) from memory. Fails naming `name` and stb's reason.
-[[nodiscard]] Result<std::shared_ptr<const Texture>> DecodeTexture(std::string_view bytes, std::string_view name);
+[[nodiscard]] Result<std::shared_ptr<const Texture>> DecodeTexture(std::string_view bytes,
+                                                                   std::string_view name);
 
 // Loads "<resources>/<path>.png" once; later calls share it until UnloadTexture. Failures are not
 // cached, so a fixed file loads on the next call.
@@ -35,7 +36,8 @@ struct Texture {
 void UnloadTexture(std::string_view path);  // Holders keep their copy.
 
 // Encodes RGBA8 pixels (top row first) as a PNG file. Fails naming the path.
-[[nodiscard]] Result<void> WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+[[nodiscard]] Result<void> WritePng(const std::string& path, int width, int height,
+                                    const std::vector<uint8_t>& rgba);
 
 struct RenderTexture {
     int width = 0;
@@ -45,7 +47,8 @@ struct RenderTexture {
     uint64_t serial = 0;     // Unique per render texture; the renderer's cache key.
 
     // Fails when a side is not in 1..4096 or depthBits is not 0, 16 or 24.
-    [[nodiscard]] static Result<std::shared_ptr<RenderTexture>> Create(int width, int height, int depthBits = 24);
+    [[nodiscard]] static Result<std::shared_ptr<RenderTexture>> Create(int width, int height,
+                                                                       int depthBits = 24);
 };
 
 }  // namespace eng

@@ -15,7 +15,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 uint32_t Pack(Color c, float alpha) {
-    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return byte(c.r) | byte(c.g) << 8 | byte(c.b) << 16 | byte(c.a * alpha) << 24;
 }
 
@@ -53,11 +55,13 @@ UiTransform UiTransform::Scale(Vec2 s, Vec2 pivot) {
 }
 
 UiTransform UiTransform::operator*(const UiTransform& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d,
-            a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
-void UiDrawList::PushAlpha(float alpha) { alpha_.push_back(alpha_.back() * std::clamp(alpha, 0.0f, 1.0f)); }
+void UiDrawList::PushAlpha(float alpha) {
+    alpha_.push_back(alpha_.back() * std::clamp(alpha, 0.0f, 1.0f));
+}
 
 void UiDrawList::PopAlpha() {
     ENG_ASSERT(alpha_.size() > 1, "UiDrawList::PopAlpha without PushAlpha");
@@ -68,7 +72,8 @@ void UiDrawList::PushClip(UiRect clip) {
     if (!clips_.empty()) {
         const UiRect& o = clips_.back();
         float x0 = std::max(o.x, clip.x), y0 = std::max(o.y, clip.y);
-        float x1 = std::min(o.x + o.width, clip.x + clip.width), y1 = std::min(o.y + o.height, clip.y + clip.height);
+        float x1 = std::min(o.x + o.width, clip.x + clip.width),
+              y1 = std::min(o.y + o.height, clip.y + clip.height);
         clip = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
     }
     clips_.push_back(clip);
@@ -79,7 +84,9 @@ void UiDrawList::PopClip() {
     clips_.pop_back();
 }
 
-void UiDrawList::PushTransform(const UiTransform& t) { transforms_.push_back(transforms_.back() * t); }
+void UiDrawList::PushTransform(const UiTransform& t) {
+    transforms_.push_back(transforms_.back() * t);
+}
 
 void UiDrawList::PopTransform() {
     ENG_ASSERT(transforms_.size() > 1, "UiDrawList::PopTransform without PushTransform");
@@ -177,7 +184,8 @@ void UiDrawList::Rect(const UiRectStyle& s) {
         UiRect sr = s.rect;
         sr.x += s.shadow.offset.x;
         sr.y += s.shadow.offset.y;
-        Shape(sr, s.radius + s.shadow.blur * 0.5f, s.shadow.color, s.shadow.color, 0, Color::Clear(), s.shadow.blur);
+        Shape(sr, s.radius + s.shadow.blur * 0.5f, s.shadow.color, s.shadow.color, 0, Color::Clear(),
+              s.shadow.blur);
     }
     Shape(s.rect, s.radius, s.top, s.bottom, s.outlineWidth, s.outlineColor, 0);
 }

@@ -22,16 +22,16 @@ struct RenderTexture;
 
 struct UiShadow {
     Vec2 offset{0, -8};
-    float blur = 16;                  // Pixels of soft edge.
-    Color color{0, 0, 0, 0.25f};      // Alpha 0: no shadow.
+    float blur = 16;              // Pixels of soft edge.
+    Color color{0, 0, 0, 0.25f};  // Alpha 0: no shadow.
 };
 
 struct UiRectStyle {
     UiRect rect;
-    float radius = 0;                 // Corner radius, pixels; clamped to half the shorter side.
-    Color top = Color::White();       // Top and bottom of a vertical gradient; equal for a solid fill.
+    float radius = 0;            // Corner radius, pixels; clamped to half the shorter side.
+    Color top = Color::White();  // Top and bottom of a vertical gradient; equal for a solid fill.
     Color bottom = Color::White();
-    float outlineWidth = 0;           // Pixels inside the edge; 0: none.
+    float outlineWidth = 0;  // Pixels inside the edge; 0: none.
     Color outlineColor = Color::Black();
     UiShadow shadow{{0, 0}, 0, Color::Clear()};
 };
@@ -45,11 +45,11 @@ struct UiImage {
     std::shared_ptr<RenderTexture> renderTexture{};  // a camera's target (a raw image). Neither: white.
     UiRect uv{0, 0, 1, 1};                           // Part of the texture, origin bottom-left.
     Color color = Color::White();
-    float radius = 0;                                // Rounds the image's corners.
+    float radius = 0;  // Rounds the image's corners.
     FillMethod fill = FillMethod::None;
-    float fillAmount = 1;                            // 0..1.
-    FillOrigin fillOrigin = FillOrigin::Left;        // Radial360 default in Unity is Bottom.
-    bool fillClockwise = true;                       // Radial only.
+    float fillAmount = 1;                      // 0..1.
+    FillOrigin fillOrigin = FillOrigin::Left;  // Radial360 default in Unity is Bottom.
+    bool fillClockwise = true;                 // Radial only.
 };
 
 // 2-D affine map: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
@@ -62,13 +62,13 @@ struct UiTransform {
 };
 
 struct UiVertex {
-    float x, y;              // Screen pixels.
-    float u, v;              // Texture coordinates (v down in sprite images).
-    uint32_t color;          // RGBA8.
-    float localX, localY;    // Position relative to the shape's centre, unrotated pixels.
-    float halfW, halfH;      // The shape's half size.
-    float radius, outline, softness, mode;  // mode: 0 shape, 1 textured, 2 glyph.
-    uint32_t outlineColor;   // RGBA8.
+    float x, y;                                  // Screen pixels.
+    float u, v;                                  // Texture coordinates (v down in sprite images).
+    uint32_t color;                              // RGBA8.
+    float localX, localY;                        // Position relative to the shape's centre, unrotated pixels.
+    float halfW, halfH;                          // The shape's half size.
+    float radius, outline, softness, mode;       // mode: 0 shape, 1 textured, 2 glyph.
+    uint32_t outlineColor;                       // RGBA8.
     float fillAmount, fillStart, fillDirection;  // Radial fill; amount >= 1: none.
 };
 
@@ -91,7 +91,7 @@ public:
 
     void PushAlpha(float alpha);  // Multiplies every colour's alpha until the matching Pop.
     void PopAlpha();
-    void PushClip(UiRect clip);   // Intersects with the current clip (scissor, axis-aligned).
+    void PushClip(UiRect clip);  // Intersects with the current clip (scissor, axis-aligned).
     void PopClip();
     void PushTransform(const UiTransform& t);  // Composes with the current transform.
     void PopTransform();
@@ -103,9 +103,11 @@ public:
     const std::vector<UiBatch>& Batches() const { return batches_; }
 
 private:
-    UiBatch& BatchFor(uint64_t serial, const std::shared_ptr<const Texture>& tex, const std::shared_ptr<RenderTexture>& rt);
+    UiBatch& BatchFor(uint64_t serial, const std::shared_ptr<const Texture>& tex,
+                      const std::shared_ptr<RenderTexture>& rt);
     void Quad(UiBatch& batch, const UiVertex corners[4]);
-    void Shape(UiRect rect, float radius, Color top, Color bottom, float outline, Color outlineColor, float softness);
+    void Shape(UiRect rect, float radius, Color top, Color bottom, float outline, Color outlineColor,
+               float softness);
 
     std::vector<UiVertex> vertices_;
     std::vector<uint32_t> indices_;

@@ -43,7 +43,8 @@ eng::Result<std::vector<DailyRankData>> ParseDailyRanks(std::string_view text) {
     for (size_t i = 0; i < j.size(); ++i) {
         const nlohmann::json& entry = j[i];
         if (!entry.is_object()) {
-            return eng::Fail(fmt::format("dailyRewardDatas[{}]: expected an object, got {}", i, entry.type_name()));
+            return eng::Fail(
+                fmt::format("dailyRewardDatas[{}]: expected an object, got {}", i, entry.type_name()));
         }
         DailyRankData rank;
         const char* bad = !ReadMember(entry, "RankNo", rank.RankNo)       ? "RankNo: expected an int"
@@ -62,7 +63,8 @@ eng::Result<std::vector<DailyRankData>> ParseDailyRanks(std::string_view text) {
 std::string DailyRanksToJson(const std::vector<DailyRankData>& ranks) {
     nlohmann::json j = nlohmann::json::array();
     for (const DailyRankData& rank : ranks) {
-        j.push_back({{"RankNo", rank.RankNo}, {"UserName", rank.UserName}, {"icon", rank.icon}, {"time", rank.time}});
+        j.push_back(
+            {{"RankNo", rank.RankNo}, {"UserName", rank.UserName}, {"icon", rank.icon}, {"time", rank.time}});
     }
     return j.dump();
 }

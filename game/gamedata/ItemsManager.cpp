@@ -45,7 +45,8 @@ ItemDic ParseItems(const std::string& text) {
         for (auto [name, field] : {std::pair{"id", &item.id}, std::pair{"num", &item.num}}) {
             if (const auto value = entry.find(name); value != entry.end() && !value->is_null()) {
                 if (!value->is_number_integer()) {
-                    throw std::runtime_error(fmt::format("expected an int \"{}\", got {}", name, value->dump()));
+                    throw std::runtime_error(
+                        fmt::format("expected an int \"{}\", got {}", name, value->dump()));
                 }
                 value->get_to(*field);
             }
@@ -63,9 +64,10 @@ ItemDic& Inventory() {
             try {
                 *items = ParseItems(eng::PlayerPrefs::GetString(kItemsKey));
             } catch (const std::exception& e) {
-                eng::Log::Warning(fmt::format("【解析错误】ItemsManager: '{}' does not read as an inventory ({}); "
-                                              "starting empty, and the next change replaces it",
-                                              kItemsKey, e.what()));
+                eng::Log::Warning(
+                    fmt::format("【解析错误】ItemsManager: '{}' does not read as an inventory ({}); "
+                                "starting empty, and the next change replaces it",
+                                kItemsKey, e.what()));
             }
         }
     }
@@ -113,9 +115,10 @@ void ItemsManager::AddItem(int id, int num) {
 
 void ItemsManager::SetItem(int id, int num) {
     if (id == kGoldId) {
-        eng::Log::Warning(fmt::format("ItemsManager::SetItem({}, {}): gold is kept as coins, not as an item; "
-                                      "use PlayerData::SetCoin",
-                                      id, num));
+        eng::Log::Warning(
+            fmt::format("ItemsManager::SetItem({}, {}): gold is kept as coins, not as an item; "
+                        "use PlayerData::SetCoin",
+                        id, num));
         return;
     }
     FindOrAppend(id).num = num;

@@ -32,10 +32,12 @@ using eng::PlayerPrefs;
 
 // In ePlayerKey order; the key text of each member is its name.
 constexpr std::array<std::string_view, 21> kKeyNames = {
-    "coin",       "sound",     "haptic",   "signStatus", "isNew",    "regDate",      "lastLoginDate",
-    "lastOfflineEarning",      "offlineAdsTime",         "starNum",  "weekguide1",   "shortCut",
-    "taskId",     "miracle",   "trophy",   "UID",        "guide",    "weekguide2",   "toyguide",
-    "specialToies",            "avatar",
+    "coin",           "sound",      "haptic",        "signStatus",
+    "isNew",          "regDate",    "lastLoginDate", "lastOfflineEarning",
+    "offlineAdsTime", "starNum",    "weekguide1",    "shortCut",
+    "taskId",         "miracle",    "trophy",        "UID",
+    "guide",          "weekguide2", "toyguide",      "specialToies",
+    "avatar",
 };
 
 // The string keys of the store.
@@ -59,8 +61,8 @@ constexpr int kSpecialToyGroup = 99;
 constexpr int kMaxDailyRanks = 50;
 constexpr int kMaxDailyPlayerCount = 500;
 constexpr int64_t kFirstRankSpanSec = 30 * 24 * 3600;  // A first list spreads over the last 30 days.
-constexpr int64_t kSecPerRank = 4 * 3600;               // Later, one winner per 4 hours since the newest.
-constexpr int kRepeatedStageRows = 10;                  // Past the last row, the last ten repeat.
+constexpr int64_t kSecPerRank = 4 * 3600;              // Later, one winner per 4 hours since the newest.
+constexpr int kRepeatedStageRows = 10;                 // Past the last row, the last ten repeat.
 
 std::optional<protocol::RedPacketServerData>& ServerCopy() {
     static std::optional<protocol::RedPacketServerData> copy;
@@ -146,8 +148,8 @@ eng::Result<void> PlayerData::SetServerData(std::string_view reply, bool notice)
     std::optional<protocol::RedPacketServerData> record = protocol::ParseRedPacketServerData(reply, &why);
     if (!record) {
         // The reply carries the player's id (their credential), so it stays out of the message.
-        return eng::Fail(fmt::format("SetServerData: the reply ({} bytes) is not a player record: {}",
-                                     reply.size(), why));
+        return eng::Fail(
+            fmt::format("SetServerData: the reply ({} bytes) is not a player record: {}", reply.size(), why));
     }
     copy = std::move(record);
     if (Utils::os() == "ios") {
@@ -365,8 +367,9 @@ void PlayerData::SetDailyRewardDatas(std::vector<DailyRankData> ranks) {
     // Whole seconds of age, as the ranking compares them: two winners within one second keep
     // their order, so the stable sort keeps a list that is already newest first as it is.
     const auto ageSec = [nowMs](const DailyRankData& rank) { return (nowMs - rank.time) / 1000; };
-    std::stable_sort(ranks.begin(), ranks.end(),
-                     [&ageSec](const DailyRankData& a, const DailyRankData& b) { return ageSec(a) < ageSec(b); });
+    std::stable_sort(ranks.begin(), ranks.end(), [&ageSec](const DailyRankData& a, const DailyRankData& b) {
+        return ageSec(a) < ageSec(b);
+    });
     if (ranks.size() > kMaxDailyRanks) {
         ranks.resize(kMaxDailyRanks);
     }
@@ -395,8 +398,8 @@ eng::Result<std::vector<int>> PlayerData::specialToeis() {
         int id = 0;
         const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), id);
         if (piece.empty() || ec != std::errc{} || end != piece.data() + piece.size()) {
-            return eng::Fail(fmt::format("specialToies: '{}' in '{}' is not a toy id (expected ids joined by ',')",
-                                         piece, text));
+            return eng::Fail(fmt::format(
+                "specialToies: '{}' in '{}' is not a toy id (expected ids joined by ',')", piece, text));
         }
         ids.push_back(id);
         if (comma == std::string_view::npos) {

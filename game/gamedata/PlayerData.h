@@ -19,17 +19,20 @@
 
 namespace game {
 
-// Stored keys; the key text is the member's name ("coin", "taskId"...).
+// Stored keys; the key text is the member's name ("coin", "taskId"...). Values 0 to 20.
+// clang-format off
 enum class ePlayerKey {
-    coin, sound, haptic, signStatus, isNew, regDate, lastLoginDate, lastOfflineEarning, offlineAdsTime, starNum,
-    weekguide1, shortCut, taskId, miracle, trophy, UID, guide, weekguide2, toyguide, specialToies, avatar,
+    coin, sound, haptic, signStatus, isNew, regDate, lastLoginDate, lastOfflineEarning, offlineAdsTime,
+    starNum, weekguide1, shortCut, taskId, miracle, trophy, UID, guide, weekguide2, toyguide, specialToies,
+    avatar,
 };
+// clang-format on
 
 class PlayerData {
 public:
-    static constexpr int composeNum = 3;   // Identical toys that merge.
-    static constexpr int storeMaxNum = 7;  // Most collection slots.
-    static constexpr int storeMinNum = 5;  // Fewest collection slots.
+    static constexpr int composeNum = 3;                       // Identical toys that merge.
+    static constexpr int storeMaxNum = 7;                      // Most collection slots.
+    static constexpr int storeMinNum = 5;                      // Fewest collection slots.
     static inline BattleType battleType = BattleType::normal;  // Of the next or current battle.
     static inline GoldScale goldScale{};                       // Chosen at settlement; 0 before.
     static inline bool isAdClicked = false;                    // The last rewarded video was clicked.
@@ -52,22 +55,26 @@ public:
     // The latest server record; absent until the first reply. The reference lives for the process;
     // the client changes only stage, redOpen, certificated and extra in it.
     static std::optional<protocol::RedPacketServerData>& serverData();
-    // Takes a reply in (see the .cpp for the order of its effects). `notice`: show what grew (gain
-    // window, star fly-in). Fails, leaving serverData as it was, when the reply is not a record.
+    // Takes a reply in, in this order: it becomes serverData with redOpen off; the gain window
+    // opens (an earlier copy, `notice`, redPacketMoney grew); FlyStarRedPacket (`notice`, starMoney
+    // grew from the earlier copy's or 0); on the day's first reply the grab time is cleared, the
+    // fake reward drawn and the daily ranking extended; the server's tables replace Configs'; empty
+    // daily slots get the table's; RefreshRegularRedPacket. Fails, changing nothing, when the reply
+    // is not a player record. A broken stored ranking is logged and does not fail it.
     [[nodiscard]] static eng::Result<void> SetServerData(std::string_view reply, bool notice);
 
     static int Coin();
-    static void SetCoin(int value);  // Below 0 stores 0.
-    static void AddCoin(int value);  // Plays "buy", adds, then raises EventCenter::AddGold(old, new).
-    static int StarNum();            // Default: the global table's row 2.
+    static void SetCoin(int value);     // Below 0 stores 0.
+    static void AddCoin(int value);     // Plays "buy", adds, then raises EventCenter::AddGold(old, new).
+    static int StarNum();               // Default: the global table's row 2.
     static void SetStarNum(int value);  // Below 0 stores 0.
     static int Stage();                 // serverData's stage; 1 without a server record.
     // Values below 2 become 1; stores it in serverData and reports it (HttpAdapter::StageUpdate).
     // Setting it before the first server record is a programmer error.
     static void SetStage(int value);
     static bool IsEndless() { return battleType == BattleType::endless; }
-    static int ThemeMax();             // The theme of the stage row GetRealStage() plays; 1 without one.
-    static int SelectTheme();          // The stored choice, at most ThemeMax.
+    static int ThemeMax();                  // The theme of the stage row GetRealStage() plays; 1 without one.
+    static int SelectTheme();               // The stored choice, at most ThemeMax.
     static void SetSelectTheme(int value);  // Stores at least 1.
     static int RestoreCount();              // Slots unlocked, clamped to [storeMinNum, storeMaxNum].
     static void SetRestoreCount(int value);  // Stored unclamped.
@@ -81,7 +88,7 @@ public:
     static void SetAvatar(const std::string& value);
     static std::string Name();  // The stored name, or a new GetRandomName(); stored on every read.
     static void SetName(const std::string& value);
-    static bool Agree();        // Privacy agreement given.
+    static bool Agree();  // Privacy agreement given.
     static void SetAgree(bool value);
     static bool Haptic();
     static void SetHaptic(bool value);
@@ -89,19 +96,19 @@ public:
     static void SetShowQQ(bool value);
     static bool hasShortCut();
     static void SetHasShortCut(bool value);
-    static int Ecpm();                  // Ad-value level sent with every request; default 15.
-    static void SetEcpm(int value);     // Below 2 stores 1.
-    static int MiaoShaHour();           // Flash-withdrawal hour; -1 when none.
+    static int Ecpm();               // Ad-value level sent with every request; default 15.
+    static void SetEcpm(int value);  // Below 2 stores 1.
+    static int MiaoShaHour();        // Flash-withdrawal hour; -1 when none.
     static void SetMiaoShaHour(int value);
-    static int MiaoShaSelected();       // Flash-withdrawal choice; -1 when none.
+    static int MiaoShaSelected();  // Flash-withdrawal choice; -1 when none.
     static void SetMiaoShaSelected(int value);
-    static int QiangTiHour();           // Grab-withdrawal time; 1 by default.
+    static int QiangTiHour();  // Grab-withdrawal time; 1 by default.
     static void SetQiangTiHour(int value);
     static int QiangTiMinute();
     static void SetQiangTiMinute(int value);
     static int DailyRewardFakeMoney();  // When 0, draws 40..59, stores and returns it.
     static void SetDailyRewardFakeMoney(int value);
-    static int dailyPlayerCount();      // When absent, a fresh draw of 100..149 each time (not stored).
+    static int dailyPlayerCount();  // When absent, a fresh draw of 100..149 each time (not stored).
     static void SetDailyPlayerCount(int value);  // Stores at most 500.
 
     // The stored winners list, newest first; empty when nothing is stored.
@@ -120,7 +127,7 @@ public:
 
     // The stage-table row that Stage() plays: rows in key order, then the last ten over and over.
     static int GetRealStage();
-    static int GetLastRealStage();  // The same for the previous stage.
+    static int GetLastRealStage();       // The same for the previous stage.
     static std::string GetRandomName();  // From the name table's parts; empty without rows.
     // Made-up winners since the newest stored one (one per 4 hours; 50 over 30 days when none is
     // stored); raises dailyPlayerCount by their number. Does not store them.

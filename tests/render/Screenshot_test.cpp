@@ -65,10 +65,10 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);  // An explicit choice (x11 under Xvfb) wins.
-        Result<std::unique_ptr<Window>> window = Window::Open({.width = 450, .height = 800, .resizable = false,
-                                                               .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << "no GL context could be created, so nothing can be drawn: "
-                                        << window.error().message;
+        Result<std::unique_ptr<Window>> window =
+            Window::Open({.width = 450, .height = 800, .resizable = false, .vsync = false, .hidden = true});
+        ASSERT_TRUE(window.has_value())
+            << "no GL context could be created, so nothing can be drawn: " << window.error().message;
         window_ = std::move(*window);
         Result<std::unique_ptr<Renderer>> renderer = CreateGlRenderer(*window_);
         ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
@@ -129,14 +129,18 @@ TEST_F(RenderTest, TableToysAndLoadingTextAreDrawn) {
     MakeShape(Meshes::Plane(), kTable, {0, 0, 0}, {30, 1, 30});
     MakeShape(Meshes::Box(), kToys[0], {-2.5f, 0.75f, 2}, {1.5f, 1.5f, 1.5f});
     MakeShape(Meshes::RoundedBox(), kToys[1], {2.5f, 0.75f, 2}, {1.5f, 1.5f, 1.5f});
-    MeshRenderer* rim = MakeShape(Meshes::Box(), kToys[2], {-2.5f, 0.75f, -2}, {1.5f, 1.5f, 1.5f}, "My/ToonRim");
+    MeshRenderer* rim =
+        MakeShape(Meshes::Box(), kToys[2], {-2.5f, 0.75f, -2}, {1.5f, 1.5f, 1.5f}, "My/ToonRim");
     rim->GetMaterial()->SetFloat("_Outline", 0.05f / 1.5f);
     MakeShape(Meshes::Cylinder(), kToys[3], {2.5f, 0.75f, -2}, {1.5f, 1.5f, 1.5f});
 
     const int w = Screen::Width(), h = Screen::Height();
     ASSERT_GT(w, 0);
     UiRect panel{w * 0.2f, h * 0.05f, w * 0.6f, 80};
-    renderer_->Ui().Rect({.rect = panel, .radius = 24, .top = kPanel, .bottom = kPanel,
+    renderer_->Ui().Rect({.rect = panel,
+                          .radius = 24,
+                          .top = kPanel,
+                          .bottom = kPanel,
                           .shadow = {{0, -6}, 12, {0, 0, 0, 0.25f}}});
     TextStyle style{.size = 40, .color = Color::White()};
     renderer_->Ui().Text("加载中99%", panel, style);
@@ -151,7 +155,8 @@ TEST_F(RenderTest, TableToysAndLoadingTextAreDrawn) {
     Vec3 rimScreen = Camera::Main()->WorldToScreenPoint({-2.5f, 1.5f, -2});
     Color dark{kToys[2].r * 0.25f, kToys[2].g * 0.25f, kToys[2].b * 0.25f, 1};
     int half = static_cast<int>(1.5f / 14.0f * h * 0.5f) + 6;
-    Region around{int(rimScreen.x) - half, int(rimScreen.y) - half, int(rimScreen.x) + half, int(rimScreen.y) + half};
+    Region around{int(rimScreen.x) - half, int(rimScreen.y) - half, int(rimScreen.x) + half,
+                  int(rimScreen.y) + half};
     EXPECT_GT(CountNear(img, dark, 12, around), 50);
 
     Region text{int(panel.x), int(panel.y), int(panel.x + panel.width), int(panel.y + panel.height)};
@@ -180,7 +185,8 @@ TEST_F(RenderTest, ACameraRendersIntoATextureThatARawImageShows) {
     EXPECT_GT(CountNear(img, kToys[1], 8, inside), 2000) << "the texture camera's background";
     EXPECT_GT(CountNear(img, kToys[0], 8, inside), 2000) << "the sphere it sees";
     EXPECT_NE(toyCam->targetTexture->textureId, 0u);
-    EXPECT_LT(CountNear(img, kToys[1], 8), CountNear(img, kToys[1], 8, inside) + 10) << "only inside the image";
+    EXPECT_LT(CountNear(img, kToys[1], 8), CountNear(img, kToys[1], 8, inside) + 10)
+        << "only inside the image";
 }
 
 TEST_F(RenderTest, TheBlurFilterSoftensHardEdgesAndSwitchesOff) {
@@ -236,12 +242,19 @@ TEST_F(RenderTest, UiShapesRoundTheirCornersAndFillRadially) {
     Camera* cam = obj->AddComponent<Camera>();
     cam->backgroundColor = Color::Black();
     UiRect rect{w * 0.1f, h * 0.6f, 200, 120};
-    renderer_->Ui().Rect({.rect = rect, .radius = 40, .top = *Color::FromHex("#FFD23C"),
-                          .bottom = *Color::FromHex("#FFA31A"), .outlineWidth = 4,
+    renderer_->Ui().Rect({.rect = rect,
+                          .radius = 40,
+                          .top = *Color::FromHex("#FFD23C"),
+                          .bottom = *Color::FromHex("#FFA31A"),
+                          .outlineWidth = 4,
                           .outlineColor = *Color::FromHex("#B35C00")});
     UiRect ring{w * 0.55f, h * 0.6f, 160, 160};
-    renderer_->Ui().Image({.rect = ring, .color = kToys[0], .radius = 80, .fill = FillMethod::Radial360,
-                           .fillAmount = 0.25f, .fillOrigin = FillOrigin::Top});
+    renderer_->Ui().Image({.rect = ring,
+                           .color = kToys[0],
+                           .radius = 80,
+                           .fill = FillMethod::Radial360,
+                           .fillAmount = 0.25f,
+                           .fillOrigin = FillOrigin::Top});
     CapturedImage img = Capture("ui_shapes.png");
     // The rounded corner stays background; the centre is the gradient's middle colour.
     Region corner{int(rect.x), int(rect.y + rect.height) - 6, int(rect.x) + 6, int(rect.y + rect.height)};

@@ -15,7 +15,9 @@ Fields::Fields(const json& fields, std::string_view owner) : fields_(fields), ow
     }
 }
 
-bool Fields::Has(std::string_view key) const { return Find(key) != nullptr; }
+bool Fields::Has(std::string_view key) const {
+    return Find(key) != nullptr;
+}
 
 const json* Fields::Find(std::string_view key) const {
     if (!fields_.is_object()) {

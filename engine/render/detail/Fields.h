@@ -29,9 +29,9 @@ public:
     void Read(std::string_view key, int& out);
     void Read(std::string_view key, float& out);
     void Read(std::string_view key, std::string& out);
-    void Read(std::string_view key, Vec2& out);  // [x, y]
-    void Read(std::string_view key, Vec3& out);  // [x, y, z]
-    void Read(std::string_view key, Vec4& out);  // [x, y, z, w]
+    void Read(std::string_view key, Vec2& out);   // [x, y]
+    void Read(std::string_view key, Vec3& out);   // [x, y, z]
+    void Read(std::string_view key, Vec4& out);   // [x, y, z, w]
     void Read(std::string_view key, Color& out);  // "#RRGGBB[AA]" or [r, g, b(, a)] in 0..1
     // A layer mask: an integer, or an array of layer names ("Default", "UI").
     void ReadLayerMask(std::string_view key, uint32_t& out);

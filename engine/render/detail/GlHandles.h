@@ -41,18 +41,42 @@ private:
     GLuint id_ = 0;
 };
 
-inline void GenBuffer(GLuint& id) { glGenBuffers(1, &id); }
-inline void DelBuffer(GLuint id) { glDeleteBuffers(1, &id); }
-inline void GenVertexArray(GLuint& id) { glGenVertexArrays(1, &id); }
-inline void DelVertexArray(GLuint id) { glDeleteVertexArrays(1, &id); }
-inline void GenTexture(GLuint& id) { glGenTextures(1, &id); }
-inline void DelTexture(GLuint id) { glDeleteTextures(1, &id); }
-inline void GenFramebuffer(GLuint& id) { glGenFramebuffers(1, &id); }
-inline void DelFramebuffer(GLuint id) { glDeleteFramebuffers(1, &id); }
-inline void GenRenderbuffer(GLuint& id) { glGenRenderbuffers(1, &id); }
-inline void DelRenderbuffer(GLuint id) { glDeleteRenderbuffers(1, &id); }
-inline void GenProgram(GLuint& id) { id = glCreateProgram(); }
-inline void DelProgram(GLuint id) { glDeleteProgram(id); }
+inline void GenBuffer(GLuint& id) {
+    glGenBuffers(1, &id);
+}
+inline void DelBuffer(GLuint id) {
+    glDeleteBuffers(1, &id);
+}
+inline void GenVertexArray(GLuint& id) {
+    glGenVertexArrays(1, &id);
+}
+inline void DelVertexArray(GLuint id) {
+    glDeleteVertexArrays(1, &id);
+}
+inline void GenTexture(GLuint& id) {
+    glGenTextures(1, &id);
+}
+inline void DelTexture(GLuint id) {
+    glDeleteTextures(1, &id);
+}
+inline void GenFramebuffer(GLuint& id) {
+    glGenFramebuffers(1, &id);
+}
+inline void DelFramebuffer(GLuint id) {
+    glDeleteFramebuffers(1, &id);
+}
+inline void GenRenderbuffer(GLuint& id) {
+    glGenRenderbuffers(1, &id);
+}
+inline void DelRenderbuffer(GLuint id) {
+    glDeleteRenderbuffers(1, &id);
+}
+inline void GenProgram(GLuint& id) {
+    id = glCreateProgram();
+}
+inline void DelProgram(GLuint id) {
+    glDeleteProgram(id);
+}
 
 using GlBuffer = GlName<GenBuffer, DelBuffer>;
 using GlVertexArray = GlName<GenVertexArray, DelVertexArray>;

@@ -32,10 +32,8 @@ struct SampleCase {
     float expected;
 };
 const SampleCase kSamples[] = {
-    {"BeforeTheFirstKeyHoldsIt", -1.0f, 0.0f},
-    {"OnAKeyIsTheKey", 0.2f, 1.2f},
-    {"HalfwayIsTheMidpoint", 0.1f, 0.6f},
-    {"BetweenLaterKeys", 0.35f, 1.1f},
+    {"BeforeTheFirstKeyHoldsIt", -1.0f, 0.0f}, {"OnAKeyIsTheKey", 0.2f, 1.2f},
+    {"HalfwayIsTheMidpoint", 0.1f, 0.6f},      {"BetweenLaterKeys", 0.35f, 1.1f},
     {"AfterTheLastKeyHoldsIt", 9.0f, 1.0f},
 };
 
@@ -87,7 +85,8 @@ TEST_F(AnimationTest, RotationKeysSpinPerAxisAndTheEndPoseStays) {
     app.StepFrames(15);  // A quarter: 90 degrees, which a quaternion blend of 0 and 360 could not give.
     EXPECT_NEAR(lid->LocalEulerAngles().y, 90.0f, 0.5f);
     bool finishedHeard = false;
-    Connection c = anim->onFinished.Subscribe([&](const std::string& name) { finishedHeard = name == "open"; });
+    Connection c =
+        anim->onFinished.Subscribe([&](const std::string& name) { finishedHeard = name == "open"; });
     app.StepFrames(60);
     EXPECT_FALSE(anim->IsPlaying());
     EXPECT_TRUE(finishedHeard);
@@ -135,10 +134,11 @@ TEST(AnimationClipFromJson, NamesTheBadMember) {
         const char* text;
         const char* names;
     };
-    for (Bad bad : {Bad{R"({"tracks": []})", "name"},
-                    Bad{R"({"name": "a", "tracks": [{"property": "colour", "keys": []}]})", "tracks/0/property"},
-                    Bad{R"({"name": "a", "tracks": [{"keys": [[0, 1, 2]]}]})", "tracks/0/keys/0"},
-                    Bad{R"({"name": "a", "tracks": [{"keys": [[1, 0, 0, 0], [0, 0, 0, 0]]}]})", "ascending"}}) {
+    for (Bad bad :
+         {Bad{R"({"tracks": []})", "name"},
+          Bad{R"({"name": "a", "tracks": [{"property": "colour", "keys": []}]})", "tracks/0/property"},
+          Bad{R"({"name": "a", "tracks": [{"keys": [[0, 1, 2]]}]})", "tracks/0/keys/0"},
+          Bad{R"({"name": "a", "tracks": [{"keys": [[1, 0, 0, 0], [0, 0, 0, 0]]}]})", "ascending"}}) {
         Result<AnimationClip> clip = AnimationClip::FromJson(nlohmann::json::parse(bad.text));
         ASSERT_FALSE(clip.has_value()) << bad.text;
         EXPECT_THAT(clip.error().message, ::testing::HasSubstr(bad.names));

@@ -163,9 +163,11 @@ TEST_F(CameraTest, LoadReadsTheFieldsAndNamesABadOne) {
         const char* fields;
         const char* names;
     };
-    for (Bad bad : {Bad{R"({"orthographicSize": "7"})", "orthographicSize"}, Bad{R"({"clearFlags": "Sky"})", "clearFlags"},
-                    Bad{R"({"near": 5, "far": 1})", "near"}, Bad{R"({"cullingMask": ["NoSuchLayer"]})", "cullingMask"}}) {
-        Result<void> loaded = GameObject::Create("c")->AddComponent<Camera>()->Load(nlohmann::json::parse(bad.fields));
+    for (Bad bad : {Bad{R"({"orthographicSize": "7"})", "orthographicSize"},
+                    Bad{R"({"clearFlags": "Sky"})", "clearFlags"}, Bad{R"({"near": 5, "far": 1})", "near"},
+                    Bad{R"({"cullingMask": ["NoSuchLayer"]})", "cullingMask"}}) {
+        Result<void> loaded =
+            GameObject::Create("c")->AddComponent<Camera>()->Load(nlohmann::json::parse(bad.fields));
         ASSERT_FALSE(loaded.has_value()) << bad.fields;
         EXPECT_THAT(loaded.error().message, ::testing::HasSubstr(bad.names));
     }

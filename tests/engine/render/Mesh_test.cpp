@@ -22,8 +22,12 @@ struct ShapeCase {
     std::function<Vec3(Vec3)> inside;
 };
 
-Vec3 Centre(Vec3) { return {}; }
-Vec3 AxisPoint(Vec3 p) { return {0, std::clamp(p.y, -0.5f, 0.5f), 0}; }  // Capsule core.
+Vec3 Centre(Vec3) {
+    return {};
+}
+Vec3 AxisPoint(Vec3 p) {
+    return {0, std::clamp(p.y, -0.5f, 0.5f), 0};
+}  // Capsule core.
 Vec3 RingPoint(Vec3 p) {
     Vec3 flat{p.x, 0, p.z};
     return flat.Normalized() * 0.35f;

@@ -16,7 +16,9 @@ const Color kGold = *Color::FromHex("#FFC629");
 
 class TextLayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(TextLayout::HasFont()) << "the UI font (fonts-wqy-microhei) is missing"; }
+    void SetUp() override {
+        ASSERT_TRUE(TextLayout::HasFont()) << "the UI font (fonts-wqy-microhei) is missing";
+    }
     TextStyle style_{.size = 30};
 };
 
@@ -33,12 +35,14 @@ TEST_F(TextLayoutTest, MeasuresChineseWiderThanDigitsAndLinesByLineHeight) {
 }
 
 TEST_F(TextLayoutTest, PreferredWidthIsTheLongestLineAndIgnoresColourTags) {
-    EXPECT_FLOAT_EQ(TextLayout::PreferredWidth("ab\nabcdef\nabc", style_), TextLayout::PreferredWidth("abcdef", style_));
+    EXPECT_FLOAT_EQ(TextLayout::PreferredWidth("ab\nabcdef\nabc", style_),
+                    TextLayout::PreferredWidth("abcdef", style_));
     EXPECT_FLOAT_EQ(TextLayout::PreferredWidth("得分<color='#FF0000'>99</color>", style_),
                     TextLayout::PreferredWidth("得分99", style_));
     TextStyle plain = style_;
     plain.richText = false;
-    EXPECT_GT(TextLayout::PreferredWidth("<color='#FF0000'>99</color>", plain), TextLayout::PreferredWidth("99", plain));
+    EXPECT_GT(TextLayout::PreferredWidth("<color='#FF0000'>99</color>", plain),
+              TextLayout::PreferredWidth("99", plain));
 }
 
 struct WrapCase {
@@ -98,20 +102,22 @@ TEST_F(TextLayoutTest, MiddleCenterCentresTheInkInTheBox) {
 }
 
 TEST_F(TextLayoutTest, RichTextColoursItsRunsAndOutlinesAndShadowsComeFirst) {
-    std::vector<TextRun> runs = TextLayout::ParseRichText("得到<color='#FF0000'>99</color>金币", Color::White());
+    std::vector<TextRun> runs =
+        TextLayout::ParseRichText("得到<color='#FF0000'>99</color>金币", Color::White());
     ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs[1].text, "99");
     EXPECT_EQ(runs[1].color, kRed);
     EXPECT_EQ(runs[2].color, Color::White());
     // A bad colour leaves its tag, and then its closing tag, as typed.
-    EXPECT_EQ(TextLayout::StripRichText("<color=#FF0000>a</color><color='#zz'>b</color>"), "a<color='#zz'>b</color>");
+    EXPECT_EQ(TextLayout::StripRichText("<color=#FF0000>a</color><color='#zz'>b</color>"),
+              "a<color='#zz'>b</color>");
 
     TextStyle style{.size = 30, .outlineWidth = 3, .outlineColor = kGold, .shadowColor = {0, 0, 0, 0.5f}};
     TextLayoutResult laid = TextLayout::Layout("金<color='#FF0000'>9</color>", style, {0, 0, 200, 50});
-    ASSERT_EQ(laid.glyphs.size(), 6u);  // Two glyphs in three layers.
+    ASSERT_EQ(laid.glyphs.size(), 6u);              // Two glyphs in three layers.
     EXPECT_FLOAT_EQ(laid.glyphs[0].color.a, 0.5f);  // Shadows.
-    EXPECT_EQ(laid.glyphs[2].color, kGold);          // Outlines.
-    EXPECT_EQ(laid.glyphs[5].color, kRed);           // Fills, in their run's colour.
+    EXPECT_EQ(laid.glyphs[2].color, kGold);         // Outlines.
+    EXPECT_EQ(laid.glyphs[5].color, kRed);          // Fills, in their run's colour.
     // The outline glyph is the fill glyph grown by the outline on every side.
     EXPECT_NEAR(laid.glyphs[2].rect.width, laid.glyphs[4].rect.width + 6, 2);
     EXPECT_NEAR(laid.glyphs[2].rect.x, laid.glyphs[4].rect.x - 3, 1.5f);

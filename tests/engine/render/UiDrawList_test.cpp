@@ -15,7 +15,9 @@ std::shared_ptr<const Texture> Solid(const char* name) {
     return Texture::FromPixels(name, 2, 2, std::vector<uint8_t>(16, 255));
 }
 
-float Alpha(uint32_t rgba) { return float(rgba >> 24) / 255.0f; }
+float Alpha(uint32_t rgba) {
+    return float(rgba >> 24) / 255.0f;
+}
 
 TEST(UiDrawListBatches, ShapesTextAndOneTextureShareADrawUntilTheTextureOrClipChanges) {
     UiDrawList list;
@@ -47,7 +49,9 @@ TEST(UiDrawListState, AlphaMultipliesAndShadowsGoUnderTheirShape) {
     UiDrawList list;
     list.PushAlpha(0.5f);
     list.PushAlpha(0.5f);
-    list.Rect({.rect = {0, 0, 10, 10}, .top = {1, 1, 1, 0.8f}, .bottom = {1, 1, 1, 0.8f},
+    list.Rect({.rect = {0, 0, 10, 10},
+               .top = {1, 1, 1, 0.8f},
+               .bottom = {1, 1, 1, 0.8f},
                .shadow = {{0, -8}, 16, {0, 0, 0, 1}}});
     list.PopAlpha();
     list.PopAlpha();
@@ -63,7 +67,10 @@ TEST(UiDrawListState, AlphaMultipliesAndShadowsGoUnderTheirShape) {
 
 TEST(UiDrawListImage, HorizontalFillCutsTheQuadAndItsTextureTogether) {
     UiDrawList list;
-    list.Image({.rect = {0, 0, 200, 20}, .texture = Solid("bar"), .fill = FillMethod::Horizontal, .fillAmount = 0.25f});
+    list.Image({.rect = {0, 0, 200, 20},
+                .texture = Solid("bar"),
+                .fill = FillMethod::Horizontal,
+                .fillAmount = 0.25f});
     ASSERT_EQ(list.Vertices().size(), 4u);
     float maxX = 0, maxU = 0;
     for (const UiVertex& v : list.Vertices()) {

@@ -20,10 +20,10 @@ namespace game {
 namespace {
 
 using eng::PlayerPrefs;
-using testing_support::PlayerDataTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
+using testing_support::PlayerDataTest;
 
 using ItemsManagerTest = PlayerDataTest;
 

@@ -28,9 +28,6 @@ namespace game {
 namespace {
 
 using eng::PlayerPrefs;
-using testing_support::GiveServerRecord;
-using testing_support::PlayerDataTest;
-using testing_support::Reply;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
 using ::testing::Ge;
@@ -39,6 +36,9 @@ using ::testing::IsEmpty;
 using ::testing::Lt;
 using ::testing::Not;
 using ::testing::Pair;
+using testing_support::GiveServerRecord;
+using testing_support::PlayerDataTest;
+using testing_support::Reply;
 
 constexpr int64_t kHourMs = 3600 * 1000;
 
@@ -128,16 +128,16 @@ const ValueCase kValueCases[] = {
     {"EcpmSetTo1Reads1", [] { PlayerData::SetEcpm(1); }, [] { return PlayerData::Ecpm(); }, 1},
     {"EcpmSetTo0Reads1", [] { PlayerData::SetEcpm(0); }, [] { return PlayerData::Ecpm(); }, 1},
     {"EcpmSetTo2Reads2", [] { PlayerData::SetEcpm(2); }, [] { return PlayerData::Ecpm(); }, 2},
-    {"RestoreCountStored1Reads5", [] { PlayerData::SetRestoreCount(1); }, [] { return PlayerData::RestoreCount(); },
-     5},
-    {"RestoreCountStored6Reads6", [] { PlayerData::SetRestoreCount(6); }, [] { return PlayerData::RestoreCount(); },
-     6},
-    {"RestoreCountStored9Reads7", [] { PlayerData::SetRestoreCount(9); }, [] { return PlayerData::RestoreCount(); },
-     7},
+    {"RestoreCountStored1Reads5", [] { PlayerData::SetRestoreCount(1); },
+     [] { return PlayerData::RestoreCount(); }, 5},
+    {"RestoreCountStored6Reads6", [] { PlayerData::SetRestoreCount(6); },
+     [] { return PlayerData::RestoreCount(); }, 6},
+    {"RestoreCountStored9Reads7", [] { PlayerData::SetRestoreCount(9); },
+     [] { return PlayerData::RestoreCount(); }, 7},
     {"RestoreCountIsStoredUnclamped", [] { PlayerData::SetRestoreCount(9); },
      [] { return PlayerData::GetInt("_rstCount"); }, 9},
-    {"SelectThemeSetTo0Stores1", [] { PlayerData::SetSelectTheme(0); }, [] { return PlayerData::GetInt("_theme"); },
-     1},
+    {"SelectThemeSetTo0Stores1", [] { PlayerData::SetSelectTheme(0); },
+     [] { return PlayerData::GetInt("_theme"); }, 1},
     {"SelectThemeStored4ReadsThemeMax2",
      [] {
          GiveServerRecord(11);
@@ -248,8 +248,8 @@ TEST_F(PlayerDataTest, AFirstReplyFliesStarsOpensNoMoneyWindowAndIsAppliedBefore
         EXPECT_EQ(PlayerData::dailyRewardDatas().value().size(), 50u);
         ASSERT_EQ(Configs::redPacket().size(), 1u);
         EXPECT_FLOAT_EQ(Configs::redPacket().at(9).money, 2.5f);
-        EXPECT_THAT(PlayerData::serverData()->dailyRewardDatas, ElementsAre(Pair(1, testing::_), Pair(2, testing::_),
-                                                                           Pair(3, testing::_)));
+        EXPECT_THAT(PlayerData::serverData()->dailyRewardDatas,
+                    ElementsAre(Pair(1, testing::_), Pair(2, testing::_), Pair(3, testing::_)));
     });
     const std::string reply = Reply({{"stage", 12},
                                      {"starMoney", 1.5},
@@ -322,7 +322,8 @@ TEST_F(PlayerDataTest, DailyRewardSlotsDefaultToTheTableUnlessTheServerSentThem)
     }
     EXPECT_THAT(slots, ElementsAre(Pair(1, 0.0f), Pair(2, 0.0f), Pair(3, 0.0f)));
 
-    ASSERT_TRUE(PlayerData::SetServerData(Reply({{"dailyRewardDatas", {{"2", {{"id", 2}, {"exp", 4.5}}}}}}), false));
+    ASSERT_TRUE(
+        PlayerData::SetServerData(Reply({{"dailyRewardDatas", {{"2", {{"id", 2}, {"exp", 4.5}}}}}}), false));
     ASSERT_EQ(PlayerData::serverData()->dailyRewardDatas.size(), 1u);
     EXPECT_FLOAT_EQ(PlayerData::serverData()->dailyRewardDatas.at(2).exp, 4.5f);
 }
@@ -330,7 +331,7 @@ TEST_F(PlayerDataTest, DailyRewardSlotsDefaultToTheTableUnlessTheServerSentThem)
 struct BadReplyCase {
     const char* name;
     std::string reply;
-    const char* message;  // Part of the error.
+    const char* message;  // Expected in the error message.
 };
 void PrintTo(const BadReplyCase& c, std::ostream* os) {
     *os << c.name;

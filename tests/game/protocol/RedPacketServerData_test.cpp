@@ -99,7 +99,7 @@ TEST(RedPacketServerDataToJson, LeavesOutTablesThatAreAbsent) {
 struct BadCase {
     const char* name;
     const char* text;
-    const char* message;  // Part of the error.
+    const char* message;  // Expected in the error message.
 };
 void PrintTo(const BadCase& c, std::ostream* os) {
     *os << c.name;
