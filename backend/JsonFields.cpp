@@ -100,6 +100,36 @@ JsonFields JsonFields::Object(std::string_view key) {
     return JsonFields(member == nullptr ? EmptyObject() : *member, std::move(path));
 }
 
+std::vector<int64_t> JsonFields::IntList(std::string_view key, std::vector<int64_t> fallback, int64_t min,
+                                         int64_t max) {
+    const nlohmann::json* member = Member(key);
+    if (member == nullptr) {
+        return fallback;
+    }
+    std::string expected = fmt::format("expected a list of integers in [{}, {}]", min, max);
+    if (!member->is_array()) {
+        Fail(key, expected);
+    }
+    std::vector<int64_t> values;
+    for (const nlohmann::json& item : *member) {
+        if (!item.is_number_integer() || item.get<int64_t>() < min || item.get<int64_t>() > max) {
+            Fail(key, expected);
+        }
+        values.push_back(item.get<int64_t>());
+    }
+    return values;
+}
+
+std::vector<std::string> JsonFields::Keys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, member] : value_.items()) {
+        if (!key.starts_with('_')) {
+            keys.push_back(key);
+        }
+    }
+    return keys;
+}
+
 void JsonFields::Finish() const {
     for (const auto& [key, member] : value_.items()) {
         if (!key.starts_with('_') && !read_.contains(key)) {

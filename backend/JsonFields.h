@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -29,8 +30,13 @@ public:
     double Number(std::string_view key, double fallback, double min, double max);
     bool Bool(std::string_view key, bool fallback);
     std::string String(std::string_view key, std::string fallback);
+    // A list of integers, each in [min, max]; fallback when absent.
+    std::vector<int64_t> IntList(std::string_view key, std::vector<int64_t> fallback, int64_t min, int64_t max);
     // The member as an object to read from; an empty object when absent.
     JsonFields Object(std::string_view key);
+    bool Has(std::string_view key) const { return value_.contains(key); }
+    // The names of the members that are not comments, in file order: for tables keyed by number.
+    std::vector<std::string> Keys() const;
     // Fails on the first member that was never read.
     void Finish() const;
 

@@ -21,6 +21,7 @@
 #include "backend/http/LocalCertificates.h"
 #include "backend/http/Router.h"
 #include "backend/routes/Routes.h"
+#include "backend/routes/Services.h"
 #include "backend/rules/Clock.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/PgStore.h"
@@ -152,8 +153,18 @@ int Run(const std::vector<std::string>& args) {
         random = std::make_unique<SecureRandom>();
     }
 
+    // The settings refuse every other WeChat exchange, and a release configuration this one.
+    LocalWeChatExchange wechat;
+    LocalPayoutGateway payout;
+    LocalIdentityService identity;
+    LogWarn("server", "payouts and identity checks go to the local stand-ins");
+    eng::Result<IdentityHasher> identityHasher = IdentityHasher::OpenKeyFile(settings.dataDir + "/identity.key");
+    if (!identityHasher) {
+        return cannotStart(identityHasher.error().message);
+    }
+
     Router router;
-    RouteContext context{**store, *rules, *clock, *random};
+    RouteContext context{**store, *rules, *clock, *random, wechat, payout, identity, *identityHasher};
     AddRoutes(router, context);
 
     eng::Result<std::unique_ptr<HttpsServer>> server = HttpsServer::Start(serverDef, router);

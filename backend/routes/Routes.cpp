@@ -1,6 +1,4 @@
-// The route table. Every function and type the client sends is registered, so the router can
-// tell "this server does not answer that yet" (not_built) from "no such request" (unknown_type,
-// unknown_function).
+// The route table: every function and type the client sends, and the operator pages.
 #include "backend/routes/Routes.h"
 
 #include <fmt/format.h>
@@ -17,15 +15,6 @@ constexpr std::string_view kRankFunctions[] = {"Brightlake_Get", "Brightlake_Upd
                                                "Brightlake_Rank_VOR", "Brightlake_Rank_VOR_test"};
 // clang-format on
 
-// TODO: answer these once the player record type exists in protocol/; until then the request is
-// refused, which the client takes as a failure without retrying.
-HttpReply NotBuilt(const Call& call) {
-    std::string what =
-        call.type == 0 ? std::string(call.function) : fmt::format("{} type {}", call.function, call.type);
-    return CloudErrorReply(CloudErrorCode::NotBuilt,
-                           fmt::format("{} is not answered by this server version", what));
-}
-
 HttpReply Health(RouteContext& context) {
     if (eng::Result<void> alive = context.store.Ping(); !alive) {
         LogWarn("route", "health: {}", alive.error().message);
@@ -41,11 +30,12 @@ HttpReply Health(RouteContext& context) {
 void AddRoutes(Router& router, RouteContext& context) {
     for (std::string_view function : kLoginFunctions) {
         for (int type = kFirstRequestType; type <= kLastRequestType; ++type) {
-            router.AddTyped(function, type, NotBuilt);
+            router.AddTyped(function, type,
+                            [&context](const Call& call) { return HandlePlayerRequest(call, context); });
         }
     }
     for (std::string_view function : kRankFunctions) {
-        router.Add(function, NotBuilt);
+        router.Add(function, [&context](const Call& call) { return HandleRankRequest(call, context); });
     }
     router.AddPage("/health", [&context] { return Health(context); });
     router.AddPage("/metrics", [&router] {

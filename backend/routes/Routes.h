@@ -7,6 +7,7 @@
 #pragma once
 
 #include "backend/http/Router.h"
+#include "backend/routes/Services.h"
 #include "backend/rules/Clock.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/Store.h"
@@ -19,6 +20,10 @@ struct RouteContext {
     const Rules& rules;
     const Clock& clock;
     RandomSource& random;
+    WeChatExchange& wechat;
+    PayoutGateway& payout;
+    IdentityService& identity;
+    const IdentityHasher& identityHasher;
 };
 
 // The request types of "Login_VOR" and "Login_VOR_Test", as the client numbers them.
@@ -43,5 +48,9 @@ inline constexpr int kLastRequestType = 14;
 
 // Adds every cloud function of the game and "/health" and "/metrics".
 void AddRoutes(Router& router, RouteContext& context);
+
+// The handlers, by family (PlayerRoutes.cpp, RankRoutes.cpp).
+HttpReply HandlePlayerRequest(const Call& call, RouteContext& context);
+HttpReply HandleRankRequest(const Call& call, RouteContext& context);
 
 }  // namespace srv

@@ -63,8 +63,7 @@ struct FlashPrize {
 };
 
 struct FlashRule {
-    std::map<int64_t, FlashPrize> prizes;                 // By level 1..3.
-    std::vector<int> onTheHourHours{10, 12, 15, 18, 20};  // UTC+8 hours of ZhengDianTiXian.
+    std::map<int64_t, FlashPrize> prizes;  // By level 1..3; registered by a grant, paid once a day.
 };
 
 struct DailySlot {
@@ -78,19 +77,12 @@ struct DailyRewardRule {
     std::map<int64_t, DailySlot> slots;  // By slot id.
 };
 
-struct RankingRule {
-    RankPeriodRule period;
-    int64_t freeEndlessPerDay = 2;
-    int64_t richListSize = 50;
-};
-
 struct Rules {
     RankPeriodRule ranking;  // "ranking": {"periodDays": 7, "firstDay": "2024-01-01", ...}
-    int64_t freeEndlessPerDay = 2;
-    int64_t richListSize = 50;
+    int64_t freeEndlessPerDay = 2;  // "ranking.freeEndlessPerDay": trophyCount at the day's start.
+    int64_t richListSize = 50;      // "ranking.richListSize"
     std::map<int64_t, GrantRule> grants;     // By video purpose.
     std::map<int64_t, LadderStep> ladder;    // By level, from 1.
-    std::vector<int64_t> videoPurposes;      // Accepted "from" of AddVedioTime.
     VersionRule version;
     DayRule day;
     StarRule star;

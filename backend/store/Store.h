@@ -49,6 +49,11 @@ struct LedgerRow {
     int64_t atMs = 0;
 };
 
+struct BalanceRow {
+    PlayerRow player;
+    int64_t balance = 0;
+};
+
 struct RankRow {
     std::string playerId;
     int64_t trophies = 0;
@@ -75,6 +80,10 @@ public:
     [[nodiscard]] virtual eng::Result<int64_t> AddToBalance(std::string_view kind, int64_t amount) = 0;
     // True the first time this player's mesid is seen; false (and nothing written) after.
     [[nodiscard]] virtual eng::Result<bool> MarkMesid(std::string_view mesid) = 0;
+    // The reply saved with SaveMesidReply for this mesid; nullopt for an unseen mesid or none saved.
+    [[nodiscard]] virtual eng::Result<std::optional<std::string>> FindMesidReply(std::string_view mesid) = 0;
+    // Keeps the reply of a mesid marked in this transaction, so a repeat answers the same.
+    [[nodiscard]] virtual eng::Result<void> SaveMesidReply(std::string_view mesid, std::string_view reply) = 0;
     // Adds trophies (> 0) to the player's row of a ranking period; returns the period's total.
     [[nodiscard]] virtual eng::Result<int64_t> AddTrophies(int64_t period, int64_t trophies) = 0;
     // True once per period for a player with a row in it; false when already claimed or unranked.
@@ -112,6 +121,9 @@ public:
     // The best of a period among players of one release: most trophies first, then who got there first.
     [[nodiscard]] virtual eng::Result<std::vector<RankRow>> TopOfPeriod(int64_t period, bool release,
                                                                         int limit) = 0;
+    // The players of one release with the largest balances of an account, largest first.
+    [[nodiscard]] virtual eng::Result<std::vector<BalanceRow>> TopByBalance(std::string_view kind, bool release,
+                                                                            int limit) = 0;
     // The player's place (1 = best) in that order; nullopt without a row in the period.
     [[nodiscard]] virtual eng::Result<std::optional<int64_t>> RankOf(std::string_view playerId,
                                                                      int64_t period) = 0;

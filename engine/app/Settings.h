@@ -20,6 +20,11 @@ namespace eng {
 //   privacyPolicyUrl  page the privacy-policy link opens. None: the link is hidden.
 //   timeServer        where the trusted wall-clock time comes from. None: the game server.
 //   logFile           log lines are appended here too. <dataDir>/brightlake.log.
+//   fontFile          the UI font. None: WenQuanYi Micro Hei from the system fonts.
+//   ad...Id           ad-slot ids of the platforms' ad accounts (game/platform/SDKAdapters.h).
+//                     None: empty ids.
+//   analyticsEventsFile  the analytics stand-in's events. <dataDir>/analytics-events.jsonl.
+//   analyticsAppId    app id of analytics events tracked without one. None: empty.
 class Settings {
 public:
     // Reads a JSON object of strings, numbers and bools. A missing file means every default;

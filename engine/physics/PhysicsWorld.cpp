@@ -265,9 +265,29 @@ void WorldCore::Extract(Actor& actor) {
     if (!actor.inWorld) {
         return;
     }
+    if (actor.role != Actor::Role::Trigger) {
+        WakeTouching(actor.object.get());
+    }
     // Removing drops the object's contact pairs; their manifolds end (ContactEnded) on the way.
     world->removeRigidBody(actor.object.get());
     actor.inWorld = false;
+}
+
+// Bullet wakes a sleeping body only when an awake one touches it in a step. A support that is
+// removed, or moved away by hand, never touches it again, so the toys on top of a picked toy would
+// hang in the air. O(contacts) per call; called only for removals and hand moves.
+void WorldCore::WakeTouching(const btCollisionObject* obj) {
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0 || (m->getBody0() != obj && m->getBody1() != obj)) {
+            continue;
+        }
+        auto* other = const_cast<btCollisionObject*>(m->getBody0() == obj ? m->getBody1() : m->getBody0());
+        if (!other->isStaticOrKinematicObject() && other->getActivationState() == ISLAND_SLEEPING) {
+            other->activate(true);
+        }
+    }
 }
 
 void WorldCore::Refilter(Actor& actor) {
@@ -555,6 +575,7 @@ void WorldCore::SyncBody(Rigidbody& body) {
                     obj.activate(true);
                 }
                 if (actor.inWorld) {
+                    WakeTouching(&obj);
                     world->updateSingleAabb(&obj);
                 }
             }
@@ -614,6 +635,9 @@ void WorldCore::PlaceLone(Collider& collider, bool force) {
         obj.setWorldTransform(pose);
         obj.setInterpolationWorldTransform(pose);
         if (actor.inWorld) {
+            if (actor.role == Actor::Role::Static) {
+                WakeTouching(&obj);
+            }
             world->updateSingleAabb(&obj);
         }
     }

@@ -4,6 +4,9 @@
 #include <map>
 
 #include "engine/core/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/RenderComponents.h"
 
 namespace eng {
 namespace {
@@ -50,8 +53,10 @@ void ComponentRegistry::Unregister(std::string_view typeName) {
 }
 
 void RegisterEngineComponents() {
-    // Engine modules add their lines here as they gain components, e.g.
-    // ComponentRegistry::Register<Rigidbody>("Rigidbody"). Register is idempotent, so this is too.
+    // Each engine module registers its own components; every Register is idempotent, so this is too.
+    RegisterRenderComponents();
+    RegisterPhysicsComponents();
+    RegisterUiComponents();
 }
 
 }  // namespace eng

@@ -15,6 +15,10 @@
 
 namespace eng {
 
+namespace uidetail {
+class UiFields;
+}
+
 class Selectable : public Component, public PointerHandler {
 public:
     bool interactable = true;
@@ -27,7 +31,7 @@ public:
     void OnPointerUp(const PointerEventData& e) override;
 
 protected:
-    Result<void> LoadSelectableFields(const nlohmann::json& fields, std::string_view owner);
+    void ReadSelectableFields(uidetail::UiFields& f);  // interactable, pressedScale.
     void OnDisable() override { pressed_ = false; }
 
 private:

@@ -37,6 +37,7 @@ public:
     Vec2 referenceResolution{750, 1334};
     float matchWidthOrHeight = 0;  // 0: the width fits the screen (taller phones see more); 1: height.
     int sortingOrder = 0;          // Higher draws later, on top, and takes the pointer first.
+    ~Canvas() override;
 
     // Canvas units to screen pixels for the current screen size; 1 at 750 x 1334.
     float ScaleFactor() const;

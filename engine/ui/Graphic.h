@@ -14,6 +14,10 @@
 
 namespace eng {
 
+namespace uidetail {
+class UiFields;
+}
+
 // How a graphic is drawn this frame; given by the canvas walk, valid for one Draw call.
 struct UiPaint {
     UiRect rect;              // Screen pixels before the object's own scale and rotation.
@@ -32,7 +36,7 @@ public:
     virtual void Draw(UiDrawList& list, const UiPaint& paint) const = 0;
 
 protected:
-    Result<void> LoadGraphicFields(const nlohmann::json& fields, std::string_view owner);
+    void ReadGraphicFields(uidetail::UiFields& f);  // color, raycastTarget.
 };
 
 enum class ImageKind { Shape, Sprite };

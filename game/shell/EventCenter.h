@@ -19,6 +19,8 @@ public:
     static inline eng::Event<> FlyStarRedPacket;
     // Every new player record from the server, once it is fully applied.
     static inline eng::Event<> RefreshRegularRedPacket;
+    // A rewarded video was watched to the end; the task list recounts (SDKYLH::WatchVideoCallback).
+    static inline eng::Event<> RefreshTaskStatus;
 };
 
 }  // namespace game

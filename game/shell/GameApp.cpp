@@ -1,105 +1,176 @@
-// The game's start-up. For now the engine core runs headless with a start-up scene; the window,
-// the renderer and the game's own scenes arrive with their modules.
+// The game's start-up: the engine's services from the settings, then the frame loop with a window
+// and sound, headless with the null renderer, or for a screenshot. The start-up scene shows the
+// splash until the loading flow and the game's scenes arrive with their modules.
 #include "game/shell/GameApp.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/app/Boot.h"
-#include "engine/audio/Audio.h"
+#include "engine/app/Clock.h"
+#include "engine/app/FrameLoop.h"
 #include "engine/app/Headless.h"
+#include "engine/app/Screen.h"
 #include "engine/app/Time.h"
+#include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
-#include "engine/core/Tween.h"
 #include "engine/core/World.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/resources/ComponentRegistry.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
+#include "game/shell/StartupSplash.h"
 
 namespace game {
 namespace {
 
-// Stands where the start-up scene's controller will stand: proves the loop, routines and tweens
-// run, and says how far it got.
-class StartupProbe : public eng::Component {
-public:
-    int framesSeen = 0;
-    int routineTicks = 0;
-    bool tweenDone = false;
-
-protected:
-    void Start() override {
-        StartRoutine(Heartbeat());
-        eng::Tweens::Scale(GetTransform(), 1.2f, 0.5f).OnComplete([this] { tweenDone = true; });
-    }
-    void Update() override { ++framesSeen; }
-
-private:
-    eng::Routine Heartbeat() {
-        while (true) {
-            co_await eng::Wait::Seconds(1.0);
-            ++routineTicks;
-            ENG_LOG_INFO("startup", "start-up scene running: {:.1f} s, frame {}", eng::Time::Elapsed(),
-                         eng::Time::FrameCount());
-        }
-    }
-};
-
-const char* const kNotBuilt[] = {
-    "the window and renderer (SDL2 + OpenGL ES)",
-    "the design tables' loading into the start-up flow",
-    "the loading, main-menu and battle scenes",
+const std::vector<std::string> kNotBuilt = {
+    "the loading flow and its windows",
+    "the main menu and the battle",
     "the game server link",
 };
+const std::vector<std::string> kNotBuiltChinese = {"登录流程", "主菜单与关卡", "服务器连接"};
+
+struct StartupScene {
+    eng::ObjRef<StartupSplash> splash;
+};
+
+StartupScene BuildStartupScene() {
+    eng::World::Get().ReplaceActiveScene("startup");
+    auto* splash = eng::GameObject::Create("Startup")->AddComponent<StartupSplash>();
+    splash->notBuilt = kNotBuiltChinese;
+    AudioManager::PlayBgm(AudioNames::mainBGM);
+    return {splash};
+}
+
+void PrintSummary(const StartupScene& scene) {
+    StartupSplash* s = scene.splash.Get();
+    std::printf("brightlake: stepped %d frames (%.2f s of game time); the start-up scene ran %d updates, "
+                "progress %d%%\n",
+                eng::Time::FrameCount(), eng::Time::Elapsed(), s ? s->framesSeen : 0,
+                s ? static_cast<int>(s->progress * 100 + 0.5f) : 0);
+    eng::AudioSource* bgm = AudioManager::bgm();
+    std::printf("music: '%s' (%s audio)\n", bgm != nullptr && bgm->Clip() ? bgm->Clip()->Name().c_str() : "none",
+                eng::Audio::IsDeviceOpen() ? "device" : "silent");
+    std::printf("not built yet:\n");
+    for (const std::string& item : kNotBuilt) {
+        std::printf("  - %s\n", item.c_str());
+    }
+}
+
+int FramesFor(const GameOptions& options, double defaultSec) {
+    if (options.frames > 0) {
+        return options.frames;
+    }
+    return static_cast<int>((options.seconds > 0 ? options.seconds : defaultSec) * 60);
+}
+
+// Headless, or an off-screen render for --screenshot: fixed 1/60 s frames on fake clocks.
+int RunStepped(const GameOptions& options) {
+    std::unique_ptr<eng::Window> window;
+    std::unique_ptr<eng::Renderer> renderer;
+    if (!options.screenshot.empty()) {
+        // A screenshot needs GL but no screen: without a display, SDL's offscreen driver (EGL) serves.
+        if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+            setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        }
+        eng::Result<std::unique_ptr<eng::Window>> opened = eng::Window::Open({.width = 750, .height = 1334, .hidden = true});
+        if (!opened) {
+            std::fprintf(stderr, "brightlake: --screenshot needs a GL context: %s\n", opened.error().message.c_str());
+            return 1;
+        }
+        window = std::move(*opened);
+        eng::Result<std::unique_ptr<eng::Renderer>> gl = eng::CreateGlRenderer(*window);
+        if (!gl) {
+            std::fprintf(stderr, "brightlake: %s\n", gl.error().message.c_str());
+            return 1;
+        }
+        renderer = std::move(*gl);
+    } else {
+        renderer = eng::CreateNullRenderer();
+    }
+    eng::Audio::Init(/*headless=*/true);
+    eng::Headless app({.screenWidth = window ? window->DrawableWidth() : 750,
+                       .screenHeight = window ? window->DrawableHeight() : 1334});
+    renderer->AttachTo(app.Loop());
+    StartupScene scene = BuildStartupScene();
+
+    int frames = FramesFor(options, 5);
+    app.StepFrames(frames - 1);
+    if (!options.screenshot.empty()) {
+        renderer->RequestScreenshot(options.screenshot);
+    }
+    app.StepFrames(1);
+    PrintSummary(scene);
+    if (!options.screenshot.empty()) {
+        std::printf("screenshot: %s\n", options.screenshot.c_str());
+    }
+    eng::Audio::Close();
+    return 0;
+}
+
+// The real thing: a window, the device's sound, the real clock, until the player quits.
+int RunWindowed(const GameOptions& options) {
+    eng::Result<std::unique_ptr<eng::Window>> opened = eng::Window::Open({});
+    if (!opened) {
+        std::fprintf(stderr, "brightlake: cannot open the window: %s (try --headless)\n",
+                     opened.error().message.c_str());
+        return 1;
+    }
+    std::unique_ptr<eng::Window> window = std::move(*opened);
+    eng::Result<std::unique_ptr<eng::Renderer>> gl = eng::CreateGlRenderer(*window);
+    if (!gl) {
+        std::fprintf(stderr, "brightlake: %s\n", gl.error().message.c_str());
+        return 1;
+    }
+    std::unique_ptr<eng::Renderer> renderer = std::move(*gl);
+    eng::Audio::Init(/*headless=*/false);
+    eng::Haptics::SetCurrent(eng::OpenDeviceHaptics());
+    eng::FrameLoop loop;
+    renderer->AttachTo(loop);
+    StartupScene scene = BuildStartupScene();
+    std::printf("brightlake: %s; close the window or press Escape to quit\n", window->GlVersion().c_str());
+
+    int maxFrames = options.frames > 0 ? options.frames : (options.seconds > 0 ? FramesFor(options, 0) : -1);
+    while (!loop.QuitRequested() && !window->CloseRequested() && maxFrames != 0) {
+        window->PumpEvents();
+        loop.Tick();
+        if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) {
+            loop.RequestQuit();  // The back key; the exit confirmation comes with the window manager.
+        }
+        if (maxFrames > 0) {
+            --maxFrames;
+        }
+    }
+    PrintSummary(scene);
+    eng::World::Get().Reset();
+    eng::Audio::Close();
+    return 0;
+}
 
 }  // namespace
 
 int RunGame(const GameOptions& options) {
-    if (!options.headless) {
-        std::fprintf(stderr,
-                     "brightlake: the window is not built yet; run `brightlake --headless` to step the "
-                     "start-up scene without one\n");
-        return 2;
-    }
-    if (!options.screenshot.empty()) {
-        std::fprintf(stderr, "brightlake: --screenshot needs the renderer, which is not built yet\n");
-        return 2;
-    }
     if (options.stage > 0) {
         std::fprintf(stderr, "brightlake: --stage needs the battle, which is not built yet\n");
         return 2;
     }
-
     if (eng::Result<void> booted = eng::Boot({.settingsFile = options.settingsFile}); !booted) {
         std::fprintf(stderr, "brightlake: %s\n", booted.error().message.c_str());
         return 1;
     }
-    eng::Audio::Init(/*headless=*/true);  // The silent backend: headless runs have no device.
-    eng::Headless app;
-    eng::World::Get().ReplaceActiveScene("startup");
-    game::AudioManager::PlayBgm(game::AudioNames::mainBGM);
-    auto* probe = eng::GameObject::Create("Startup")->AddComponent<StartupProbe>();
-    eng::ObjRef<StartupProbe> ref = probe;
-
-    int frames = options.frames > 0 ? options.frames : static_cast<int>((options.seconds > 0 ? options.seconds : 5) * 60);
-    app.StepFrames(frames);
-
-    StartupProbe* p = ref.Get();
-    std::printf("brightlake --headless: stepped %d frames (%.2f s of game time); the start-up scene ran %d "
-                "updates, %d routine ticks, tween %s\n",
-                eng::Time::FrameCount(), eng::Time::Elapsed(), p ? p->framesSeen : 0, p ? p->routineTicks : 0,
-                p && p->tweenDone ? "finished" : "unfinished");
-    std::printf("not built yet:\n");
-    for (const char* item : kNotBuilt) {
-        std::printf("  - %s\n", item);
-    }
-    std::printf("music: '%s' (%s backend)\n", game::AudioManager::bgm() != nullptr && game::AudioManager::bgm()->Clip()
-                                                   ? game::AudioManager::bgm()->Clip()->Name().c_str()
-                                                   : "none",
-                eng::Audio::IsDeviceOpen() ? "device" : "silent");
-    eng::Audio::Close();
+    eng::RegisterEngineComponents();
+    int code = (options.headless || !options.screenshot.empty()) ? RunStepped(options) : RunWindowed(options);
     eng::Shutdown();
-    return 0;
+    return code;
 }
 
 }  // namespace game

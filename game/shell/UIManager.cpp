@@ -11,4 +11,12 @@ void UIManager::ShowGainMoneyUI(float amountYuan, std::function<void()> cb) {
     NotBuiltYet::Call("UIManager::ShowGainMoneyUI", fmt::format("{:.2f}{}", amountYuan, cb ? ", cb" : ""));
 }
 
+void UIManager::ShowMessage(const std::string& text) {
+    NotBuiltYet::Call("UIManager::ShowMessage", text);
+}
+
+void UIManager::ShowShareRecordUI() {
+    NotBuiltYet::Call("UIManager::ShowShareRecordUI");
+}
+
 }  // namespace game

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace game {
 
@@ -13,6 +14,11 @@ public:
     // `amountYuan` and `cb` (GainMoneyUI::SetData: "0.35Y"; cb runs once the window has closed;
     // may be empty). Not built yet: shows nothing and never runs cb.
     static void ShowGainMoneyUI(float amountYuan, std::function<void()> cb = {});
+    // Shows `text` as a short floating message ("广告拉取过于频繁"). Not built yet: shows nothing.
+    static void ShowMessage(const std::string& text);
+    // Opens the share window (ShareRecordUI), only while the platform's SupportShare() is true.
+    // Not built yet: opens nothing.
+    static void ShowShareRecordUI();
 };
 
 }  // namespace game

@@ -50,7 +50,8 @@ TEST_F(HeadlessGame, StepsItsStartUpSceneAndNamesWhatIsNotBuilt) {
     GameRun run = RunGame("--headless --seconds 2", Env());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_THAT(run.output, ::testing::HasSubstr("stepped 120 frames"));
-    EXPECT_THAT(run.output, ::testing::HasSubstr("tween finished"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("progress 100%"));
+    EXPECT_THAT(run.output, ::testing::HasSubstr("music: 'main'"));
     EXPECT_THAT(run.output, ::testing::HasSubstr("not built yet"));
     EXPECT_TRUE(std::filesystem::exists(dataDir_ / "prefs.db"));
     EXPECT_TRUE(std::filesystem::exists(dataDir_ / "brightlake.log"));

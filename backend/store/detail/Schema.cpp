@@ -119,11 +119,20 @@ CREATE TABLE identity_hashes (
 );
 )sql";
 
+// A repeated mesid answers what the first one did, so its reply is kept with it; the rich list
+// reads each account's newest ledger row.
+constexpr std::string_view kV2 = R"sql(
+ALTER TABLE mesids ADD COLUMN reply TEXT;
+CREATE INDEX ledger_by_kind ON ledger (kind, player_id, seq);
+)sql";
+
 constexpr Migration kSqlite[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kSqliteV1},
+    {2, "mesid replies, ledger by account kind", kV2},
 };
 constexpr Migration kPg[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kPgV1},
+    {2, "mesid replies, ledger by account kind", kV2},
 };
 // clang-format on
 

@@ -145,6 +145,7 @@ private:
     void PlaceLone(Collider& collider, bool force);
     void Insert(Actor& actor);
     void Extract(Actor& actor);
+    void WakeTouching(const btCollisionObject* obj);
     void Refilter(Actor& actor);
     void WriteBack();
     void CollectTriggerStays();

@@ -1,6 +1,8 @@
 // The template field reader of the UI components.
 #include "engine/ui/detail/UiFields.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -18,6 +20,7 @@ const json* UiFields::Find(std::string_view key) const {
     if (!fields_.is_object()) {
         return nullptr;
     }
+    asked_.emplace_back(key);
     auto it = fields_.find(key);
     return it != fields_.end() ? &*it : nullptr;
 }
@@ -31,6 +34,13 @@ void UiFields::Error(std::string_view key, std::string what) {
 Result<void> UiFields::Finish() const {
     if (error_) {
         return *error_;
+    }
+    if (fields_.is_object()) {
+        for (const auto& [key, value] : fields_.items()) {
+            if (std::find(asked_.begin(), asked_.end(), key) == asked_.end()) {
+                return Fail(fmt::format("{}: unknown field '{}'", owner_, key));
+            }
+        }
     }
     return {};
 }

@@ -32,7 +32,7 @@ public:
 
     void Error(std::string_view key, std::string what);  // The first one wins.
     bool Ok() const { return !error_.has_value(); }
-    Result<void> Finish() const;
+    Result<void> Finish() const;  // Also fails on a member no Read or Find asked for (a typo).
 
     static std::optional<Color> ParseColor(const nlohmann::json& j);
     static std::optional<std::vector<float>> ParseFloats(const nlohmann::json& j);
@@ -40,6 +40,7 @@ public:
 private:
     const nlohmann::json& fields_;
     std::string owner_;
+    mutable std::vector<std::string> asked_;  // Keys looked up; any other member is unknown.
     std::optional<eng::Error> error_;
 };
 

@@ -162,6 +162,36 @@ TEST_F(RigidbodyOnTheTable, ToyWithoutABodyStaysWhereItIsPutAndFallsOnceItHasOne
     EXPECT_GT(toy->GetTransform()->Position().z, 2.5f);
 }
 
+enum class Picked { Destroyed, MovedByHand, LayerChanged };
+
+class RigidbodyOnASleepingStack : public PhysicsScene, public ::testing::WithParamInterface<Picked> {};
+
+TEST_P(RigidbodyOnASleepingStack, TheTopToyFallsWhenTheOneBelowIsPicked) {
+    MakeTable();
+    Rigidbody* bottom = MakeBox("bottom", {0, 0.5f, 0});
+    Rigidbody* top = MakeBox("top", {0, 1.5f, 0});
+    app.StepSeconds(1.5f);
+    ASSERT_TRUE(top->IsSleeping());
+    ASSERT_NEAR(top->GetTransform()->Position().y, 1.5f, 0.03f);
+    switch (GetParam()) {
+        case Picked::Destroyed: Object::Destroy(bottom->GetGameObject()); break;
+        case Picked::MovedByHand: bottom->GetTransform()->SetPosition({3, 0.5f, 0}); break;
+        case Picked::LayerChanged: bottom->GetGameObject()->SetLayer(Layer("DeleteObj")); break;
+    }
+    for (int i = 0; i < 12; ++i) { app.StepSeconds(0.0625f); printf("y %.3f vy %.3f sleeping %d\n", top->GetTransform()->Position().y, top->Velocity().y, top->IsSleeping()); }
+    EXPECT_NEAR(top->GetTransform()->Position().y, 0.5f, 0.03f) << "on the table, not hanging in the air";
+}
+INSTANTIATE_TEST_SUITE_P(Ways, RigidbodyOnASleepingStack,
+                         ::testing::Values(Picked::Destroyed, Picked::MovedByHand, Picked::LayerChanged),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case Picked::Destroyed: return std::string("Destroyed");
+                                 case Picked::MovedByHand: return std::string("MovedByHand");
+                                 case Picked::LayerChanged: return std::string("LayerChanged");
+                             }
+                             return std::string();
+                         });
+
 TEST_F(RigidbodyOnTheTable, ReparentedToyKeepsItsPlaceAndStillFalls) {
     MakeTable();
     GameObject* root = GameObject::Create("birthroot");

@@ -1,0 +1,103 @@
+// RouteSupport: the transaction frame of a player request, and paying after commit.
+#include "backend/routes/RouteSupport.h"
+
+#include <fmt/format.h>
+
+#include "backend/ServerLog.h"
+
+namespace srv::detail {
+namespace {
+
+constexpr std::string_view kAccounts[] = {"redPacketMoney", "starMoney", "tixianTotal"};
+
+int64_t Take(eng::Result<int64_t> result) {
+    if (!result) {
+        throw std::runtime_error(result.error().message);
+    }
+    return *result;
+}
+
+// The payout is keyed by player and withdrawal, so a provider that takes it as an idempotency key
+// pays once even when this runs again after a crash between paying and marking paid.
+void PayRecorded(RouteContext& context, const Call& call, std::string_view playerId,
+                 const std::vector<PendingPayout>& payouts) {
+    for (const PendingPayout& payout : payouts) {
+        std::string payoutKey = fmt::format("{}:{}", playerId, payout.key);
+        TxStamp stamp{context.clock.NowMs(), std::string(call.requestId)};
+        eng::Result<bool> marked = context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
+            eng::Result<bool> first = tx.MarkWithdrawalPaid(payout.key);
+            if (!first) {
+                return first.error();
+            }
+            if (*first) {
+                return context.payout.Pay(payoutKey, payout.amountFen);
+            }
+            return {};
+        });
+        if (!marked) {
+            // The withdrawal stays recorded and unpaid; an operator's retry pays it by its key.
+            LogError("payout", "player={} {}: {}", ShortId(playerId), payout.key, marked.error().message);
+        }
+    }
+}
+
+}  // namespace
+
+std::string RecordReply(PlayerChange& change) {
+    protocol::RedPacketServerData& d = change.state.data;
+    d.redPacketMoney = FenToYuan(Take(change.tx.Balance(kAccounts[0])));
+    d.starMoney = FenToYuan(Take(change.tx.Balance(kAccounts[1])));
+    d.tixianTotal = FenToYuan(Take(change.tx.Balance(kAccounts[2])));
+    protocol::RedPacketServerData reply = d;
+    reply._id = change.tx.Player().id;
+    return protocol::ToJson(reply);
+}
+
+std::string ChangePlayer(const Call& call, RouteContext& context, std::string_view playerId,
+                         std::optional<bool> release, const ChangeBody& body) {
+    int64_t nowMs = context.clock.NowMs();
+    TxStamp stamp{nowMs, std::string(call.requestId)};
+    std::string reply;
+    std::vector<PendingPayout> payouts;
+    eng::Result<bool> found = context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
+        if (release && tx.Player().release != *release) {
+            throw Refusal(CloudErrorCode::UnknownPlayer,
+                          fmt::format("no {} player has this id", *release ? "release" : "test"));
+        }
+        eng::Result<PlayerState> state = ParsePlayerState(tx.Player().recordJson, context.rules, nowMs);
+        if (!state) {
+            return state.error();
+        }
+        state->data.extra.clear();  // extra speaks of one reply only (the wheel's spin).
+        ApplyTime(*state, context.rules, nowMs);
+        PlayerChange change{*state, tx, payouts};
+        std::optional<std::string> answer = body(change);
+        reply = answer ? std::move(*answer) : RecordReply(change);
+        state->data.isNew = false;  // Only the reply that created the player says so.
+        return tx.SaveRecord(SerializePlayerState(*state));
+    });
+    if (!found) {
+        throw std::runtime_error(found.error().message);
+    }
+    if (!*found) {
+        throw Refusal(CloudErrorCode::UnknownPlayer, "no player has this id");
+    }
+    PayRecorded(context, call, playerId, payouts);
+    return reply;
+}
+
+std::string RequireName(const Query& query, std::string_view param, size_t maxChars) {
+    std::string name = Require(query.Text(param, maxChars));
+    if (name.empty() || name.find_first_of("\"'\\<>") != std::string::npos) {
+        throw Refusal(CloudErrorCode::BadParameter,
+                      fmt::format("{}: expected 1 to {} characters without quotes, '\\', '<' or '>'", param,
+                                  maxChars));
+    }
+    return name;
+}
+
+std::string RequirePlayerId(const Query& query, std::string_view param) {
+    return Require(query.HexId(param));
+}
+
+}  // namespace srv::detail

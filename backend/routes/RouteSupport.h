@@ -1,0 +1,48 @@
+// RouteSupport: what the player and ranking handlers share: running a request's change of one
+// player as one transaction over its PlayerState, the record reply, and the checks of
+// free-text parameters. Internal to backend/routes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/routes/Routes.h"
+#include "backend/rules/PlayerState.h"
+
+namespace srv::detail {
+
+// A withdrawal recorded in a committed transaction, to be paid after it.
+struct PendingPayout {
+    std::string key;  // The withdrawal's key in the store: "ladder:3", "daily:19800:1".
+    int64_t amountFen = 0;
+};
+
+struct PlayerChange {
+    PlayerState& state;
+    PlayerTx& tx;
+    std::vector<PendingPayout>& payouts;  // Paid once the transaction has committed.
+};
+
+// Returns the reply text, or nullopt for the player's record after the change.
+using ChangeBody = std::function<std::optional<std::string>(PlayerChange& change)>;
+
+// Runs body for the player in one transaction after the day change, saves the state, answers its
+// reply, then pays what it recorded. Unknown ids, and players of the other release when
+// release is set, are refused as unknown_player.
+std::string ChangePlayer(const Call& call, RouteContext& context, std::string_view playerId,
+                         std::optional<bool> release, const ChangeBody& body);
+
+// The record as the client takes it: the id, and the money fields from the ledger.
+std::string RecordReply(PlayerChange& change);
+
+// A display or legal name: 1 to maxChars characters of valid UTF-8, without quotes, backslashes or
+// angle brackets (no name has them, and every client that renders one would have to escape them).
+std::string RequireName(const Query& query, std::string_view param, size_t maxChars);
+
+// A player's credential from a parameter, checked as 32 hex digits.
+std::string RequirePlayerId(const Query& query, std::string_view param);
+
+}  // namespace srv::detail

@@ -1,0 +1,73 @@
+// Services: the outside systems the routes call (WeChat's code exchange, the payout provider, the
+// national identity service) behind interfaces, with the local stand-ins this server ships.
+// A release configuration refuses the WeChat stand-in at start-up (ServerSettings). Every
+// implementation is safe from every worker thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Result.h"
+
+namespace srv {
+
+class WeChatExchange {
+public:
+    virtual ~WeChatExchange() = default;
+    // The WeChat account key of an authorization code; fails on a code WeChat would not take.
+    [[nodiscard]] virtual eng::Result<std::string> Exchange(std::string_view code) = 0;
+};
+
+// Accepts the desktop host's "dev:" codes (protocol/DevLoginCode.h); one code is one account.
+class LocalWeChatExchange final : public WeChatExchange {
+public:
+    eng::Result<std::string> Exchange(std::string_view code) override;
+};
+
+class PayoutGateway {
+public:
+    virtual ~PayoutGateway() = default;
+    // Pays amountFen to the player. payoutKey names the withdrawal; a real provider takes it as its
+    // idempotency key, so a repeated call with one key pays once.
+    [[nodiscard]] virtual eng::Result<void> Pay(std::string_view payoutKey, int64_t amountFen) = 0;
+};
+
+// Records each payout in memory (and the log) instead of paying.
+class LocalPayoutGateway final : public PayoutGateway {
+public:
+    eng::Result<void> Pay(std::string_view payoutKey, int64_t amountFen) override;
+    int64_t PaidFen(std::string_view payoutKey);  // 0 when never paid.
+
+private:
+    std::mutex mutex_;
+    std::map<std::string, int64_t, std::less<>> paid_;
+};
+
+class IdentityService {
+public:
+    virtual ~IdentityService() = default;
+    // True when the name and number belong together. Both are secrets: never log them.
+    [[nodiscard]] virtual eng::Result<bool> Verify(std::string_view name, std::string_view number) = 0;
+};
+
+// Accepts a name of 2 to 20 characters with a number that passes the GB 11643 check.
+class LocalIdentityService final : public IdentityService {
+public:
+    eng::Result<bool> Verify(std::string_view name, std::string_view number) override;
+};
+
+// HMAC-SHA256 of an identity number under this server's key, in hex: what the store keeps.
+class IdentityHasher {
+public:
+    // Reads the key from path, or makes a 32-byte key from OpenSSL's generator and writes it there (0600).
+    [[nodiscard]] static eng::Result<IdentityHasher> OpenKeyFile(const std::string& path);
+    std::string Hash(std::string_view number) const;
+
+private:
+    std::string key_;
+};
+
+}  // namespace srv

@@ -1,0 +1,195 @@
+// PlayerState: the day change, sign-in, ladder and record defaults.
+#include "backend/rules/PlayerState.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "backend/rules/Calendar.h"
+
+namespace srv {
+namespace {
+
+using nlohmann::json;
+
+void SetRuleNumbers(PlayerState& state, const Rules& rules) {
+    protocol::RedPacketServerData& d = state.data;
+    d.adInterval = static_cast<int>(rules.day.adIntervalSec);
+    d.ChaPingRate = static_cast<int>(rules.day.chaPingRate);
+    std::map<int, protocol::redPacketItem> ladder;
+    for (const auto& [level, step] : rules.ladder) {
+        ladder[static_cast<int>(level)] = {static_cast<int>(level),        FenToYuan(step.moneyFen),
+                                           static_cast<int>(step.stage),   static_cast<int>(step.adToday),
+                                           static_cast<int>(step.adTotal), static_cast<int>(step.signInDays)};
+    }
+    d.redPacket = std::move(ladder);
+    const LadderStep* step = CurrentStep(state, rules);
+    d.adTimesTodayTask = step ? static_cast<int>(step->adToday) : 0;
+    d.adTimesTotalTask = step ? static_cast<int>(step->adTotal) : 0;
+    d.isIn1Xian = d.regularLevel == static_cast<int>(rules.ladder.begin()->first);
+    for (const auto& [id, slot] : rules.daily.slots) {
+        d.dailyRewardDatas.try_emplace(static_cast<int>(id), protocol::DailyRewardData{static_cast<int>(id), 0});
+    }
+}
+
+}  // namespace
+
+float FenToYuan(int64_t fen) {
+    return static_cast<float>(static_cast<double>(fen) / 100.0);
+}
+
+PlayerState NewPlayerState(const Rules& rules, int64_t nowMs) {
+    PlayerState state;
+    protocol::RedPacketServerData& d = state.data;
+    d.isNew = true;
+    d.regularLevel = static_cast<int>(rules.ladder.begin()->first);
+    d.firstRedFree = rules.day.firstRedFree;
+    d.firstGiveUpFree = rules.day.firstGiveUpFree;
+    d.starFinishDate = std::to_string(DayStartMs(DayNumber(nowMs) + rules.star.periodDays));
+    d.regTime = std::to_string(nowMs);
+    SetRuleNumbers(state, rules);
+    return state;
+}
+
+eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& rules, int64_t nowMs) {
+    json stored = json::parse(text, nullptr, false);
+    if (!stored.is_object()) {
+        return eng::Fail("player record: not a JSON object");
+    }
+    if (!stored.contains("data")) {
+        return NewPlayerState(rules, nowMs);
+    }
+    PlayerState state;
+    std::string error;
+    std::optional<protocol::RedPacketServerData> data =
+        protocol::ParseRedPacketServerData(stored["data"].dump(), &error);
+    if (!data) {
+        return eng::Fail(fmt::format("player record: {}", error));
+    }
+    state.data = std::move(*data);
+    try {
+        const json& server = stored.at("server");
+        state.lastDay = server.value("lastDay", int64_t{-1});
+        state.lastSignDay = server.value("lastSignDay", int64_t{-1});
+        state.wheelResets = server.value("wheelResets", int64_t{-1});
+        state.wheelSeed = server.value("wheelSeed", int64_t{0});
+        state.endlessToday = server.value("endlessToday", int64_t{0});
+        state.flashRegistered = server.value("flashRegistered", std::vector<int64_t>{});
+        state.name = server.value("name", std::string());
+        for (const auto& [from, count] : server.value("grantsToday", json::object()).items()) {
+            state.grantsToday[std::stoll(from)] = count.get<int64_t>();
+        }
+    } catch (const std::exception& e) {
+        return eng::Fail(fmt::format("player record: server part: {}", e.what()));
+    }
+    return state;
+}
+
+std::string SerializePlayerState(const PlayerState& state) {
+    json grants = json::object();
+    for (const auto& [from, count] : state.grantsToday) {
+        grants[std::to_string(from)] = count;
+    }
+    protocol::RedPacketServerData data = state.data;
+    data._id.clear();  // The id lives in its column; one copy of a credential is enough.
+    json stored = {{"data", json::parse(protocol::ToJson(data))},
+                   {"server",
+                    {{"lastDay", state.lastDay},
+                     {"lastSignDay", state.lastSignDay},
+                     {"wheelResets", state.wheelResets},
+                     {"wheelSeed", state.wheelSeed},
+                     {"endlessToday", state.endlessToday},
+                     {"grantsToday", grants},
+                     {"flashRegistered", state.flashRegistered},
+                     {"name", state.name}}}};
+    return stored.dump();
+}
+
+void ApplyTime(PlayerState& state, const Rules& rules, int64_t nowMs) {
+    protocol::RedPacketServerData& d = state.data;
+    int64_t today = DayNumber(nowMs);
+    d.firstLoginToday = today != state.lastDay;
+    if (d.firstLoginToday) {
+        d.hasSignInToday = state.lastSignDay == today;
+        d.adTimesToday = 0;
+        d.dailyExp = 0;
+        d.dailyTiXianAds = static_cast<int>(rules.daily.videosPerDay);
+        for (auto& [id, slot] : d.dailyRewardDatas) {
+            slot.exp = 0;
+        }
+        state.grantsToday.clear();
+        state.flashRegistered.clear();
+        state.endlessToday = 0;
+        d.miaoShaFree = false;
+        // A run survives only if yesterday was signed; today's sign-in continues or restarts it.
+        if (state.lastSignDay < today - 1) {
+            d.lxSignInDays = 0;
+        }
+        d.lastLoginDate = std::to_string(nowMs);
+        state.lastDay = today;
+    }
+    std::vector<int> hours = rules.day.wheelResetHours;
+    int64_t resets = ResetCount(nowMs, hours);
+    if (resets != state.wheelResets) {
+        d.freeWheelTime = static_cast<int>(rules.day.freeWheelSpins);
+        state.wheelResets = resets;
+    }
+    int64_t starEnd = 0;
+    std::from_chars(d.starFinishDate.data(), d.starFinishDate.data() + d.starFinishDate.size(), starEnd);
+    d.starOpen = rules.star.open && nowMs < starEnd;
+    SetRuleNumbers(state, rules);
+}
+
+bool SignIn(PlayerState& state, int64_t nowMs) {
+    int64_t today = DayNumber(nowMs);
+    if (state.lastSignDay == today) {
+        return false;
+    }
+    protocol::RedPacketServerData& d = state.data;
+    d.lxSignInDays = state.lastSignDay == today - 1 ? d.lxSignInDays + 1 : 1;
+    d.signInDays += 1;
+    d.hasSignInToday = true;
+    d.lastSignDate = std::to_string(nowMs);
+    state.lastSignDay = today;
+    return true;
+}
+
+const LadderStep* CurrentStep(const PlayerState& state, const Rules& rules) {
+    auto it = rules.ladder.find(state.data.regularLevel);
+    return it == rules.ladder.end() ? nullptr : &it->second;
+}
+
+std::string WithdrawalRefusal(const PlayerState& state, const Rules& rules, int64_t balanceFen) {
+    const LadderStep* step = CurrentStep(state, rules);
+    const protocol::RedPacketServerData& d = state.data;
+    if (step == nullptr) {
+        return fmt::format("regularLevel {} is past the ladder", d.regularLevel);
+    }
+    if (d.stage - 1 < step->stage) {
+        return fmt::format("{} stages passed, the step needs {}", std::max(d.stage - 1, 0), step->stage);
+    }
+    if (d.signInDays < step->signInDays) {
+        return fmt::format("{} sign-in days, the step needs {}", d.signInDays, step->signInDays);
+    }
+    if (d.adTimesToday < step->adToday) {
+        return fmt::format("{} videos today, the step needs {}", d.adTimesToday, step->adToday);
+    }
+    if (d.adTimesTotal < step->adTotal) {
+        return fmt::format("{} videos in total, the step needs {}", d.adTimesTotal, step->adTotal);
+    }
+    if (balanceFen < step->moneyFen) {
+        return fmt::format("a balance of {} fen, the step needs {}", balanceFen, step->moneyFen);
+    }
+    return {};
+}
+
+void AdvanceLadder(PlayerState& state, const Rules& rules) {
+    auto next = rules.ladder.upper_bound(state.data.regularLevel);
+    // Past the top the player stays on the last step's level plus one, which CurrentStep refuses.
+    state.data.regularLevel =
+        next == rules.ladder.end() ? state.data.regularLevel + 1 : static_cast<int>(next->first);
+    SetRuleNumbers(state, rules);
+}
+
+}  // namespace srv

@@ -1,0 +1,57 @@
+// PlayerState: one player's record as the server keeps it: the record the client sees
+// (RedPacketServerData) and what only the server knows (the days it last saw, today's grant
+// counts, the wheel's resets). The rules below change it in memory; the routes load it from and
+// save it to the store inside one transaction. Money fields of the record are copies of the
+// ledger balances, set by the routes. Pure functions; any thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/rules/Rules.h"
+#include "engine/core/Result.h"
+#include "protocol/RedPacketServerData.h"
+
+namespace srv {
+
+struct PlayerState {
+    protocol::RedPacketServerData data;
+    int64_t lastDay = -1;       // Day number (UTC+8) of the last request.
+    int64_t lastSignDay = -1;   // Day number of the last sign-in.
+    int64_t wheelResets = -1;   // ResetCount of the wheel hours at the last request.
+    int64_t wheelSeed = 0;      // The sector of the last spin, 1..8; 0 before the first.
+    int64_t endlessToday = 0;   // Endless runs settled today.
+    std::map<int64_t, int64_t> grantsToday;  // By video purpose.
+    std::vector<int64_t> flashRegistered;    // Flash prize levels registered today.
+    std::string name;                        // The display name the rankings show.
+};
+
+// A new player's state at nowMs: ladder at its first step, star box from today.
+PlayerState NewPlayerState(const Rules& rules, int64_t nowMs);
+// The stored text: {"data": <record>, "server": {...}}. "{}" reads as a new player at nowMs.
+[[nodiscard]] eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& rules,
+                                                        int64_t nowMs);
+std::string SerializePlayerState(const PlayerState& state);
+
+// What every request does first: the day change at 00:00 UTC+8 (firstLoginToday, today's counts,
+// the sign-in run broken by a missed day), the wheel's free spins at each reset hour, the star box,
+// and the numbers the rules file sets in the record.
+void ApplyTime(PlayerState& state, const Rules& rules, int64_t nowMs);
+// Signs in for the day of nowMs; false when already signed in today.
+bool SignIn(PlayerState& state, int64_t nowMs);
+
+// The ladder step of the player's regularLevel; nullptr past the last step.
+const LadderStep* CurrentStep(const PlayerState& state, const Rules& rules);
+// Why the current step cannot be withdrawn with this balance; empty when it can.
+std::string WithdrawalRefusal(const PlayerState& state, const Rules& rules, int64_t balanceFen);
+// Moves to the next step and sets the video targets of it.
+void AdvanceLadder(PlayerState& state, const Rules& rules);
+
+// Yuan from fen, as the record shows money.
+float FenToYuan(int64_t fen);
+
+}  // namespace srv

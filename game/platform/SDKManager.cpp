@@ -1,0 +1,29 @@
+// SDKManager: the adapter singleton.
+#include "game/platform/SDKManager.h"
+
+#include <memory>
+
+#include "game/platform/SDKYLH.h"
+
+namespace game {
+namespace {
+
+std::unique_ptr<SDKCoreBase>& TheAdapter() {
+    static std::unique_ptr<SDKCoreBase> adapter;
+    return adapter;
+}
+
+}  // namespace
+
+SDKCoreBase& SDKManager::instance() {
+    if (!TheAdapter()) {
+        TheAdapter() = std::make_unique<SDKYLH>();
+    }
+    return *TheAdapter();
+}
+
+void SDKManager::ResetProcessState() {
+    TheAdapter().reset();
+}
+
+}  // namespace game

@@ -1,0 +1,310 @@
+// Model: part helpers, bounds and the template JSON writer of the toy generator.
+#include "tools/toys/Model.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/Quat.h"
+#include "engine/render/Mesh.h"
+
+namespace toys {
+namespace {
+
+Part Make(std::string name, std::string shape, std::string color, Vec3 pos, Vec3 scale) {
+    Part p;
+    p.name = std::move(name);
+    p.shape = std::move(shape);
+    p.color = std::move(color);
+    p.pos = pos;
+    p.scale = scale;
+    return p;
+}
+
+Box3 Posed(const Box3& local, Vec3 pos, Vec3 rot, Vec3 scale) {
+    const eng::Quat q = eng::Quat::Euler(rot);
+    Vec3 lo{1e9f, 1e9f, 1e9f};
+    Vec3 hi{-1e9f, -1e9f, -1e9f};
+    for (int corner = 0; corner < 8; ++corner) {
+        Vec3 c{local.center.x + local.size.x * ((corner & 1) ? 0.5f : -0.5f),
+               local.center.y + local.size.y * ((corner & 2) ? 0.5f : -0.5f),
+               local.center.z + local.size.z * ((corner & 4) ? 0.5f : -0.5f)};
+        Vec3 w = pos + q * Vec3::Scale(c, scale);
+        lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+        hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+    return {(lo + hi) * 0.5f, hi - lo};
+}
+
+bool IsPlainNumberArray(const Json& j) {
+    return j.is_array() && std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_primitive(); });
+}
+
+// One-line form; nlohmann's own dump for scalars keeps its shortest round-trip numbers.
+std::string Inline(const Json& j) {
+    if (j.is_object()) {
+        std::string out = "{";
+        bool first = true;
+        for (const auto& [key, value] : j.items()) {
+            out += first ? "" : ", ";
+            out += Json(key).dump() + ": " + Inline(value);
+            first = false;
+        }
+        return out + "}";
+    }
+    if (j.is_array()) {
+        std::string out = "[";
+        for (size_t i = 0; i < j.size(); ++i) {
+            out += (i > 0 ? ", " : "") + Inline(j[i]);
+        }
+        return out + "]";
+    }
+    return j.dump();
+}
+
+void Write(const Json& j, int indent, std::string& out) {
+    constexpr size_t kLineLimit = 100;
+    const std::string inlineForm = Inline(j);
+    if (j.is_primitive() || inlineForm.size() + static_cast<size_t>(indent) <= kLineLimit ||
+        IsPlainNumberArray(j)) {
+        out += inlineForm;
+        return;
+    }
+    const std::string pad(static_cast<size_t>(indent + 2), ' ');
+    if (j.is_object()) {
+        out += "{\n";
+        size_t i = 0;
+        for (const auto& [key, value] : j.items()) {
+            out += pad + Json(key).dump() + ": ";
+            Write(value, indent + 2, out);
+            out += (++i < j.size() ? ",\n" : "\n");
+        }
+        out += std::string(static_cast<size_t>(indent), ' ') + "}";
+        return;
+    }
+    out += "[\n";
+    for (size_t i = 0; i < j.size(); ++i) {
+        out += pad;
+        Write(j[i], indent + 2, out);
+        out += (i + 1 < j.size() ? ",\n" : "\n");
+    }
+    out += std::string(static_cast<size_t>(indent), ' ') + "]";
+}
+
+}  // namespace
+
+Part Sphere(std::string name, std::string color, Vec3 pos, Vec3 scale, int segments, int rings) {
+    Part p = Make(std::move(name), "sphere", std::move(color), pos, scale);
+    p.segments = segments;
+    p.rings = rings;
+    return p;
+}
+
+Part Cylinder(std::string name, std::string color, Vec3 pos, Vec3 scale, int segments) {
+    Part p = Make(std::move(name), "cylinder", std::move(color), pos, scale);
+    p.segments = segments;
+    return p;
+}
+
+Part Cone(std::string name, std::string color, Vec3 pos, Vec3 scale, int segments) {
+    Part p = Make(std::move(name), "cone", std::move(color), pos, scale);
+    p.segments = segments;
+    return p;
+}
+
+Part Cube(std::string name, std::string color, Vec3 pos, Vec3 scale) {
+    return Make(std::move(name), "box", std::move(color), pos, scale);
+}
+
+Part RoundedCube(std::string name, std::string color, Vec3 pos, Vec3 scale, float radius) {
+    Part p = Make(std::move(name), "roundedbox", std::move(color), pos, scale);
+    p.radius = radius;
+    p.steps = 1;
+    return p;
+}
+
+Part Capsule(std::string name, std::string color, Vec3 pos, Vec3 scale, int segments, int rings) {
+    Part p = Make(std::move(name), "capsule", std::move(color), pos, scale);
+    p.segments = segments;
+    p.rings = rings;
+    return p;
+}
+
+Part Torus(std::string name, std::string color, Vec3 pos, Vec3 scale, float radius, float tube, int segments,
+           int sides) {
+    Part p = Make(std::move(name), "torus", std::move(color), pos, scale);
+    p.radius = radius;
+    p.tube = tube;
+    p.segments = segments;
+    p.sides = sides;
+    return p;
+}
+
+Part Quad(std::string name, std::string color, Vec3 pos, Vec3 scale) {
+    return Make(std::move(name), "quad", std::move(color), pos, scale);
+}
+
+Box3 UnitBounds(const Part& part) {
+    if (part.shape == "capsule") {
+        return {{}, {1, 2, 1}};
+    }
+    if (part.shape == "torus") {
+        const float outer = 2 * (part.radius + part.tube);
+        return {{}, {outer, 2 * part.tube, outer}};
+    }
+    if (part.shape == "quad") {
+        return {{}, {1, 1, 0}};
+    }
+    if (part.shape == "plane") {
+        return {{}, {1, 0, 1}};
+    }
+    return {{}, {1, 1, 1}};
+}
+
+Box3 PosedBounds(const Part& part) {
+    return Posed(UnitBounds(part), part.pos, part.rot, part.scale);
+}
+
+Box3 FittedCollider(const Part& part) {
+    Box3 local = UnitBounds(part);
+    // A box as wide as a round part would hold it on its corners above the table.
+    if (part.shape == "sphere") {
+        local.size = local.size * 0.88f;
+    } else if (part.shape == "cylinder" || part.shape == "capsule" || part.shape == "torus") {
+        local.size.x *= 0.92f;
+        local.size.z *= 0.92f;
+    } else if (part.shape == "cone") {
+        local.size.x *= 0.7f;
+        local.size.z *= 0.7f;
+    }
+    return Posed(local, part.pos, part.rot, part.scale);
+}
+
+int TriangleCount(const Part& part) {
+    std::shared_ptr<const eng::Mesh> mesh;
+    if (part.shape == "sphere") {
+        mesh = eng::Meshes::Sphere(part.segments, part.rings);
+    } else if (part.shape == "cylinder") {
+        mesh = eng::Meshes::Cylinder(part.segments);
+    } else if (part.shape == "cone") {
+        mesh = eng::Meshes::Cone(part.segments);
+    } else if (part.shape == "capsule") {
+        mesh = eng::Meshes::Capsule(part.segments, part.rings);
+    } else if (part.shape == "torus") {
+        mesh = eng::Meshes::Torus(part.radius, part.tube, part.segments, part.sides);
+    } else if (part.shape == "roundedbox") {
+        mesh = eng::Meshes::RoundedBox(part.radius, part.steps);
+    } else {
+        mesh = eng::Meshes::ByName(part.shape);
+    }
+    return mesh ? mesh->TriangleCount() : 0;
+}
+
+double Round(double v) {
+    double r = std::round(v * 10000.0) / 10000.0;
+    return r == 0 ? 0.0 : r;
+}
+
+Json Vec(Vec3 v) {
+    Json out = Json::array();
+    for (float c : {v.x, v.y, v.z}) {
+        double r = Round(c);
+        if (r == std::floor(r) && std::abs(r) < 1e6) {
+            out.push_back(static_cast<int64_t>(r));
+        } else {
+            out.push_back(r);
+        }
+    }
+    return out;
+}
+
+Json TransformJson(Vec3 pos, Vec3 rot, Vec3 scale) {
+    Json t = Json::object();
+    if (Round(pos.x) != 0 || Round(pos.y) != 0 || Round(pos.z) != 0) {
+        t["position"] = Vec(pos);
+    }
+    if (Round(rot.x) != 0 || Round(rot.y) != 0 || Round(rot.z) != 0) {
+        t["rotation"] = Vec(rot);
+    }
+    if (Round(scale.x) != 1 || Round(scale.y) != 1 || Round(scale.z) != 1) {
+        t["scale"] = Vec(scale);
+    }
+    return t.empty() ? Json() : t;
+}
+
+Json MeshRendererJson(const Part& part) {
+    Json mesh;
+    if (part.shape == "box" || part.shape == "quad" || part.shape == "plane") {
+        mesh = part.shape;
+    } else {
+        mesh = Json::object();
+        mesh["shape"] = part.shape;
+        if (part.shape == "roundedbox") {
+            mesh["radius"] = Round(part.radius);
+            mesh["steps"] = part.steps;
+        } else {
+            mesh["segments"] = part.segments;
+        }
+        if (part.shape == "sphere" || part.shape == "capsule") {
+            mesh["rings"] = part.rings;
+        }
+        if (part.shape == "torus") {
+            mesh["sides"] = part.sides;
+            mesh["radius"] = Round(part.radius);
+            mesh["tube"] = Round(part.tube);
+        }
+    }
+    Json material = Json::object();
+    if (part.unlit) {
+        material["shader"] = "Unlit";
+    }
+    material["color"] = part.color;
+    Json renderer = Json::object();
+    renderer["type"] = "MeshRenderer";
+    renderer["mesh"] = mesh;
+    renderer["material"] = material;
+    return renderer;
+}
+
+Json BoxColliderJson(const Box3& box, bool trigger) {
+    Json c = Json::object();
+    c["type"] = "BoxCollider";
+    if (Round(box.center.x) != 0 || Round(box.center.y) != 0 || Round(box.center.z) != 0) {
+        c["center"] = Vec(box.center);
+    }
+    c["size"] = Vec(box.size);
+    if (trigger) {
+        c["isTrigger"] = true;
+    }
+    return c;
+}
+
+Json Node(const std::string& name, const std::string& layer, Vec3 pos, Vec3 rot, Vec3 scale, Json components,
+          Json children) {
+    Json node = Json::object();
+    node["name"] = name;
+    if (!layer.empty()) {
+        node["layer"] = layer;
+    }
+    if (Json t = TransformJson(pos, rot, scale); !t.is_null()) {
+        node["transform"] = t;
+    }
+    if (!components.empty()) {
+        node["components"] = std::move(components);
+    }
+    if (!children.empty()) {
+        node["children"] = std::move(children);
+    }
+    return node;
+}
+
+Json PartNode(const Part& part, const std::string& layer) {
+    return Node(part.name, layer, part.pos, part.rot, part.scale, Json::array({MeshRendererJson(part)}));
+}
+
+std::string Format(const Json& value) {
+    std::string out;
+    Write(value, 0, out);
+    return out + "\n";
+}
+
+}  // namespace toys
