@@ -31,7 +31,8 @@ public:
     bool Bool(std::string_view key, bool fallback);
     std::string String(std::string_view key, std::string fallback);
     // A list of integers, each in [min, max]; fallback when absent.
-    std::vector<int64_t> IntList(std::string_view key, std::vector<int64_t> fallback, int64_t min, int64_t max);
+    std::vector<int64_t> IntList(std::string_view key, std::vector<int64_t> fallback, int64_t min,
+                                 int64_t max);
     // The member as an object to read from; an empty object when absent.
     JsonFields Object(std::string_view key);
     bool Has(std::string_view key) const { return value_.contains(key); }

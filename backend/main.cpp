@@ -158,7 +158,8 @@ int Run(const std::vector<std::string>& args) {
     LocalPayoutGateway payout;
     LocalIdentityService identity;
     LogWarn("server", "payouts and identity checks go to the local stand-ins");
-    eng::Result<IdentityHasher> identityHasher = IdentityHasher::OpenKeyFile(settings.dataDir + "/identity.key");
+    eng::Result<IdentityHasher> identityHasher =
+        IdentityHasher::OpenKeyFile(settings.dataDir + "/identity.key");
     if (!identityHasher) {
         return cannotStart(identityHasher.error().message);
     }

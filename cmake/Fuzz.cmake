@@ -42,3 +42,9 @@ add_test(NAME backend.fuzz.QueryDispatch
                  "${CMAKE_SOURCE_DIR}/fuzz/corpus/query_dispatch" "${CMAKE_SOURCE_DIR}/fuzz/query_dispatch.dict"
                  "${CMAKE_BINARY_DIR}/fuzz/artifacts" ${BRIGHTLAKE_FUZZ_SECONDS})
 set_tests_properties(backend.fuzz.QueryDispatch PROPERTIES LABELS backend TIMEOUT 300)
+
+add_test(NAME game.fuzz.BridgeMessage
+         COMMAND "${CMAKE_SOURCE_DIR}/fuzz/run-fuzz.sh" "${CMAKE_BINARY_DIR}/fuzz/bridge_message_fuzz"
+                 "${CMAKE_SOURCE_DIR}/fuzz/corpus/bridge_message" "${CMAKE_SOURCE_DIR}/fuzz/bridge_message.dict"
+                 "${CMAKE_BINARY_DIR}/fuzz/artifacts" 20)
+set_tests_properties(game.fuzz.BridgeMessage PROPERTIES LABELS fuzz TIMEOUT 300)

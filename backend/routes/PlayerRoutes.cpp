@@ -62,7 +62,8 @@ std::optional<std::string> AddMoney(const Call& call, RouteContext& context, Pla
     int64_t from = Require(call.query.Int("from", 1, kMaxPurpose));
     auto rule = context.rules.grants.find(from);
     if (rule == context.rules.grants.end()) {
-        throw Refusal(CloudErrorCode::BadParameter, fmt::format("from: no cash grant for video purpose {}", from));
+        throw Refusal(CloudErrorCode::BadParameter,
+                      fmt::format("from: no cash grant for video purpose {}", from));
     }
     const GrantRule& grant = rule->second;
     int64_t& count = change.state.grantsToday[from];
@@ -150,7 +151,8 @@ std::optional<std::string> ZhengDianTiXian(const Call& call, RouteContext& conte
     if (paid) {
         CountVideo(change);
     }
-    return nlohmann::json{{"success", paid}, {"level", level}, {"money", paid ? FenToYuan(prize->amountFen) : 0.0f}}
+    return nlohmann::json{
+        {"success", paid}, {"level", level}, {"money", paid ? FenToYuan(prize->amountFen) : 0.0f}}
         .dump();
 }
 
@@ -175,7 +177,8 @@ std::optional<std::string> DoCertification(const Call& call, RouteContext& conte
         throw std::runtime_error(claim.error().message);
     }
     if (*claim == IdentityClaim::HeldByOther && context.rules.oneIdentityPerPlayer) {
-        LogInfo("identity", "player={}: the number is certified for another player", ShortId(change.tx.Player().id));
+        LogInfo("identity", "player={}: the number is certified for another player",
+                ShortId(change.tx.Player().id));
         return std::nullopt;
     }
     change.state.data.certificated = true;

@@ -24,16 +24,17 @@ void PayRecorded(RouteContext& context, const Call& call, std::string_view playe
     for (const PendingPayout& payout : payouts) {
         std::string payoutKey = fmt::format("{}:{}", playerId, payout.key);
         TxStamp stamp{context.clock.NowMs(), std::string(call.requestId)};
-        eng::Result<bool> marked = context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
-            eng::Result<bool> first = tx.MarkWithdrawalPaid(payout.key);
-            if (!first) {
-                return first.error();
-            }
-            if (*first) {
-                return context.payout.Pay(payoutKey, payout.amountFen);
-            }
-            return {};
-        });
+        eng::Result<bool> marked =
+            context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
+                eng::Result<bool> first = tx.MarkWithdrawalPaid(payout.key);
+                if (!first) {
+                    return first.error();
+                }
+                if (*first) {
+                    return context.payout.Pay(payoutKey, payout.amountFen);
+                }
+                return {};
+            });
         if (!marked) {
             // The withdrawal stays recorded and unpaid; an operator's retry pays it by its key.
             LogError("payout", "player={} {}: {}", ShortId(playerId), payout.key, marked.error().message);
@@ -59,23 +60,24 @@ std::string ChangePlayer(const Call& call, RouteContext& context, std::string_vi
     TxStamp stamp{nowMs, std::string(call.requestId)};
     std::string reply;
     std::vector<PendingPayout> payouts;
-    eng::Result<bool> found = context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
-        if (release && tx.Player().release != *release) {
-            throw Refusal(CloudErrorCode::UnknownPlayer,
-                          fmt::format("no {} player has this id", *release ? "release" : "test"));
-        }
-        eng::Result<PlayerState> state = ParsePlayerState(tx.Player().recordJson, context.rules, nowMs);
-        if (!state) {
-            return state.error();
-        }
-        state->data.extra.clear();  // extra speaks of one reply only (the wheel's spin).
-        ApplyTime(*state, context.rules, nowMs);
-        PlayerChange change{*state, tx, payouts};
-        std::optional<std::string> answer = body(change);
-        reply = answer ? std::move(*answer) : RecordReply(change);
-        state->data.isNew = false;  // Only the reply that created the player says so.
-        return tx.SaveRecord(SerializePlayerState(*state));
-    });
+    eng::Result<bool> found =
+        context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
+            if (release && tx.Player().release != *release) {
+                throw Refusal(CloudErrorCode::UnknownPlayer,
+                              fmt::format("no {} player has this id", *release ? "release" : "test"));
+            }
+            eng::Result<PlayerState> state = ParsePlayerState(tx.Player().recordJson, context.rules, nowMs);
+            if (!state) {
+                return state.error();
+            }
+            state->data.extra.clear();  // extra speaks of one reply only (the wheel's spin).
+            ApplyTime(*state, context.rules, nowMs);
+            PlayerChange change{*state, tx, payouts};
+            std::optional<std::string> answer = body(change);
+            reply = answer ? std::move(*answer) : RecordReply(change);
+            state->data.isNew = false;  // Only the reply that created the player says so.
+            return tx.SaveRecord(SerializePlayerState(*state));
+        });
     if (!found) {
         throw std::runtime_error(found.error().message);
     }
@@ -89,9 +91,9 @@ std::string ChangePlayer(const Call& call, RouteContext& context, std::string_vi
 std::string RequireName(const Query& query, std::string_view param, size_t maxChars) {
     std::string name = Require(query.Text(param, maxChars));
     if (name.empty() || name.find_first_of("\"'\\<>") != std::string::npos) {
-        throw Refusal(CloudErrorCode::BadParameter,
-                      fmt::format("{}: expected 1 to {} characters without quotes, '\\', '<' or '>'", param,
-                                  maxChars));
+        throw Refusal(
+            CloudErrorCode::BadParameter,
+            fmt::format("{}: expected 1 to {} characters without quotes, '\\', '<' or '>'", param, maxChars));
     }
     return name;
 }

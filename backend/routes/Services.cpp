@@ -52,7 +52,8 @@ eng::Result<IdentityHasher> IdentityHasher::OpenKeyFile(const std::string& path)
         text << in.rdbuf();
         hasher.key_ = text.str();
         if (hasher.key_.size() != 32) {
-            return eng::Fail(fmt::format("identity key '{}': expected 32 bytes, found {}", path, hasher.key_.size()));
+            return eng::Fail(
+                fmt::format("identity key '{}': expected 32 bytes, found {}", path, hasher.key_.size()));
         }
         return hasher;
     }

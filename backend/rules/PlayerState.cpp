@@ -29,7 +29,8 @@ void SetRuleNumbers(PlayerState& state, const Rules& rules) {
     d.adTimesTotalTask = step ? static_cast<int>(step->adTotal) : 0;
     d.isIn1Xian = d.regularLevel == static_cast<int>(rules.ladder.begin()->first);
     for (const auto& [id, slot] : rules.daily.slots) {
-        d.dailyRewardDatas.try_emplace(static_cast<int>(id), protocol::DailyRewardData{static_cast<int>(id), 0});
+        d.dailyRewardDatas.try_emplace(static_cast<int>(id),
+                                       protocol::DailyRewardData{static_cast<int>(id), 0});
     }
 }
 
@@ -77,7 +78,10 @@ eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& ru
         state.endlessToday = server.value("endlessToday", int64_t{0});
         state.flashRegistered = server.value("flashRegistered", std::vector<int64_t>{});
         state.name = server.value("name", std::string());
-        for (const auto& [from, count] : server.value("grantsToday", json::object()).items()) {
+        state.rankPeriod = server.value("rankPeriod", int64_t{0});
+        state.trophies = server.value("trophies", int64_t{0});
+        json grants = server.value("grantsToday", json::object());
+        for (const auto& [from, count] : grants.items()) {
             state.grantsToday[std::stoll(from)] = count.get<int64_t>();
         }
     } catch (const std::exception& e) {
@@ -102,7 +106,9 @@ std::string SerializePlayerState(const PlayerState& state) {
                      {"endlessToday", state.endlessToday},
                      {"grantsToday", grants},
                      {"flashRegistered", state.flashRegistered},
-                     {"name", state.name}}}};
+                     {"name", state.name},
+                     {"rankPeriod", state.rankPeriod},
+                     {"trophies", state.trophies}}}};
     return stored.dump();
 }
 

@@ -20,14 +20,16 @@ namespace srv {
 
 struct PlayerState {
     protocol::RedPacketServerData data;
-    int64_t lastDay = -1;       // Day number (UTC+8) of the last request.
-    int64_t lastSignDay = -1;   // Day number of the last sign-in.
-    int64_t wheelResets = -1;   // ResetCount of the wheel hours at the last request.
-    int64_t wheelSeed = 0;      // The sector of the last spin, 1..8; 0 before the first.
-    int64_t endlessToday = 0;   // Endless runs settled today.
+    int64_t lastDay = -1;                    // Day number (UTC+8) of the last request.
+    int64_t lastSignDay = -1;                // Day number of the last sign-in.
+    int64_t wheelResets = -1;                // ResetCount of the wheel hours at the last request.
+    int64_t wheelSeed = 0;                   // The sector of the last spin, 1..8; 0 before the first.
+    int64_t endlessToday = 0;                // Endless runs settled today.
     std::map<int64_t, int64_t> grantsToday;  // By video purpose.
     std::vector<int64_t> flashRegistered;    // Flash prize levels registered today.
     std::string name;                        // The display name the rankings show.
+    int64_t rankPeriod = 0;                  // The ranking period of `trophies`.
+    int64_t trophies = 0;                    // In rankPeriod; mirrors the store's ranking row.
 };
 
 // A new player's state at nowMs: ladder at its first step, star box from today.

@@ -153,7 +153,8 @@ void ReadDay(JsonFields& top, Rules& rules) {
     JsonFields day = top.Object("day");
     DayRule& d = rules.day;
     d.freeWheelSpins = day.Int("freeWheelSpins", d.freeWheelSpins, 0, 1000);
-    d.wheelResetHours = Hours(day.IntList("wheelResetHours", Widen(d.wheelResetHours), 0, 23), "day.wheelResetHours");
+    d.wheelResetHours =
+        Hours(day.IntList("wheelResetHours", Widen(d.wheelResetHours), 0, 23), "day.wheelResetHours");
     d.wheelSectorFen = day.IntList("wheelSectorFen", d.wheelSectorFen, 0, 100'000'000);
     if (d.wheelSectorFen.size() != 8) {
         throw JsonFieldError("day.wheelSectorFen: expected 8 amounts, one per sector");
@@ -176,8 +177,10 @@ ojson ToJson(const Rules& rules) {
     }
     ojson ladder = ojson::object();
     for (const auto& [level, s] : rules.ladder) {
-        ladder[std::to_string(level)] = {{"moneyFen", s.moneyFen},  {"stage", s.stage},
-                                         {"adToday", s.adToday},    {"adTotal", s.adTotal},
+        ladder[std::to_string(level)] = {{"moneyFen", s.moneyFen},
+                                         {"stage", s.stage},
+                                         {"adToday", s.adToday},
+                                         {"adTotal", s.adTotal},
                                          {"signInDays", s.signInDays}};
     }
     ojson prizes = ojson::object();
@@ -195,11 +198,13 @@ ojson ToJson(const Rules& rules) {
     ladder["_comment"] = "Withdrawal ladder by regularLevel: the conditions and the amount of each step.";
     const DayRule& d = rules.day;
     return {
-        {"_comment", "Brightlake server rules. Read once at start-up: restart the server after an edit. "
-                     "Money is in fen (0.01 yuan); days change at 00:00 UTC+8."},
+        {"_comment",
+         "Brightlake server rules. Read once at start-up: restart the server after an edit. "
+         "Money is in fen (0.01 yuan); days change at 00:00 UTC+8."},
         {"ranking",
-         {{"_comment", "Ranking periods: periodDays days each, the first starting at 00:00 UTC+8 of firstDay. "
-                       "freeEndlessPerDay: free endless starts per day (trophyCount)."},
+         {{"_comment",
+           "Ranking periods: periodDays days each, the first starting at 00:00 UTC+8 of firstDay. "
+           "freeEndlessPerDay: free endless starts per day (trophyCount)."},
           {"periodDays", rules.ranking.periodDays},
           {"firstDay", "2024-01-01"},
           {"freeEndlessPerDay", rules.freeEndlessPerDay},

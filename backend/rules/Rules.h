@@ -43,8 +43,8 @@ struct VersionRule {
 };
 
 struct DayRule {
-    int64_t freeWheelSpins = 3;                  // Given at each reset hour.
-    std::vector<int> wheelResetHours{0, 12, 18};  // UTC+8, ascending.
+    int64_t freeWheelSpins = 3;                                              // Given at each reset hour.
+    std::vector<int> wheelResetHours{0, 12, 18};                             // UTC+8, ascending.
     std::vector<int64_t> wheelSectorFen{10, 20, 30, 50, 80, 100, 150, 200};  // Sector 1..8.
     int64_t adIntervalSec = 5;
     int64_t chaPingRate = 30;  // Percent.
@@ -78,11 +78,11 @@ struct DailyRewardRule {
 };
 
 struct Rules {
-    RankPeriodRule ranking;  // "ranking": {"periodDays": 7, "firstDay": "2024-01-01", ...}
-    int64_t freeEndlessPerDay = 2;  // "ranking.freeEndlessPerDay": trophyCount at the day's start.
-    int64_t richListSize = 50;      // "ranking.richListSize"
-    std::map<int64_t, GrantRule> grants;     // By video purpose.
-    std::map<int64_t, LadderStep> ladder;    // By level, from 1.
+    RankPeriodRule ranking;                // "ranking": {"periodDays": 7, "firstDay": "2024-01-01", ...}
+    int64_t freeEndlessPerDay = 2;         // "ranking.freeEndlessPerDay": trophyCount at the day's start.
+    int64_t richListSize = 50;             // "ranking.richListSize"
+    std::map<int64_t, GrantRule> grants;   // By video purpose.
+    std::map<int64_t, LadderStep> ladder;  // By level, from 1.
     VersionRule version;
     DayRule day;
     StarRule star;

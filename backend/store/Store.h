@@ -83,7 +83,8 @@ public:
     // The reply saved with SaveMesidReply for this mesid; nullopt for an unseen mesid or none saved.
     [[nodiscard]] virtual eng::Result<std::optional<std::string>> FindMesidReply(std::string_view mesid) = 0;
     // Keeps the reply of a mesid marked in this transaction, so a repeat answers the same.
-    [[nodiscard]] virtual eng::Result<void> SaveMesidReply(std::string_view mesid, std::string_view reply) = 0;
+    [[nodiscard]] virtual eng::Result<void> SaveMesidReply(std::string_view mesid,
+                                                           std::string_view reply) = 0;
     // Adds trophies (> 0) to the player's row of a ranking period; returns the period's total.
     [[nodiscard]] virtual eng::Result<int64_t> AddTrophies(int64_t period, int64_t trophies) = 0;
     // True once per period for a player with a row in it; false when already claimed or unranked.
@@ -122,8 +123,8 @@ public:
     [[nodiscard]] virtual eng::Result<std::vector<RankRow>> TopOfPeriod(int64_t period, bool release,
                                                                         int limit) = 0;
     // The players of one release with the largest balances of an account, largest first.
-    [[nodiscard]] virtual eng::Result<std::vector<BalanceRow>> TopByBalance(std::string_view kind, bool release,
-                                                                            int limit) = 0;
+    [[nodiscard]] virtual eng::Result<std::vector<BalanceRow>> TopByBalance(std::string_view kind,
+                                                                            bool release, int limit) = 0;
     // The player's place (1 = best) in that order; nullopt without a row in the period.
     [[nodiscard]] virtual eng::Result<std::optional<int64_t>> RankOf(std::string_view playerId,
                                                                      int64_t period) = 0;

@@ -15,6 +15,7 @@
 #include "engine/app/Screen.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/TextInput.h"
 
 namespace eng {
 namespace {
@@ -174,9 +175,17 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowDef& def) {
 }
 
 void Window::PumpEvents() {
+    // SDL delivers typed text (Chinese through the input method too) only while text input is on,
+    // and on a phone that is also what shows the keyboard: follow the focused input field.
+    if (TextInput::IsActive() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        TextInput::IsActive() ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         switch (e.type) {
+            case SDL_TEXTINPUT:
+                TextInput::QueueText(e.text.text);
+                break;
             case SDL_QUIT:
                 impl_->closeRequested = true;
                 if (FrameLoop* loop = FrameLoop::Current()) {

@@ -5,7 +5,9 @@
 
 namespace eng {
 
-void TextInput::QueueText(std::string utf8) { queued_ += utf8; }
+void TextInput::QueueText(std::string utf8) {
+    queued_ += utf8;
+}
 
 void TextInput::BeginFrame() {
     frameText_ = std::exchange(queued_, std::string());

@@ -13,8 +13,8 @@ public:
     static void Stop() { active_ = false; }
     static bool IsActive() { return active_; }
 
-    static void QueueText(std::string utf8);  // Platform side: appended in arrival order.
-    static void BeginFrame();                 // Moves the queued text into FrameText.
+    static void QueueText(std::string utf8);                      // Platform side: appended in arrival order.
+    static void BeginFrame();                                     // Moves the queued text into FrameText.
     static const std::string& FrameText() { return frameText_; }  // Valid until the next BeginFrame.
     static void Reset();
 

@@ -4,9 +4,9 @@
 #include <map>
 
 #include "engine/core/Log.h"
-#include "engine/ui/Canvas.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/ui/Canvas.h"
 
 namespace eng {
 namespace {

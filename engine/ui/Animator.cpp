@@ -115,6 +115,7 @@ Result<AnimatorState> AnimatorState::FromJson(const nlohmann::json& j) {
 }
 
 void Animator::AddState(AnimatorState state) {
+    std::erase(builtInNames_, state.name);
     int i = Find(state.name);
     if (i >= 0) {
         states_[i] = std::move(state);
@@ -143,23 +144,45 @@ void Animator::AddBuiltInStates(std::string_view scaleTarget) {
     // The pop: from 0.6 with OutBack's overshoot (about 4 % past full size at 0.6 of the way),
     // while the alpha comes in over the first 0.15 s so the small first frames are already faint.
     std::vector<AnimatorState> builtIns = {
-        {std::string(UIAnimHash::kPopUpIdle), 0, false, "",
+        {std::string(UIAnimHash::kPopUpIdle),
+         0,
+         false,
+         "",
          {MakeTrack(target, P::Scale, Ease::Linear, {{0, {1, 0}}}),
           MakeTrack("", P::Alpha, Ease::Linear, {{0, {1, 0}}})}},
-        {std::string(UIAnimHash::kPopUpIn), 0.25f, false, std::string(UIAnimHash::kPopUpIdle),
+        {std::string(UIAnimHash::kPopUpIn),
+         0.25f,
+         false,
+         std::string(UIAnimHash::kPopUpIdle),
          {MakeTrack(target, P::Scale, Ease::OutBack, {{0, {0.6f, 0}}, {0.25f, {1, 0}}}),
           MakeTrack("", P::Alpha, Ease::OutQuad, {{0, {0, 0}}, {0.15f, {1, 0}}})}},
-        {std::string(UIAnimHash::kPopUpOut), 0.15f, false, std::string(UIAnimHash::kFinished),
+        {std::string(UIAnimHash::kPopUpOut),
+         0.15f,
+         false,
+         std::string(UIAnimHash::kFinished),
          {MakeTrack(target, P::Scale, Ease::InQuad, {{0, {1, 0}}, {0.15f, {0.8f, 0}}}),
           MakeTrack("", P::Alpha, Ease::InQuad, {{0, {1, 0}}, {0.15f, {0, 0}}})}},
         {std::string(UIAnimHash::kFinished), 0, false, "", {}},
-        {std::string(UIAnimHash::kArrowShake), 0.8f, true, "",
+        {std::string(UIAnimHash::kArrowShake),
+         0.8f,
+         true,
+         "",
          {MakeTrack("", P::Position, Ease::InOutSine, {{0, {0, 0}}, {0.4f, {0, 16}}, {0.8f, {0, 0}}})}},
-        {std::string(UIAnimHash::kArrowIdle), 0, false, "", {MakeTrack("", P::Position, Ease::Linear, {{0, {0, 0}}})}},
+        {std::string(UIAnimHash::kArrowIdle),
+         0,
+         false,
+         "",
+         {MakeTrack("", P::Position, Ease::Linear, {{0, {0, 0}}})}},
     };
     for (AnimatorState& s : builtIns) {
-        if (Find(s.name) < 0) {
+        int i = Find(s.name);
+        bool wasBuiltIn =
+            std::find(builtInNames_.begin(), builtInNames_.end(), s.name) != builtInNames_.end();
+        if (i < 0) {
+            builtInNames_.push_back(s.name);
             states_.push_back(std::move(s));
+        } else if (wasBuiltIn) {
+            states_[i] = std::move(s);
         }
     }
 }
@@ -185,13 +208,16 @@ void Animator::Pose(const AnimatorState& state, float timeSec) {
     for (const AnimTrack& track : state.tracks) {
         Transform* t = track.path.empty() ? GetTransform() : GetTransform()->Find(track.path);
         if (t == nullptr) {
-            ENG_LOG_WARN_EVERY(5.0, "ui", "Animator '{}': state '{}': no child '{}'", Name(), state.name, track.path);
+            ENG_LOG_WARN_EVERY(5.0, "ui", "Animator '{}': state '{}': no child '{}'", Name(), state.name,
+                               track.path);
             continue;
         }
         Vec2 v = track.Sample(timeSec);
         GameObject* obj = t->GetGameObject();
         switch (track.property) {
-            case AnimProperty::Scale: t->SetLocalScale({v.x, v.x, t->LocalScale().z}); break;
+            case AnimProperty::Scale:
+                t->SetLocalScale({v.x, v.x, t->LocalScale().z});
+                break;
             case AnimProperty::Alpha: {
                 CanvasGroup* group = obj->GetComponent<CanvasGroup>();
                 if (group == nullptr) {

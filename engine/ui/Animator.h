@@ -38,8 +38,8 @@ struct AnimKey {
 struct AnimTrack {
     std::string path;  // Child below the animated object; empty: the object.
     AnimProperty property = AnimProperty::Scale;
-    Ease ease = Ease::Linear;  // Between each pair of keys.
-    std::vector<AnimKey> keys;  // Ascending time.
+    Ease ease = Ease::Linear;          // Between each pair of keys.
+    std::vector<AnimKey> keys;         // Ascending time.
     Vec2 Sample(float timeSec) const;  // Clamped to the first and last keys.
 };
 
@@ -60,10 +60,11 @@ public:
     float speed = 1;
     std::string defaultState;  // Played on enable; empty: none until Play.
 
-    void AddState(AnimatorState state);  // Replaces a state of the same name.
+    void AddState(AnimatorState state);                          // Replaces a state of the same name.
     const AnimatorState* GetState(std::string_view name) const;  // Valid until AddState.
     // The pop-up clips, scaling `scaleTarget` (a child path; empty: this object) and fading this
-    // object; states that exist already are kept. Awake calls it unless the template says builtIn false.
+    // object. States given by a template or AddState are kept; earlier built-ins are replaced, so code
+    // can retarget them. Awake calls it unless the template says builtIn false.
     void AddBuiltInStates(std::string_view scaleTarget = {});
 
     // Enters a state from normalizedTime (0..1), posing it now. Unknown names warn and return false.
@@ -93,6 +94,7 @@ private:
         Vec2 applied;
     };
     std::vector<AnimatorState> states_;
+    std::vector<std::string> builtInNames_;  // States AddBuiltInStates made (and may remake).
     std::vector<Offset> offsets_;
     std::string current_;
     float timeSec_ = 0;

@@ -31,9 +31,13 @@ bool Selectable::IsInteractable() const {
     return true;
 }
 
-void Selectable::OnPointerDown(const PointerEventData&) { pressed_ = IsInteractable(); }
+void Selectable::OnPointerDown(const PointerEventData&) {
+    pressed_ = IsInteractable();
+}
 
-void Selectable::OnPointerUp(const PointerEventData&) { pressed_ = false; }
+void Selectable::OnPointerUp(const PointerEventData&) {
+    pressed_ = false;
+}
 
 void Selectable::ReadSelectableFields(uidetail::UiFields& f) {
     f.Read("interactable", interactable);
@@ -45,9 +49,13 @@ void Selectable::ReadSelectableFields(uidetail::UiFields& f) {
 
 // ---- Button ---------------------------------------------------------------------------------------
 
-void Button::SetClickSoundHook(std::function<void(Button&)> hook) { ClickSoundHook() = std::move(hook); }
+void Button::SetClickSoundHook(std::function<void(Button&)> hook) {
+    ClickSoundHook() = std::move(hook);
+}
 
-void Button::OnPointerClick(const PointerEventData&) { Click(); }
+void Button::OnPointerClick(const PointerEventData&) {
+    Click();
+}
 
 void Button::Click() {
     if (!IsActiveAndEnabled() || !IsInteractable()) {
@@ -89,7 +97,8 @@ void Toggle::Awake() {
             graphic = t->GetGameObject()->GetComponent<Graphic>();
         }
         if (!graphic) {
-            ENG_LOG_WARN("ui", "Toggle '{}': graphic '{}' is not a child with a graphic", Name(), graphicPath_);
+            ENG_LOG_WARN("ui", "Toggle '{}': graphic '{}' is not a child with a graphic", Name(),
+                         graphicPath_);
         }
     }
     Refresh();

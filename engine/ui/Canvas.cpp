@@ -36,7 +36,9 @@ SystemState& State() {
     return *state;
 }
 
-bool IsAttached() { return !State().hooksAlive.expired(); }
+bool IsAttached() {
+    return !State().hooksAlive.expired();
+}
 
 void EnsureAttached() {
     if (!IsAttached()) {
@@ -50,7 +52,9 @@ void EnsureAttached() {
 
 // ---- Canvas ---------------------------------------------------------------------------------------
 
-float Canvas::ScaleFactor() const { return uidetail::ScaleFor(referenceResolution, matchWidthOrHeight); }
+float Canvas::ScaleFactor() const {
+    return uidetail::ScaleFor(referenceResolution, matchWidthOrHeight);
+}
 
 Vec2 Canvas::Size() const {
     float s = ScaleFactor();
@@ -78,9 +82,13 @@ void Canvas::OnEnable() {
     EnsureAttached();
 }
 
-void Canvas::OnDisable() { std::erase(State().canvases, this); }
+void Canvas::OnDisable() {
+    std::erase(State().canvases, this);
+}
 
-Canvas::~Canvas() { std::erase(State().canvases, this); }
+Canvas::~Canvas() {
+    std::erase(State().canvases, this);
+}
 
 Result<void> Canvas::Load(const nlohmann::json& fields) {
     uidetail::UiFields f(fields, "Canvas");
@@ -88,8 +96,8 @@ Result<void> Canvas::Load(const nlohmann::json& fields) {
     f.Read("matchWidthOrHeight", matchWidthOrHeight);
     f.Read("sortingOrder", sortingOrder);
     if (f.Ok() && !(referenceResolution.x > 0 && referenceResolution.y > 0)) {
-        f.Error("referenceResolution",
-                fmt::format("[{}, {}]; expected both sides > 0", referenceResolution.x, referenceResolution.y));
+        f.Error("referenceResolution", fmt::format("[{}, {}]; expected both sides > 0", referenceResolution.x,
+                                                   referenceResolution.y));
     }
     if (f.Ok() && !(matchWidthOrHeight >= 0 && matchWidthOrHeight <= 1)) {
         f.Error("matchWidthOrHeight", fmt::format("{}; expected 0..1", matchWidthOrHeight));
@@ -152,9 +160,13 @@ void UiSystem::Draw(UiDrawList& list) {
     uidetail::Walk(out);
 }
 
-const std::vector<UiDrawRecord>& UiSystem::LastFrame() { return State().records; }
+const std::vector<UiDrawRecord>& UiSystem::LastFrame() {
+    return State().records;
+}
 
-const UiDrawList& UiSystem::OwnList() { return State().ownList; }
+const UiDrawList& UiSystem::OwnList() {
+    return State().ownList;
+}
 
 void RegisterUiComponents() {
     ComponentRegistry::Register<Canvas>("Canvas");

@@ -93,7 +93,7 @@ public:
     // list of the toolkit's own in headless runs without a renderer).
     static void Draw(UiDrawList& list);
     static const std::vector<UiDrawRecord>& LastFrame();  // Valid until the next Draw.
-    static const UiDrawList& OwnList();  // The list used when no renderer exists.
+    static const UiDrawList& OwnList();                   // The list used when no renderer exists.
 };
 
 // Registers every UI component under its class name ("Canvas", "Image", "Button", ...).

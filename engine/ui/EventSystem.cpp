@@ -33,7 +33,9 @@ EventState& State() {
     return state;
 }
 
-bool Inside(UiRect r, Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height; }
+bool Inside(UiRect r, Vec2 p) {
+    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.width && p.y < r.y + r.height;
+}
 
 // The first enabled handler on obj or above it; wantDrag looks for a drag taker instead.
 Component* FindHandler(GameObject* obj, bool wantDrag) {
@@ -42,7 +44,8 @@ Component* FindHandler(GameObject* obj, bool wantDrag) {
             if (!c->IsActiveAndEnabled() || c->IsDestroying()) {
                 continue;
             }
-            if (auto* h = dynamic_cast<PointerHandler*>(c.get()); h != nullptr && (!wantDrag || h->HandlesDrag())) {
+            if (auto* h = dynamic_cast<PointerHandler*>(c.get());
+                h != nullptr && (!wantDrag || h->HandlesDrag())) {
                 return c.get();
             }
         }
@@ -149,8 +152,12 @@ void ProcessPointerEvents() {
     std::vector<PointerEvent> events = Input::FramePointerEvents();
     for (const PointerEvent& e : events) {
         switch (e.type) {
-            case PointerEvent::Type::Down: OnDown(e.position); break;
-            case PointerEvent::Type::Move: OnMove(e.position); break;
+            case PointerEvent::Type::Down:
+                OnDown(e.position);
+                break;
+            case PointerEvent::Type::Move:
+                OnMove(e.position);
+                break;
             case PointerEvent::Type::Up:
                 OnMove(e.position);
                 OnUp(e.position);
@@ -161,7 +168,9 @@ void ProcessPointerEvents() {
 
 }  // namespace uidetail
 
-bool EventSystem::IsPointerOverGameObject() { return CurrentUiObject() != nullptr; }
+bool EventSystem::IsPointerOverGameObject() {
+    return CurrentUiObject() != nullptr;
+}
 
 GameObject* EventSystem::CurrentUiObject() {
     // Not cached: windows open and move between calls within a frame, and a walk without drawing
@@ -184,7 +193,9 @@ std::vector<UiHit> EventSystem::RaycastAll(Vec2 screen) {
     return hits;
 }
 
-float EventSystem::DragThresholdPx() { return std::max(10.0f, Screen::Dpi() / 160.0f * 10.0f); }
+float EventSystem::DragThresholdPx() {
+    return std::max(10.0f, Screen::Dpi() / 160.0f * 10.0f);
+}
 
 void EventSystem::SetEnabled(bool enabled) {
     State().enabled = enabled;
@@ -193,9 +204,13 @@ void EventSystem::SetEnabled(bool enabled) {
     }
 }
 
-bool EventSystem::IsEnabled() { return State().enabled; }
+bool EventSystem::IsEnabled() {
+    return State().enabled;
+}
 
-void EventSystem::SetSceneLayerMask(uint32_t mask) { State().sceneMask = mask; }
+void EventSystem::SetSceneLayerMask(uint32_t mask) {
+    State().sceneMask = mask;
+}
 
 void EventSystem::Reset() {
     State().press = {};

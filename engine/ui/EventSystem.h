@@ -16,9 +16,9 @@ namespace eng {
 class GameObject;
 
 struct PointerEventData {
-    Vec2 position;       // Screen pixels, origin bottom-left.
-    Vec2 pressPosition;  // Where the press began.
-    Vec2 delta;          // Since the previous event of this press.
+    Vec2 position;                     // Screen pixels, origin bottom-left.
+    Vec2 pressPosition;                // Where the press began.
+    Vec2 delta;                        // Since the previous event of this press.
     ObjRef<GameObject> pressObject;    // The UI graphic or scene collider object pressed.
     ObjRef<GameObject> currentObject;  // What is under the pointer now (UI, else scene).
     bool overUi = false;               // currentObject is a UI graphic.

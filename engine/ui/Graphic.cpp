@@ -49,8 +49,10 @@ void Image::Draw(UiDrawList& list, const UiPaint& paint) const {
                                                      gradientBottom.a * color.a}
                                              : color),
                .outlineWidth = outlineWidth * s,
-               .outlineColor = paint.Tint({outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * color.a}),
-               .shadow = {shadow.offset * s, shadow.blur * s,
+               .outlineColor =
+                   paint.Tint({outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * color.a}),
+               .shadow = {shadow.offset * s,
+                          shadow.blur * s,
                           {shadow.color.r, shadow.color.g, shadow.color.b, shadow.color.a * color.a}}});
 }
 
@@ -78,7 +80,8 @@ Result<void> Image::Load(const nlohmann::json& fields) {
     f.Read("radius", radius);
     if (const nlohmann::json* j = f.Find("gradient")) {
         auto top = j->is_array() && j->size() == 2 ? uidetail::UiFields::ParseColor((*j)[0]) : std::nullopt;
-        auto bottom = j->is_array() && j->size() == 2 ? uidetail::UiFields::ParseColor((*j)[1]) : std::nullopt;
+        auto bottom =
+            j->is_array() && j->size() == 2 ? uidetail::UiFields::ParseColor((*j)[1]) : std::nullopt;
         if (top && bottom) {
             gradient = true;
             color = *top;

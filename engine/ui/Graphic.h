@@ -45,7 +45,7 @@ class Image final : public Graphic {
 public:
     std::shared_ptr<const Texture> sprite;  // Null: a shape in `color` (or the gradient).
     UiRect uv{0, 0, 1, 1};
-    float radius = 0;  // Corner radius, canvas units; >= half the height gives a pill.
+    float radius = 0;       // Corner radius, canvas units; >= half the height gives a pill.
     bool gradient = false;  // True: color at the top, gradientBottom at the bottom.
     Color gradientBottom = Color::White();
     float outlineWidth = 0;  // Canvas units inside the edge.

@@ -17,7 +17,9 @@ ObjRef<InputField>& Focused() {
     return focused;
 }
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 size_t CodePoints(const std::string& s) {
     size_t n = 0;
@@ -70,7 +72,9 @@ void InputField::SetText(std::string text) {
     onValueChanged.Invoke(text_);
 }
 
-bool InputField::IsFocused() const { return Focused().Get() == this; }
+bool InputField::IsFocused() const {
+    return Focused().Get() == this;
+}
 
 void InputField::Focus() {
     if (IsFocused() || !IsInteractable()) {
@@ -90,7 +94,9 @@ void InputField::EndEdit() {
     onEndEdit.Invoke(text_);
 }
 
-void InputField::OnPointerClick(const PointerEventData&) { Focus(); }
+void InputField::OnPointerClick(const PointerEventData&) {
+    Focus();
+}
 
 void InputField::Awake() {
     if (!textComponent) {
@@ -109,7 +115,8 @@ void InputField::Update() {
     std::string typed = TextInput::FrameText();
     if (!typed.empty()) {
         if (characterLimit > 0) {
-            size_t room = static_cast<size_t>(characterLimit) - std::min(CodePoints(text_), size_t(characterLimit));
+            size_t room =
+                static_cast<size_t>(characterLimit) - std::min(CodePoints(text_), size_t(characterLimit));
             typed.resize(PrefixBytes(typed, room));
         }
         SetText(text_ + typed);

@@ -13,7 +13,8 @@ Vec2 RectTransform::OffsetMin() const {
 }
 
 Vec2 RectTransform::OffsetMax() const {
-    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+    return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x),
+            anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
 }
 
 void RectTransform::SetOffsetMin(Vec2 offset) {
@@ -54,7 +55,9 @@ UiRect RectTransform::LayoutIn(UiRect parent) const {
     return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 
-UiRect RectTransform::CanvasRect() const { return uidetail::ResolveGeom(*GetGameObject()).rect; }
+UiRect RectTransform::CanvasRect() const {
+    return uidetail::ResolveGeom(*GetGameObject()).rect;
+}
 
 Vec2 RectTransform::Size() const {
     UiRect r = CanvasRect();
@@ -81,7 +84,9 @@ Vec2 RectTransform::ScreenCenter() const {
     return (c[0] + c[2]) * 0.5f;
 }
 
-Canvas* RectTransform::RootCanvas() const { return uidetail::FindRootCanvas(*GetGameObject()); }
+Canvas* RectTransform::RootCanvas() const {
+    return uidetail::FindRootCanvas(*GetGameObject());
+}
 
 Result<void> RectTransform::Load(const nlohmann::json& fields) {
     uidetail::UiFields f(fields, "RectTransform");

@@ -19,8 +19,8 @@ class RectTransform final : public Component {
 public:
     Vec2 anchorMin{0.5f, 0.5f};  // Fractions of the parent rect, origin bottom-left.
     Vec2 anchorMax{0.5f, 0.5f};
-    Vec2 pivot{0.5f, 0.5f};        // Fraction of this rect that anchoredPosition places.
-    Vec2 anchoredPosition;         // Pivot relative to the anchors' reference point, canvas units.
+    Vec2 pivot{0.5f, 0.5f};          // Fraction of this rect that anchoredPosition places.
+    Vec2 anchoredPosition;           // Pivot relative to the anchors' reference point, canvas units.
     Vec2 sizeDelta{100.0f, 100.0f};  // Size minus the anchors' span, canvas units.
 
     // Edges relative to the anchor corners (Unity's offsetMin/offsetMax); setting keeps the others.
@@ -41,7 +41,7 @@ public:
     // Corners in screen pixels with every scale and rotation applied: bottom-left, top-left,
     // top-right, bottom-right (Unity's order). The canvas is the nearest root Canvas above.
     void GetWorldCorners(Vec2 corners[4]) const;
-    Vec2 ScreenCenter() const;  // Middle of the world corners, screen pixels.
+    Vec2 ScreenCenter() const;   // Middle of the world corners, screen pixels.
     Canvas* RootCanvas() const;  // Null when no canvas is above; valid for this call.
 
     // Places a rect inside a parent rect (both canvas units). The layout rule on its own.

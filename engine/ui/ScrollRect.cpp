@@ -12,14 +12,17 @@
 
 namespace eng {
 
-float ScrollRect::Scale() const { return uidetail::ResolveGeom(*GetGameObject()).scale; }
+float ScrollRect::Scale() const {
+    return uidetail::ResolveGeom(*GetGameObject()).scale;
+}
 
 void ScrollRect::Awake() {
     if (content) {
         return;
     }
-    for (const std::string& path : contentPath_.empty() ? std::vector<std::string>{"Viewport/Content", "Content"}
-                                                         : std::vector<std::string>{contentPath_}) {
+    for (const std::string& path : contentPath_.empty()
+                                       ? std::vector<std::string>{"Viewport/Content", "Content"}
+                                       : std::vector<std::string>{contentPath_}) {
         if (Transform* t = GetTransform()->Find(path)) {
             content = t->GetGameObject()->GetComponent<RectTransform>();
             break;
@@ -49,7 +52,9 @@ void ScrollRect::OnDrag(const PointerEventData& e) {
     }
 }
 
-void ScrollRect::OnEndDrag(const PointerEventData&) { dragging_ = false; }
+void ScrollRect::OnEndDrag(const PointerEventData&) {
+    dragging_ = false;
+}
 
 void ScrollRect::Update() {
     if (dragging_ || (velocity_.x == 0 && velocity_.y == 0)) {

@@ -22,7 +22,9 @@ TextStyle Text::Style(float scale) const {
             .shadowColor = shadowColor};
 }
 
-float Text::PreferredWidth() const { return TextLayout::PreferredWidth(text, Style(1)); }
+float Text::PreferredWidth() const {
+    return TextLayout::PreferredWidth(text, Style(1));
+}
 
 float Text::PreferredHeight() const {
     float width = wrap ? uidetail::ResolveGeom(*GetGameObject()).rect.width : 0;
@@ -35,7 +37,8 @@ void Text::Draw(UiDrawList& list, const UiPaint& paint) const {
     }
     TextStyle style = Style(paint.scale);
     style.color = paint.Tint(style.color);
-    style.outlineColor = paint.Tint({outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * color.a});
+    style.outlineColor =
+        paint.Tint({outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * color.a});
     style.shadowColor = paint.Tint({shadowColor.r, shadowColor.g, shadowColor.b, shadowColor.a * color.a});
     list.Text(text, paint.rect, style);
 }

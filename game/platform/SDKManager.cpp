@@ -2,6 +2,7 @@
 #include "game/platform/SDKManager.h"
 
 #include <memory>
+#include <utility>
 
 #include "game/platform/SDKYLH.h"
 
@@ -22,8 +23,8 @@ SDKCoreBase& SDKManager::instance() {
     return *TheAdapter();
 }
 
-void SDKManager::ResetProcessState() {
-    TheAdapter().reset();
+void SDKManager::ResetProcessState(std::unique_ptr<SDKCoreBase> adapter) {
+    TheAdapter() = std::move(adapter);
 }
 
 }  // namespace game

@@ -2,6 +2,8 @@
 // first use. Nothing swaps it at run time. Game thread only.
 #pragma once
 
+#include <memory>
+
 #include "game/platform/SDKCoreBase.h"
 
 namespace game {
@@ -10,8 +12,9 @@ class SDKManager {
 public:
     // The adapter in use; lives until the process ends (or ResetProcessState).
     static SDKCoreBase& instance();
-    // Tests and restarts: a fresh adapter next time, with no pending callbacks and no last video.
-    static void ResetProcessState();
+    // Tests and restarts: drops the adapter (its pending callbacks and last video time with it).
+    // Next use makes a fresh SDKYLH, or uses `adapter` when given (tests that watch the calls).
+    static void ResetProcessState(std::unique_ptr<SDKCoreBase> adapter = nullptr);
 };
 
 }  // namespace game

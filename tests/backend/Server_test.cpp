@@ -91,10 +91,10 @@ TEST_F(AServerOnLoopback, RefusesRequestsOfTheProtocolWithACloudErrorAndStatus20
         {"/Login_VOR_Test" + common + "&type=15", "unknown_type"},
         {"/Login_VOR_Test" + common + "&type=abc", "bad_parameter"},
         {"/Login_VOR_Test" + common, "bad_parameter"},
-        {"/Login_VOR_Test" + common + "&type=1&name=%FF", "not_built"},
+        {"/Login_VOR_Test" + common + "&type=1&name=%FF", "unknown_player"},
         {"/Login_VOR_Test" + common + "&type=6&dstage=%ZZ", "bad_parameter"},
-        {"/Login_VOR" + common + "&type=1", "not_built"},
-        {"/Brightlake_Get?userid=" + std::string(kPlayerId) + "&plat=dev&limit=100&name=x", "not_built"},
+        {"/Login_VOR" + common + "&type=1", "unknown_player"},
+        {"/Brightlake_Get?userid=" + std::string(kPlayerId) + "&plat=dev&limit=100&name=x", "unknown_player"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
@@ -151,7 +151,7 @@ TEST_F(AServerOnLoopback, ServesConcurrentClients) {
             HttpsClient client(server_->CaFile());
             for (int r = 0; r < kRequests; ++r) {
                 HttpsReply reply = client.Post(server_->Url("/Login_VOR_Test?type=1&_id="));
-                answered[i] += reply.status == 200 && reply.body.find("not_built") != std::string::npos;
+                answered[i] += reply.status == 200 && reply.body.find("bad_parameter") != std::string::npos;
             }
         });
     }
@@ -171,7 +171,7 @@ TEST_F(AServerOnLoopback, LogsEachRequestWithTheIdShortened) {
     Post(std::string("/Login_VOR?type=1&_id=") + kPlayerId);
     server_->SignalAndWait(SIGTERM);
     std::string log = server_->Stderr();
-    EXPECT_THAT(log, HasSubstr("Login_VOR type=1 status=200 code=not_built"));
+    EXPECT_THAT(log, HasSubstr("Login_VOR type=1 status=200 code=unknown_player"));
     EXPECT_THAT(log, HasSubstr("player=abcdef "));
     EXPECT_THAT(log, Not(HasSubstr(std::string(kPlayerId).substr(0, 8))));
 }

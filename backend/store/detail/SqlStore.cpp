@@ -173,8 +173,8 @@ public:
     }
 
     Result<std::optional<std::string>> FindMesidReply(std::string_view mesid) override {
-        Result<SqlRows> rows =
-            Run(session_, "SELECT reply FROM mesids WHERE player_id = $1 AND mesid = $2", {player_.id, mesid});
+        Result<SqlRows> rows = Run(session_, "SELECT reply FROM mesids WHERE player_id = $1 AND mesid = $2",
+                                   {player_.id, mesid});
         if (!rows) {
             return Failed("FindMesidReply", rows.error());
         }
@@ -185,8 +185,9 @@ public:
     }
 
     Result<void> SaveMesidReply(std::string_view mesid, std::string_view reply) override {
-        Result<SqlRows> done = Run(session_, "UPDATE mesids SET reply = $3 WHERE player_id = $1 AND mesid = $2",
-                                   {player_.id, mesid, reply});
+        Result<SqlRows> done =
+            Run(session_, "UPDATE mesids SET reply = $3 WHERE player_id = $1 AND mesid = $2",
+                {player_.id, mesid, reply});
         if (!done) {
             return Failed("SaveMesidReply", done.error());
         }
@@ -486,14 +487,14 @@ public:
     Result<std::vector<BalanceRow>> TopByBalance(std::string_view kind, bool release, int limit) override {
         SessionPool::Lease lease = pool_.Acquire();
         // The newest ledger row of each account holds its balance.
-        Result<SqlRows> rows =
-            Run(*lease,
-                fmt::format("SELECT {}, l.balance_after FROM ledger l JOIN players p ON p.id = l.player_id "
-                            "WHERE l.kind = $1 AND p.is_release = $2 AND l.balance_after > 0 AND l.seq = "
-                            "(SELECT MAX(m.seq) FROM ledger m WHERE m.player_id = l.player_id AND m.kind = $1) "
-                            "ORDER BY l.balance_after DESC, p.id ASC LIMIT $3",
-                            "p.id, p.is_release, p.wechat_key, p.record, p.created_ms, p.updated_ms"),
-                {kind, int64_t{release ? 1 : 0}, int64_t{limit}});
+        Result<SqlRows> rows = Run(
+            *lease,
+            fmt::format("SELECT {}, l.balance_after FROM ledger l JOIN players p ON p.id = l.player_id "
+                        "WHERE l.kind = $1 AND p.is_release = $2 AND l.balance_after > 0 AND l.seq = "
+                        "(SELECT MAX(m.seq) FROM ledger m WHERE m.player_id = l.player_id AND m.kind = $1) "
+                        "ORDER BY l.balance_after DESC, p.id ASC LIMIT $3",
+                        "p.id, p.is_release, p.wechat_key, p.record, p.created_ms, p.updated_ms"),
+            {kind, int64_t{release ? 1 : 0}, int64_t{limit}});
         if (!rows) {
             return Fail(fmt::format("TopByBalance({}): {}", kind, rows.error().message));
         }

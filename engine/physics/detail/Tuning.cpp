@@ -52,9 +52,9 @@ void TuneWorld(btDiscreteDynamicsWorld& world) {
     btContactSolverInfo& info = world.getSolverInfo();
     info.m_numIterations = Tuning::kSolverIterations;
     info.m_linearSlop = Tuning::kLinearSlop;
-    // Toys dealt three a frame at one spot start inside each other. Split impulse pushes them apart
-    // without adding speed; at full strength the spawn cluster comes apart at once instead of
-    // sinking as one lump, and no half-resolved overlap is left to creep later.
+    // Toys dealt three a frame at one spot start inside each other. Split impulse pushes them apart;
+    // twice Bullet's rate parts the spawn cluster before it lands as one lump. More than about 0.5
+    // makes landing toys bounce, and with rolling friction some then hover a few cm above the table.
     info.m_erp2 = Tuning::kPenetrationRecovery;
     // Two friction directions with their directions kept between steps: boxes on boxes creep less.
     info.m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS | SOLVER_ENABLE_FRICTION_DIRECTION_CACHING;

@@ -9,9 +9,9 @@ namespace eng::detail {
 
 struct Tuning {
     // Contact material of every collider (Bullet multiplies both sides' values).
-    static constexpr float kFriction = 0.6f;
-    static constexpr float kRollingFriction = 0.4f;   // Metres of lever arm: a toy barely tips by itself.
-    static constexpr float kSpinningFriction = 0.4f;  // Same, for turning about the contact normal.
+    static constexpr float kFriction = 0.7f;
+    static constexpr float kRollingFriction = 0.2f;   // Metres of lever arm: makes tumbling die out.
+    static constexpr float kSpinningFriction = 0.2f;  // Same, for turning about the contact normal.
     static constexpr float kRestitution = 0.0f;
 
     // Sleep: a connected heap sleeps only when all of it has stayed below these for kSleepAfterSec.
@@ -21,12 +21,12 @@ struct Tuning {
 
     // Rest damping: slow bodies that touch something keep this share of their velocity each step.
     static constexpr float kRestLinearSpeed = 0.12f;   // m/s, below one step of gravity from rest.
-    static constexpr float kRestAngularSpeed = 0.12f;  // rad/s, below one step of a toy tipping over.
+    static constexpr float kRestAngularSpeed = 0.15f;  // rad/s, about one step of a toy tipping over.
     static constexpr float kRestKeep = 0.2f;
 
     static constexpr int kSolverIterations = 20;
     static constexpr float kLinearSlop = 0.005f;  // m of penetration left alone, so stacks stop shivering.
-    static constexpr float kPenetrationRecovery = 0.8f;  // Share of an overlap undone per step.
+    static constexpr float kPenetrationRecovery = 0.4f;  // Share of a deep overlap undone per step.
 };
 
 // Solver mode, sleep time, AABB policy and the rest-damping tick of a dynamics world.

@@ -58,7 +58,8 @@ NodeGeom NodeUnder(const NodeGeom& parent, const GameObject& obj, bool isRoot) {
         g.rect = rt != nullptr ? rt->LayoutIn(parent.rect) : parent.rect;
     }
     Vec2 pivot = rt != nullptr ? rt->pivot : Vec2{0.5f, 0.5f};
-    Vec2 pivotPx{(g.rect.x + pivot.x * g.rect.width) * g.scale, (g.rect.y + pivot.y * g.rect.height) * g.scale};
+    Vec2 pivotPx{(g.rect.x + pivot.x * g.rect.width) * g.scale,
+                 (g.rect.y + pivot.y * g.rect.height) * g.scale};
 
     const Transform* t = obj.GetTransform();
     Vec3 s3 = t->LocalScale();
@@ -170,8 +171,8 @@ float ScaleFor(Vec2 reference, float match) {
 }
 
 UiRect Bounds(const UiTransform& m, UiRect r) {
-    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}), m.Apply({r.x + r.width, r.y + r.height}),
-                 m.Apply({r.x + r.width, r.y})};
+    Vec2 p[4] = {m.Apply({r.x, r.y}), m.Apply({r.x, r.y + r.height}),
+                 m.Apply({r.x + r.width, r.y + r.height}), m.Apply({r.x + r.width, r.y})};
     float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (const Vec2& q : p) {
         x0 = std::min(x0, q.x);

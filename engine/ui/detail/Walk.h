@@ -26,7 +26,9 @@ struct NodeGeom {
     bool blocks = true;
     bool desaturate = false;
     bool startsDisabledLook = false;  // This node is the non-interactable control (pushes 0.6 alpha).
-    UiRect PixelRect() const { return {rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale}; }
+    UiRect PixelRect() const {
+        return {rect.x * scale, rect.y * scale, rect.width * scale, rect.height * scale};
+    }
 };
 
 struct HitTarget {

@@ -178,7 +178,7 @@ TEST_P(RigidbodyOnASleepingStack, TheTopToyFallsWhenTheOneBelowIsPicked) {
         case Picked::MovedByHand: bottom->GetTransform()->SetPosition({3, 0.5f, 0}); break;
         case Picked::LayerChanged: bottom->GetGameObject()->SetLayer(Layer("DeleteObj")); break;
     }
-    for (int i = 0; i < 12; ++i) { app.StepSeconds(0.0625f); printf("y %.3f vy %.3f sleeping %d\n", top->GetTransform()->Position().y, top->Velocity().y, top->IsSleeping()); }
+    app.StepSeconds(0.75f);
     EXPECT_NEAR(top->GetTransform()->Position().y, 0.5f, 0.03f) << "on the table, not hanging in the air";
 }
 INSTANTIATE_TEST_SUITE_P(Ways, RigidbodyOnASleepingStack,

@@ -1,0 +1,209 @@
+// The ranking functions: the trophy list of the current period, trophies added once per mesid,
+// the previous period's rank reward claimed once, and the rich list by tixianTotal. They carry
+// no release flag: a player's id finds them, and they rank among players of their own release.
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "backend/routes/RouteSupport.h"
+#include "backend/routes/Routes.h"
+#include "backend/rules/Calendar.h"
+
+namespace srv {
+namespace {
+
+using detail::ChangePlayer;
+using detail::PlayerChange;
+using nlohmann::json;
+
+constexpr int64_t kMaxTrophiesPerRun = 1'000'000;
+constexpr int kUpdateListSize = 10;
+
+template <typename T>
+T Take(eng::Result<T> result) {
+    if (!result) {
+        throw std::runtime_error(result.error().message);
+    }
+    return std::move(result).value();
+}
+
+void Take(eng::Result<void> result) {
+    if (!result) {
+        throw std::runtime_error(result.error().message);
+    }
+}
+
+std::string RequireMesid(const Query& query) {
+    std::string mesid = Require(query.Text("mesid", 64));
+    bool plain = !mesid.empty() && mesid.find_first_not_of(
+                                       "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                       "0123456789_-.:") == std::string::npos;
+    if (!plain) {
+        throw Refusal(CloudErrorCode::BadParameter, "mesid: expected 1 to 64 of [A-Za-z0-9_.:-]");
+    }
+    return mesid;
+}
+
+// The player as the ranking reads them, without changing anything.
+struct Ranked {
+    PlayerState state;
+    bool release = false;
+};
+
+Ranked ReadPlayer(RouteContext& context, const std::string& playerId) {
+    std::optional<PlayerRow> row = Take(context.store.FindPlayer(playerId));
+    if (!row) {
+        throw Refusal(CloudErrorCode::UnknownPlayer, "no player has this id");
+    }
+    int64_t nowMs = context.clock.NowMs();
+    PlayerState state = Take(ParsePlayerState(row->recordJson, context.rules, nowMs));
+    ApplyTime(state, context.rules, nowMs);
+    return {std::move(state), row->release};
+}
+
+std::string DisplayName(const std::string& recordJson, const Rules& rules) {
+    eng::Result<PlayerState> state = ParsePlayerState(recordJson, rules, 0);
+    return state && !state->name.empty() ? state->name : "玩家";
+}
+
+json RanksData(RouteContext& context, const std::string& playerId, const PlayerState& state, bool release,
+               int limit, int64_t oldrank) {
+    int64_t nowMs = context.clock.NowMs();
+    int64_t period = RankPeriod(context.rules.ranking, nowMs);
+    json datas = json::array();
+    for (const RankRow& row : Take(context.store.TopOfPeriod(period, release, limit))) {
+        std::optional<PlayerRow> player = Take(context.store.FindPlayer(row.playerId));
+        datas.push_back({{"name", player ? DisplayName(player->recordJson, context.rules) : "玩家"},
+                         {"trophy", row.trophies}});
+    }
+    std::optional<int64_t> myrank = Take(context.store.RankOf(playerId, period));
+    int64_t freeLeft = std::max<int64_t>(0, context.rules.freeEndlessPerDay - state.endlessToday);
+    return {{"datas", datas},
+            {"myrank", myrank.value_or(0)},
+            {"secondFlush", SecondsToNextRankPeriod(context.rules.ranking, nowMs)},
+            {"trophy", state.rankPeriod == period ? state.trophies : 0},
+            {"trophyCount", freeLeft},
+            {"oldrank", oldrank}};
+}
+
+HttpReply Get(const Call& call, RouteContext& context) {
+    std::string playerId = detail::RequirePlayerId(call.query, "userid");
+    int limit = static_cast<int>(Require(call.query.IntOr("limit", 100, 1, 100)));
+    std::optional<std::string> name;
+    if (call.query.Has("name")) {
+        name = detail::RequireName(call.query, "name", 20);
+    }
+    bool release = false;
+    PlayerState state;
+    ChangePlayer(call, context, playerId, std::nullopt,
+                 [&](PlayerChange& change) -> std::optional<std::string> {
+                     if (name) {
+                         change.state.name = *name;
+                     }
+                     release = change.tx.Player().release;
+                     state = change.state;
+                     return std::string();
+                 });
+    return JsonReply(RanksData(context, playerId, state, release, limit, 0).dump());
+}
+
+// Thrown out of the transaction of a repeated mesid, so it rolls back whatever the day change did.
+struct RepeatedMesid {
+    std::optional<std::string> savedReply;
+};
+
+HttpReply Update(const Call& call, RouteContext& context) {
+    std::string playerId = detail::RequirePlayerId(call.query, "userid");
+    int64_t add = Require(call.query.Int("addtrophy", 0, kMaxTrophiesPerRun));
+    std::string mesid = RequireMesid(call.query);
+    int64_t period = RankPeriod(context.rules.ranking, context.clock.NowMs());
+    try {
+        ChangePlayer(call, context, playerId, std::nullopt,
+                     [&](PlayerChange& change) -> std::optional<std::string> {
+                         if (!Take(change.tx.MarkMesid(mesid))) {
+                             throw RepeatedMesid{Take(change.tx.FindMesidReply(mesid))};
+                         }
+                         if (change.state.rankPeriod != period) {
+                             change.state.rankPeriod = period;
+                             change.state.trophies = 0;
+                         }
+                         if (add > 0) {
+                             change.state.trophies = Take(change.tx.AddTrophies(period, add));
+                         }
+                         change.state.endlessToday += 1;
+                         return std::string();
+                     });
+    } catch (const RepeatedMesid& repeated) {
+        if (repeated.savedReply) {
+            return JsonReply(*repeated.savedReply);
+        }
+        // The first request died between adding and saving its reply: answer the list as it stands,
+        // which is what the first would have said, and keep that.
+    }
+    Ranked ranked = ReadPlayer(context, playerId);
+    std::string reply = RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0).dump();
+    ChangePlayer(call, context, playerId, std::nullopt,
+                 [&](PlayerChange& change) -> std::optional<std::string> {
+                     if (!Take(change.tx.FindMesidReply(mesid))) {
+                         Take(change.tx.SaveMesidReply(mesid, reply));
+                     }
+                     return std::string();
+                 });
+    return JsonReply(reply);
+}
+
+// The previous period's rank is final (trophies only go to the current period), so it is read
+// before the claim; the claim itself is once per period in the store.
+HttpReply Reward(const Call& call, RouteContext& context) {
+    std::string playerId = detail::RequirePlayerId(call.query, "userid");
+    int64_t previous = RankPeriod(context.rules.ranking, context.clock.NowMs()) - 1;
+    std::optional<int64_t> rank = Take(context.store.RankOf(playerId, previous));
+    int64_t oldrank = 0;
+    bool release = false;
+    PlayerState state;
+    ChangePlayer(call, context, playerId, std::nullopt,
+                 [&](PlayerChange& change) -> std::optional<std::string> {
+                     if (rank && Take(change.tx.ClaimRankReward(previous))) {
+                         oldrank = *rank;
+                     }
+                     release = change.tx.Player().release;
+                     state = change.state;
+                     return std::string();
+                 });
+    return JsonReply(RanksData(context, playerId, state, release, kUpdateListSize, oldrank).dump());
+}
+
+// Other players' ids are their credentials, so the list carries none; the client does not use them.
+HttpReply RichList(const Call& call, RouteContext& context) {
+    bool release = call.function == "Brightlake_Rank_VOR";
+    json list = json::array();
+    int rankNo = 0;
+    for (const BalanceRow& row : Take(context.store.TopByBalance(
+             "tixianTotal", release, static_cast<int>(context.rules.richListSize)))) {
+        eng::Result<PlayerState> state = ParsePlayerState(row.player.recordJson, context.rules, 0);
+        list.push_back({{"_id", ""},
+                        {"rankNo", ++rankNo},
+                        {"name", state && !state->name.empty() ? state->name : "玩家"},
+                        {"money", static_cast<double>(row.balance) / 100.0},
+                        {"stage", state ? state->data.stage : 0}});
+    }
+    return JsonReply(list.dump());
+}
+
+}  // namespace
+
+HttpReply HandleRankRequest(const Call& call, RouteContext& context) {
+    if (call.function == "Brightlake_Get") {
+        return Get(call, context);
+    }
+    if (call.function == "Brightlake_Update") {
+        return Update(call, context);
+    }
+    if (call.function == "Brightlake_Reward") {
+        return Reward(call, context);
+    }
+    return RichList(call, context);
+}
+
+}  // namespace srv

@@ -1,0 +1,32 @@
+// Scenes: the battle scene (table, walls, slot tray, the named marks the battle reads, the deal
+// animation, camera and light), the empty scenes, and the effect templates the battle and its
+// screen instantiate (the slot lock, the skill objects and their clips). Layout in world units:
+// the camera looks straight down, so x is screen right and z is screen up. Used by brightlake-toys.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/toys/Model.h"
+
+namespace toys {
+
+// The play area inside the walls; the table top is the plane y = 0.
+inline constexpr float kPlayHalfWidth = 3.3f;
+inline constexpr float kPlayTopZ = 5.0f;
+inline constexpr float kPlayBottomZ = -3.0f;
+inline constexpr float kPlayCentreZ = (kPlayTopZ + kPlayBottomZ) / 2;
+// The seven slots lie evenly from "start" to "end" on the tray below the play area.
+inline constexpr float kSlotZ = -4.15f;
+inline constexpr float kSlotY = 0.7f;
+inline constexpr float kSlotHalfSpan = 3.0f;
+
+struct OutputFile {
+    std::string path;  // Under resources/, with the extension.
+    Json json;
+};
+
+std::vector<OutputFile> SceneFiles();   // scenes/battle, loading, main, toyroom.
+std::vector<OutputFile> EffectFiles();  // effect/lock, skill/<toy id> and the clips skill/<skill>.
+
+}  // namespace toys
