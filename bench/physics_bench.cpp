@@ -1,10 +1,12 @@
-// physics_bench: one fixed step of a settled toy heap through our physics layer, beside the same
-// bodies stepped in bare Bullet, in the same run.
+// physics_bench: one fixed step of a settled toy heap through our physics layer, beside a step of
+// the very same Bullet world without it, in the same run.
 //   BM_PhysicsStep/N     PhysicsWorld::Step: sync of hand changes, Bullet, write-back, events.
-//   BM_BareBulletStep/N  btDiscreteDynamicsWorld::stepSimulation on a copy of that settled world: same
-//                        shapes, poses, velocities, sleep states, filters and Tuning, no components.
-// The heap is dealt as the battle deals it (three toys a frame, 1.5 units around a birth point,
-// mass 10, drag 1) and left to settle for 6 s. Counter "asleep": share of the heap asleep (0..1).
+//   BM_BareBulletStep/N  btDiscreteDynamicsWorld::stepSimulation on that world's Bullet objects.
+// Both deal the heap the same way (three toys a frame, 1.5 units around a birth point, mass 10,
+// drag 1, a fixed seed) and let it settle for 6 s, so both step the same bodies in the same state:
+// a world copied into a fresh Bullet instance would not do, because Bullet's cost on a settled heap
+// depends on its own history (contact manifolds kept for sleeping pairs, pairs awaiting clean-up).
+// Counter "asleep": share of the heap's bodies asleep (0..1).
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +21,6 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/detail/Tuning.h"
 #include "engine/physics/detail/WorldCore.h"
 
 namespace {
@@ -72,13 +73,16 @@ Rigidbody* SpawnToy(Vec3 birth, int index) {
     return rb;
 }
 
-// A headless app holding a settled heap of n toys in the PhysicsWorld.
-struct SettledHeap {
-    explicit SettledHeap(int n) {
+constexpr float kSettleSec = 6.0f;
+
+// A headless app holding a heap of n toys in the PhysicsWorld, just dealt, or dealt and settled.
+struct Heap {
+    Heap(int n, bool settle) {
         if (!PhysicsWorld::Get().LoadLayerSettings()) {
             ok = false;
             return;
         }
+        Random::Seed(12345);
         MakeTable();
         for (int i = 0; i < n; ++i) {
             toys.push_back(SpawnToy({0, 5, 0}, i));
@@ -86,7 +90,19 @@ struct SettledHeap {
                 app.StepFrames(1);
             }
         }
-        app.StepSeconds(6.0f);
+        if (settle) {
+            app.StepSeconds(kSettleSec);
+        } else {
+            PhysicsWorld::Get().SyncTransforms();  // The last three toys join Bullet.
+        }
+    }
+    double Checksum() const {
+        double sum = 0;
+        for (const Rigidbody* toy : toys) {
+            const Vec3 p = toy->GetTransform()->Position();
+            sum += p.x * 1.3 + p.y * 1.7 + p.z * 1.9;
+        }
+        return sum;
     }
     double AsleepShare() const {
         const PhysicsStats stats = PhysicsWorld::Get().Stats();
@@ -97,90 +113,8 @@ struct SettledHeap {
     bool ok = true;
 };
 
-// A bare Bullet world holding a copy of every object of ours, as it is now.
-class BareCopy {
-public:
-    BareCopy() : dispatcher_(&config_), world_(&dispatcher_, &broadphase_, &solver_, &config_) {
-        detail::WorldCore& core = detail::Core();
-        world_.setGravity(core.world->getGravity());
-        detail::TuneWorld(world_);
-        const btCollisionObjectArray& objects = core.world->getCollisionObjectArray();
-        for (int i = 0; i < objects.size(); ++i) {
-            Copy(*btRigidBody::upcast(objects[i]));
-        }
-    }
-    ~BareCopy() {
-        for (auto& body : bodies_) {
-            world_.removeRigidBody(body.get());
-        }
-    }
-    void Step() { world_.stepSimulation(kStepSec, 0, kStepSec); }
-    double AsleepShare() const {
-        int dynamic = 0;
-        int asleep = 0;
-        for (const auto& body : bodies_) {
-            if (!body->isStaticOrKinematicObject()) {
-                ++dynamic;
-                asleep += body->getActivationState() == ISLAND_SLEEPING ? 1 : 0;
-            }
-        }
-        return dynamic > 0 ? static_cast<double>(asleep) / dynamic : 0.0;
-    }
-
-private:
-    btCollisionShape* CopyShape(const btCollisionShape& shape) {
-        if (shape.getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            const auto& box = static_cast<const btBoxShape&>(shape);
-            auto copy = std::make_unique<btBoxShape>(box.getHalfExtentsWithMargin());
-            copy->setMargin(box.getMargin());
-            shapes_.push_back(std::move(copy));
-            return shapes_.back().get();
-        }
-        const auto& compound = static_cast<const btCompoundShape&>(shape);
-        auto copy = std::make_unique<btCompoundShape>();
-        for (int i = 0; i < compound.getNumChildShapes(); ++i) {
-            copy->addChildShape(compound.getChildTransform(i), CopyShape(*compound.getChildShape(i)));
-        }
-        shapes_.push_back(std::move(copy));
-        return shapes_.back().get();
-    }
-
-    void Copy(const btRigidBody& from) {
-        const btScalar mass = from.getInvMass() > 0 ? 1 / from.getInvMass() : 0;
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, CopyShape(*from.getCollisionShape()),
-                                                      from.getLocalInertia());
-        info.m_startWorldTransform = from.getWorldTransform();
-        auto body = std::make_unique<btRigidBody>(info);
-        detail::TuneBody(*body);
-        body->setDamping(from.getLinearDamping(), from.getAngularDamping());
-        body->setCollisionFlags(from.getCollisionFlags());
-        body->setFlags(from.getFlags());
-        body->setLinearFactor(from.getLinearFactor());
-        body->setAngularFactor(from.getAngularFactor());
-        body->setCcdMotionThreshold(from.getCcdMotionThreshold());
-        body->setCcdSweptSphereRadius(from.getCcdSweptSphereRadius());
-        body->setInterpolationWorldTransform(from.getInterpolationWorldTransform());
-        const btBroadphaseProxy* proxy = from.getBroadphaseHandle();
-        world_.addRigidBody(body.get(), proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
-        body->setGravity(from.getGravity());
-        body->setLinearVelocity(from.getLinearVelocity());
-        body->setAngularVelocity(from.getAngularVelocity());
-        body->forceActivationState(from.getActivationState());
-        body->setDeactivationTime(from.getDeactivationTime());
-        bodies_.push_back(std::move(body));
-    }
-
-    btDefaultCollisionConfiguration config_;
-    btCollisionDispatcher dispatcher_;
-    btDbvtBroadphase broadphase_;
-    btSequentialImpulseConstraintSolver solver_;
-    btDiscreteDynamicsWorld world_;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes_;
-    std::vector<std::unique_ptr<btRigidBody>> bodies_;
-};
-
 void BM_PhysicsStep(benchmark::State& state) {
-    SettledHeap heap(static_cast<int>(state.range(0)));
+    Heap heap(static_cast<int>(state.range(0)), true);
     if (!heap.ok) {
         state.SkipWithError("LoadLayerSettings failed");
         return;
@@ -189,20 +123,24 @@ void BM_PhysicsStep(benchmark::State& state) {
         PhysicsWorld::Get().Step(kStepSec);
     }
     state.counters["asleep"] = heap.AsleepShare();
+    state.counters["sum"] = heap.Checksum();
+    state.counters["pairs"] = detail::Core().world->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void BM_BareBulletStep(benchmark::State& state) {
-    SettledHeap heap(static_cast<int>(state.range(0)));
+    Heap heap(static_cast<int>(state.range(0)), true);
     if (!heap.ok) {
         state.SkipWithError("LoadLayerSettings failed");
         return;
     }
-    BareCopy bare;
+    btDiscreteDynamicsWorld& bullet = *detail::Core().world;
     for (auto _ : state) {
-        bare.Step();
+        bullet.stepSimulation(kStepSec, 0, kStepSec);
     }
-    state.counters["asleep"] = bare.AsleepShare();
+    state.counters["asleep"] = heap.AsleepShare();
+    state.counters["sum"] = heap.Checksum();
+    state.counters["pairs"] = detail::Core().world->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -59,7 +59,8 @@ int ExpectedLevel(const std::string& field, int current) {
     errno = 0;
     char* end = nullptr;
     const long long value = std::strtoll(number.c_str(), &end, 10);
-    const bool digitsFollowSign = number.find_first_of("0123456789") == (number[0] == '+' || number[0] == '-' ? 1u : 0u);
+    const bool digitsFollowSign =
+        number.find_first_of("0123456789") == (number[0] == '+' || number[0] == '-' ? 1u : 0u);
     if (errno != 0 || end != number.c_str() + number.size() || !digitsFollowSign || value < INT_MIN ||
         value > INT_MAX) {
         return current;

@@ -20,10 +20,11 @@ struct RouteContext {
     const Rules& rules;
     const Clock& clock;
     RandomSource& random;
-    WeChatExchange& wechat;
-    PayoutGateway& payout;
-    IdentityService& identity;
-    const IdentityHasher& identityHasher;
+    // The outside services; by default the local stand-ins of this process (tests, the fuzz target).
+    WeChatExchange& wechat = LocalServices().wechat;
+    PayoutGateway& payout = LocalServices().payout;
+    IdentityService& identity = LocalServices().identity;
+    const IdentityHasher& identityHasher = LocalServices().identityHasher;
 };
 
 // The request types of "Login_VOR" and "Login_VOR_Test", as the client numbers them.

@@ -1,6 +1,7 @@
 // The local stand-ins and the identity hasher.
 #include "backend/routes/Services.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +73,21 @@ eng::Result<IdentityHasher> IdentityHasher::OpenKeyFile(const std::string& path)
     LogInfo("identity", "made the identity hash key '{}'", path);
     hasher.key_.assign(reinterpret_cast<const char*>(key), sizeof key);
     return hasher;
+}
+
+IdentityHasher IdentityHasher::WithEphemeralKey() {
+    unsigned char key[32];
+    if (RAND_bytes(key, sizeof key) != 1) {
+        std::abort();  // No safe fallback for a key.
+    }
+    IdentityHasher hasher;
+    hasher.key_.assign(reinterpret_cast<const char*>(key), sizeof key);
+    return hasher;
+}
+
+LocalServiceSet& LocalServices() {
+    static LocalServiceSet* services = new LocalServiceSet();
+    return *services;
 }
 
 std::string IdentityHasher::Hash(std::string_view number) const {

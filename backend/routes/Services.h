@@ -64,10 +64,21 @@ class IdentityHasher {
 public:
     // Reads the key from path, or makes a 32-byte key from OpenSSL's generator and writes it there (0600).
     [[nodiscard]] static eng::Result<IdentityHasher> OpenKeyFile(const std::string& path);
+    // A key from OpenSSL's generator that lives as long as the process: for tests only.
+    static IdentityHasher WithEphemeralKey();
     std::string Hash(std::string_view number) const;
 
 private:
     std::string key_;
 };
+
+struct LocalServiceSet {
+    LocalWeChatExchange wechat;
+    LocalPayoutGateway payout;
+    LocalIdentityService identity;
+    IdentityHasher identityHasher = IdentityHasher::WithEphemeralKey();
+};
+// One set per process, made on first use and never destroyed.
+LocalServiceSet& LocalServices();
 
 }  // namespace srv

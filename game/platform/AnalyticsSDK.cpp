@@ -100,7 +100,8 @@ int64_t AnalyticsSDK::NowUtcMs() const {
     return eng::WallClock::NowUtcMs() + calibrationMs_;
 }
 
-void AnalyticsSDK::Track(const std::string& eventName, const ReportParams& properties, const std::string& appId) {
+void AnalyticsSDK::Track(const std::string& eventName, const ReportParams& properties,
+                         const std::string& appId) {
     Write("track", eventName, properties, appId.empty() ? eng::Settings::GetString("analyticsAppId") : appId);
 }
 
@@ -112,8 +113,8 @@ void AnalyticsSDK::UserSet(const ReportParams& properties) {
     Write("user_set", "", properties, "");
 }
 
-void AnalyticsSDK::Write(const std::string& type, const std::string& eventName, const ReportParams& properties,
-                         const std::string& appId) {
+void AnalyticsSDK::Write(const std::string& type, const std::string& eventName,
+                         const ReportParams& properties, const std::string& appId) {
     Json line;
     line["#type"] = type;
     if (type == "track") {

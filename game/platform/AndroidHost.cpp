@@ -62,7 +62,8 @@ void DesktopAndroidHost::Call(const std::string& method) {
     if (method == "weiLogin") {
         // WeChat answers after the login screen has returned to the frame loop, never inside the
         // call; a caller that sets its state after calling must still see the answer.
-        eng::Tweens::DelayedCall(0.0f, [code = LoginCode()] { LoadingUI::DoWeiXinLogin(code); }, true);
+        eng::Tweens::DelayedCall(
+            0.0f, [code = LoginCode()] { LoadingUI::DoWeiXinLogin(code); }, true);
     } else if (method == "LogAction") {
         eng::Log::Info("LogAction");
     } else if (method == "AddQQGroup") {

@@ -11,10 +11,10 @@ namespace game {
 
 // "RewardCallBack": finished~level~clicked~type, e.g. "true~level7~false~rewardVideo".
 struct RewardCallBackArgs {
-    bool finished = false;               // First field is exactly "true".
-    int level = 0;                       // 0 without a second field.
-    bool clicked = false;                // Third field is exactly "true".
-    std::string type = "rewardVideo";    // Fourth field, when there is one.
+    bool finished = false;             // First field is exactly "true".
+    int level = 0;                     // 0 without a second field.
+    bool clicked = false;              // Third field is exactly "true".
+    std::string type = "rewardVideo";  // Fourth field, when there is one.
 };
 
 // "IADRewardCallBack": finished~level.

@@ -9,7 +9,9 @@ namespace game {
 namespace {
 
 // clang-format off
-constexpr std::array<std::string_view, 3> kAdTypeNames = {"InterstitialAd", "rewardVideo", "rewardChangGuiVideoAD"};
+constexpr std::array<std::string_view, 3> kAdTypeNames = {
+    "InterstitialAd", "rewardVideo", "rewardChangGuiVideoAD",
+};
 constexpr std::array<std::string_view, 31> kVideoTypeNames = {
     "shopGet", "buqian", "reward", "unlock", "Continue", "skill", "battleEnd", "GuaJi", "OpenGame", "FullVideo",
     "Endless", "unlockToy", "ChuangGuanTiXian", "LiJiQiangTi", "ChuangGuanTiE", "QiangTiTiE", "AdsToday",

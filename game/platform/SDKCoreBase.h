@@ -13,7 +13,7 @@
 
 namespace game {
 
-using BoolCallback = std::function<void(bool)>;                          // Empty: skipped.
+using BoolCallback = std::function<void(bool)>;                           // Empty: skipped.
 using VideoErrorCallback = std::function<void(int, const std::string&)>;  // Never invoked by adapters.
 
 class SDKCoreBase {

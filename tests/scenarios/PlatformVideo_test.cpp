@@ -2,15 +2,17 @@
 // slot one second apart leave the events file an operator uploads holding both requests and both
 // outcomes, the refused one visible to the player once; and the desktop's WeChat stand-in logs
 // the same machine in as the same player on every run.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
@@ -115,9 +117,15 @@ TEST_F(PlatformScenario, TwoUnlockVideosASecondApartGrantOneAndReportBoth) {
     EXPECT_GE(level, 1);
     EXPECT_LE(level, 15);
     const std::string granted = nlohmann::ordered_json{
-        {"type", "unlock"}, {"is_click", false}, {"view_complete", true}, {"ecpmLevel", level}}.dump();
+        {"type", "unlock"},
+        {"is_click", false},
+        {"view_complete", true},
+        {"ecpmLevel", level}}.dump();
     const std::string refused = nlohmann::ordered_json{
-        {"type", "unlock"}, {"is_click", false}, {"view_complete", false}, {"ecpmLevel", level}}.dump();
+        {"type", "unlock"},
+        {"is_click", false},
+        {"view_complete", false},
+        {"ecpmLevel", level}}.dump();
     EXPECT_EQ(lines[1]["properties"].dump(), granted);
     EXPECT_EQ(lines[3]["properties"].dump(), refused);
     EXPECT_LT(lines[1]["#time"].get<int64_t>(), lines[3]["#time"].get<int64_t>());

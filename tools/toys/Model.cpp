@@ -20,15 +20,35 @@ Part Make(std::string name, std::string shape, std::string color, Vec3 pos, Vec3
     return p;
 }
 
-Box3 Posed(const Box3& local, Vec3 pos, Vec3 rot, Vec3 scale) {
-    const eng::Quat q = eng::Quat::Euler(rot);
+std::shared_ptr<const eng::Mesh> MeshOf(const Part& part) {
+    if (part.shape == "sphere") {
+        return eng::Meshes::Sphere(part.segments, part.rings);
+    }
+    if (part.shape == "cylinder") {
+        return eng::Meshes::Cylinder(part.segments);
+    }
+    if (part.shape == "cone") {
+        return eng::Meshes::Cone(part.segments);
+    }
+    if (part.shape == "capsule") {
+        return eng::Meshes::Capsule(part.segments, part.rings);
+    }
+    if (part.shape == "torus") {
+        return eng::Meshes::Torus(part.radius, part.tube, part.segments, part.sides);
+    }
+    if (part.shape == "roundedbox") {
+        return eng::Meshes::RoundedBox(part.radius, part.steps);
+    }
+    return eng::Meshes::ByName(part.shape);
+}
+
+// Bounds of the part's real mesh, each vertex first scaled by `shrink` in the mesh's own frame.
+Box3 Posed(const Part& part, Vec3 shrink) {
+    const eng::Quat q = eng::Quat::Euler(part.rot);
     Vec3 lo{1e9f, 1e9f, 1e9f};
     Vec3 hi{-1e9f, -1e9f, -1e9f};
-    for (int corner = 0; corner < 8; ++corner) {
-        Vec3 c{local.center.x + local.size.x * ((corner & 1) ? 0.5f : -0.5f),
-               local.center.y + local.size.y * ((corner & 2) ? 0.5f : -0.5f),
-               local.center.z + local.size.z * ((corner & 4) ? 0.5f : -0.5f)};
-        Vec3 w = pos + q * Vec3::Scale(c, scale);
+    for (const eng::MeshVertex& v : MeshOf(part)->vertices) {
+        Vec3 w = part.pos + q * Vec3::Scale(Vec3::Scale(v.position, shrink), part.scale);
         lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
         hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
     }
@@ -143,60 +163,25 @@ Part Quad(std::string name, std::string color, Vec3 pos, Vec3 scale) {
     return Make(std::move(name), "quad", std::move(color), pos, scale);
 }
 
-Box3 UnitBounds(const Part& part) {
-    if (part.shape == "capsule") {
-        return {{}, {1, 2, 1}};
-    }
-    if (part.shape == "torus") {
-        const float outer = 2 * (part.radius + part.tube);
-        return {{}, {outer, 2 * part.tube, outer}};
-    }
-    if (part.shape == "quad") {
-        return {{}, {1, 1, 0}};
-    }
-    if (part.shape == "plane") {
-        return {{}, {1, 0, 1}};
-    }
-    return {{}, {1, 1, 1}};
-}
-
 Box3 PosedBounds(const Part& part) {
-    return Posed(UnitBounds(part), part.pos, part.rot, part.scale);
+    return Posed(part, {1, 1, 1});
 }
 
 Box3 FittedCollider(const Part& part) {
-    Box3 local = UnitBounds(part);
     // A box as wide as a round part would hold it on its corners above the table.
+    Vec3 shrink{1, 1, 1};
     if (part.shape == "sphere") {
-        local.size = local.size * 0.88f;
+        shrink = {0.88f, 0.88f, 0.88f};
     } else if (part.shape == "cylinder" || part.shape == "capsule" || part.shape == "torus") {
-        local.size.x *= 0.92f;
-        local.size.z *= 0.92f;
+        shrink = {0.92f, 1, 0.92f};
     } else if (part.shape == "cone") {
-        local.size.x *= 0.7f;
-        local.size.z *= 0.7f;
+        shrink = {0.7f, 1, 0.7f};
     }
-    return Posed(local, part.pos, part.rot, part.scale);
+    return Posed(part, shrink);
 }
 
 int TriangleCount(const Part& part) {
-    std::shared_ptr<const eng::Mesh> mesh;
-    if (part.shape == "sphere") {
-        mesh = eng::Meshes::Sphere(part.segments, part.rings);
-    } else if (part.shape == "cylinder") {
-        mesh = eng::Meshes::Cylinder(part.segments);
-    } else if (part.shape == "cone") {
-        mesh = eng::Meshes::Cone(part.segments);
-    } else if (part.shape == "capsule") {
-        mesh = eng::Meshes::Capsule(part.segments, part.rings);
-    } else if (part.shape == "torus") {
-        mesh = eng::Meshes::Torus(part.radius, part.tube, part.segments, part.sides);
-    } else if (part.shape == "roundedbox") {
-        mesh = eng::Meshes::RoundedBox(part.radius, part.steps);
-    } else {
-        mesh = eng::Meshes::ByName(part.shape);
-    }
-    return mesh ? mesh->TriangleCount() : 0;
+    return MeshOf(part)->TriangleCount();
 }
 
 double Round(double v) {

@@ -71,9 +71,7 @@ struct Box3 {
     Vec3 size;
 };
 
-// The part's unit-shape bounds (before its pose), e.g. a capsule is 1 x 2 x 1.
-Box3 UnitBounds(const Part& part);
-// Axis-aligned bounds of the posed part in its parent's frame.
+// Axis-aligned bounds of the posed part's mesh in its parent's frame.
 Box3 PosedBounds(const Part& part);
 // The collider fitted to a solid part: its posed bounds, pulled in on rounded sides so that a ball
 // rests on the table instead of hanging on a box corner.

@@ -1,6 +1,7 @@
 // Sheet: the contact sheet of all toy models, drawn by the real renderer from the real templates.
 #include "tools/toys/Sheet.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <fmt/format.h>
@@ -9,9 +10,11 @@
 #include "engine/app/Screen.h"
 #include "engine/app/Window.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -21,7 +24,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/SceneLoader.h"
 #include "engine/resources/Template.h"
+#include "game/gamedata/Configs.h"
 
 namespace toys {
 namespace {
@@ -48,10 +53,52 @@ void Plane(const char* name, eng::Color color, eng::Vec3 pos, eng::Vec3 scale) {
     r->SetSharedMaterial(material);
 }
 
+struct Gl {
+    std::unique_ptr<eng::Window> window;
+    std::unique_ptr<eng::Renderer> renderer;
+};
+
+// A hidden window with the GL renderer, and the components and layers that templates name.
+eng::Result<Gl> OpenGl(int width, int height) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    eng::Result<std::unique_ptr<eng::Window>> window = eng::Window::Open(
+        {.title = "toys", .width = width, .height = height, .resizable = false, .vsync = false, .hidden = true});
+    if (!window) {
+        return eng::Fail(fmt::format("no window: {}", window.error().message));
+    }
+    eng::Result<std::unique_ptr<eng::Renderer>> renderer = eng::CreateGlRenderer(**window);
+    if (!renderer) {
+        return eng::Fail(fmt::format("no renderer: {}", renderer.error().message));
+    }
+    eng::RegisterEngineComponents();
+    eng::RegisterRenderComponents();
+    eng::RegisterPhysicsComponents();
+    if (eng::Result<void> layers = eng::PhysicsWorld::Get().LoadLayerSettings(); !layers) {
+        return layers.error();
+    }
+    return Gl{std::move(*window), std::move(*renderer)};
+}
+
+eng::Result<void> Capture(eng::Renderer& renderer, const std::string& pngPath) {
+    renderer.RenderFrame();
+    eng::Result<eng::CapturedImage> image = renderer.ReadPixels();
+    if (!image) {
+        return image.error();
+    }
+    if (eng::Result<void> saved = eng::WritePng(pngPath, image->width, image->height, image->rgba); !saved) {
+        return saved.error();
+    }
+    renderer.Present();
+    return {};
+}
+
+bool IsSpecial(const game::Configs::toiesItem& row) {
+    return row.effect != 0 && (row.effect <= 10 || row.effect > 13);
+}
+
 }  // namespace
 
 eng::Result<void> RenderSheet(const std::vector<ToyDesign>& designs, const std::string& pngPath) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     const int rows = (static_cast<int>(designs.size()) + kColumns - 1) / kColumns;
     const float worldWidth = kColumns * kCellWidth;
     const float worldHeight = static_cast<float>(rows) * kCellHeight + kHeader;
@@ -59,21 +106,9 @@ eng::Result<void> RenderSheet(const std::vector<ToyDesign>& designs, const std::
     const int height = static_cast<int>(worldHeight * kPixelsPerUnit);
 
     eng::Headless app;
-    eng::Result<std::unique_ptr<eng::Window>> window =
-        eng::Window::Open({.title = "toys", .width = width, .height = height, .resizable = false, .vsync = false,
-                           .hidden = true});
-    if (!window) {
-        return eng::Fail(fmt::format("RenderSheet: no window: {}", window.error().message));
-    }
-    eng::Result<std::unique_ptr<eng::Renderer>> renderer = eng::CreateGlRenderer(**window);
-    if (!renderer) {
-        return eng::Fail(fmt::format("RenderSheet: no renderer: {}", renderer.error().message));
-    }
-    eng::RegisterEngineComponents();
-    eng::RegisterRenderComponents();
-    eng::RegisterPhysicsComponents();
-    if (eng::Result<void> layers = eng::PhysicsWorld::Get().LoadLayerSettings(); !layers) {
-        return layers.error();
+    eng::Result<Gl> gl = OpenGl(width, height);
+    if (!gl) {
+        return gl.error();
     }
     // Nothing is stepped, but the bodies should not fall should anything step.
     eng::Physics::SetGravity({0, 0, 0});
@@ -92,7 +127,7 @@ eng::Result<void> RenderSheet(const std::vector<ToyDesign>& designs, const std::
     const float left = -worldWidth / 2;
     const float top = worldHeight / 2 - kHeader;
     const eng::Quat slotTurn = eng::Quat::Euler({-45, -150, 0});  // A slot's turn, a little to the side.
-    eng::UiDrawList& ui = (*renderer)->Ui();
+    eng::UiDrawList& ui = gl->renderer->Ui();
     const eng::Color ink = Hex("#5A3A1A");
     for (size_t i = 0; i < designs.size(); ++i) {
         const int col = static_cast<int>(i) % kColumns;
@@ -129,16 +164,106 @@ eng::Result<void> RenderSheet(const std::vector<ToyDesign>& designs, const std::
                         designs.size()),
             title, {.size = 28, .color = ink, .bold = true});
 
-    (*renderer)->RenderFrame();
-    eng::Result<eng::CapturedImage> image = (*renderer)->ReadPixels();
-    if (!image) {
-        return image.error();
+    return Capture(*gl->renderer, pngPath);
+}
+
+eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std::string& pngPath) {
+    // The biggest pile of the design tables: its last stage.
+    if (game::Configs::stage().empty()) {
+        return eng::Fail("RenderBattle: the stage table did not load");
     }
-    if (eng::Result<void> saved = eng::WritePng(pngPath, image->width, image->height, image->rgba); !saved) {
-        return saved.error();
+    const auto& stage = game::Configs::stage().rbegin()->second;
+    const int kinds = stage.toyNumber;
+    const float stageScale = static_cast<float>(stage.scale) / 100.0f;
+    eng::Headless app;  // Fixed 1/60 s frames and a seeded Random, so the pile is the same every run.
+    eng::Result<Gl> gl = OpenGl(750, 1334);
+    if (!gl) {
+        return gl.error();
     }
-    (*renderer)->Present();
-    return {};
+    eng::Physics::SetGravity({0, -9.81f, 0});
+    if (eng::Result<void> scene = eng::SceneLoader::LoadScene("battle"); !scene) {
+        return scene.error();
+    }
+    eng::GameObject* birth = eng::GameObject::Find("battle/birth");
+    eng::GameObject* start = eng::GameObject::Find("battle/start");
+    eng::GameObject* end = eng::GameObject::Find("battle/end");
+    eng::GameObject* restore = eng::GameObject::Find("battle/restore");
+    if (birth == nullptr || start == nullptr || end == nullptr || restore == nullptr) {
+        return eng::Fail("RenderBattle: the battle scene lacks birth, start, end or restore");
+    }
+    auto spawn = [&](const ToyDesign& d, eng::Transform* parent) -> eng::Result<eng::GameObject*> {
+        eng::Result<std::shared_ptr<const eng::Template>> tmpl = eng::LoadTemplate(fmt::format("items/{}", d.id));
+        if (!tmpl) {
+            return tmpl.error();
+        }
+        return eng::Instantiate(**tmpl, parent);
+    };
+    // The pile, as the battle deals it: three of a kind per frame, 1.5 from the spawn point.
+    eng::GameObject* birthroot = eng::GameObject::Create("birthroot");
+    const size_t step = std::max<size_t>(1, designs.size() / static_cast<size_t>(std::max(kinds, 1)));
+    for (int k = 0; k < kinds; ++k) {
+        const ToyDesign& d = designs[(static_cast<size_t>(k) * step) % designs.size()];
+        const auto& row = game::Configs::toies().at(d.id);
+        for (int copy = 0; copy < 3; ++copy) {
+            eng::Result<eng::GameObject*> toy = spawn(d, birthroot->GetTransform());
+            if (!toy) {
+                return toy.error();
+            }
+            eng::Vec3 dir{eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f),
+                          eng::Random::Range(-1.0f, 1.0f)};
+            dir = dir.SqrLength() < 1e-6f ? eng::Vec3::Up() : dir.Normalized();
+            eng::Transform* t = (*toy)->GetTransform();
+            t->SetPosition(birth->GetTransform()->Position() + dir * 1.5f);
+            t->SetEulerAngles({static_cast<float>(eng::Random::Range(0, 360)),
+                               static_cast<float>(eng::Random::Range(0, 360)),
+                               static_cast<float>(eng::Random::Range(0, 360))});
+            const float f = static_cast<float>(row.scale) / 100.0f * stageScale * (IsSpecial(row) ? 1.15f : 1.0f);
+            for (int c = 0; c < t->ChildCount(); ++c) {
+                t->GetChild(c)->SetLocalScale(t->GetChild(c)->LocalScale() * f);
+            }
+        }
+        app.StepFrames(1);
+        if (k == 0 || k == 3 || k == 10) {
+            auto* t0 = birthroot->GetTransform()->GetChild(0);
+            std::fprintf(stderr, "k=%d first toy %.6f %.6f %.6f rnd=%.6f\n", k, t0->Position().x, t0->Position().y, t0->Position().z, eng::Random::Value());
+        }
+    }
+    app.StepSeconds(3);
+    // Five toys in the slots, as the battle turns and shrinks them, and locks on the last two.
+    const eng::Vec3 first = start->GetTransform()->Position();
+    const eng::Vec3 offset = (end->GetTransform()->Position() - first) / 6.0f;
+    for (int a = 0; a < 5; ++a) {
+        const ToyDesign& d = designs[designs.size() - 1 - static_cast<size_t>(a) * 3];
+        eng::Result<eng::GameObject*> toy = spawn(d, nullptr);
+        if (!toy) {
+            return toy.error();
+        }
+        if (auto* body = (*toy)->GetComponent<eng::Rigidbody>()) {
+            body->SetIsKinematic(true);
+            eng::Object::Destroy(body);
+        }
+        eng::Transform* t = (*toy)->GetTransform();
+        t->SetPosition(first + offset * static_cast<float>(a));
+        t->SetEulerAngles({-45, -180, 0});
+        const float s = IsSpecial(game::Configs::toies().at(d.id)) ? 0.64f : 0.8f;
+        t->SetLocalScale({s, s, s});
+    }
+    eng::Result<std::shared_ptr<const eng::Template>> lock = eng::LoadTemplate("effect/lock");
+    if (!lock) {
+        return lock.error();
+    }
+    for (int a = 5; a < 7; ++a) {
+        eng::Result<eng::GameObject*> made = eng::Instantiate(**lock, restore->GetTransform());
+        if (!made) {
+            return made.error();
+        }
+        eng::Transform* t = (*made)->GetTransform();
+        t->SetPosition(first + offset * static_cast<float>(a) + eng::Vec3{0, 0.1f - 0.01f * static_cast<float>(a), -0.1f});
+        t->SetEulerAngles({-45, -180, 0});
+        t->SetLocalScale({0.88f, 1, 0});
+    }
+    app.StepFrames(1);
+    return Capture(*gl->renderer, pngPath);
 }
 
 }  // namespace toys

@@ -2,8 +2,9 @@
 // skill objects with their clips, deterministically from the catalogue in this folder; with --sheet
 // it also renders the contact sheet of all toys (docs/toys-sheet.png). The output is committed.
 //
-//   brightlake-toys [--resources DIR] [--sheet PNG] [--markdown]
+//   brightlake-toys [--resources DIR] [--sheet PNG] [--battle PNG] [--markdown]
 //
+// --battle draws the battle scene with a dealt pile, slot toys and locks, to check the layout.
 // It refuses to write anything when a toy id of the design tables has no design (or the other way
 // round) or a toy is over its triangle budget.
 #include <algorithm>
@@ -27,6 +28,7 @@ namespace {
 struct Options {
     std::string resources = BRIGHTLAKE_SOURCE_RESOURCES;
     std::string sheet;
+    std::string battle;
     bool markdown = false;
 };
 
@@ -37,10 +39,12 @@ bool ParseOptions(int argc, char** argv, Options& out) {
             out.resources = argv[++i];
         } else if (arg == "--sheet" && i + 1 < argc) {
             out.sheet = argv[++i];
+        } else if (arg == "--battle" && i + 1 < argc) {
+            out.battle = argv[++i];
         } else if (arg == "--markdown") {
             out.markdown = true;
         } else {
-            std::fprintf(stderr, "usage: brightlake-toys [--resources DIR] [--sheet PNG] [--markdown]\n");
+            std::fprintf(stderr, "usage: brightlake-toys [--resources DIR] [--sheet PNG] [--battle PNG] [--markdown]\n");
             return false;
         }
     }
@@ -139,6 +143,13 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::fprintf(stderr, "brightlake-toys: drew %s\n", options.sheet.c_str());
+    }
+    if (!options.battle.empty()) {
+        if (eng::Result<void> shot = toys::RenderBattle(designs, options.battle); !shot) {
+            std::fprintf(stderr, "brightlake-toys: battle: %s\n", shot.error().message.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "brightlake-toys: drew %s\n", options.battle.c_str());
     }
     return 0;
 }

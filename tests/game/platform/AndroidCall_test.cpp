@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -78,8 +77,10 @@ TEST(IADRewardCallBackMessage, ReadsFinishedAndLevel) {
         bool finished;
         int level;
     };
-    const Case cases[] = {
-        {"true~level3", true, 3}, {"false", false, 0}, {"true~x", true, kCurrentLevel}, {"True~4~z", false, 4}};
+    const Case cases[] = {{"true~level3", true, 3},
+                          {"false", false, 0},
+                          {"true~x", true, kCurrentLevel},
+                          {"True~4~z", false, 4}};
     for (const Case& c : cases) {
         const IADRewardCallBackArgs got = ParseIADRewardCallBack(c.args, kCurrentLevel);
         EXPECT_EQ(got.finished, c.finished) << c.args;
@@ -122,9 +123,10 @@ TEST_F(PlatformTest, TheReceiverHandsEachMessageToTheAdapterWithTheCurrentLevel)
     }
     EXPECT_TRUE(SendAndroidMessage("AndroidCall", "IADRewardCallBack", "true~levelq"));
     EXPECT_TRUE(log_.Contains("IADRewardCallBack = true~levelq"));
-    EXPECT_THAT(got, ::testing::ElementsAre("video true 7 false rewardVideo", "video true 0 false rewardVideo",
-                                            "video false 5 false rewardVideo", "video false 9 true rewardVideo",
-                                            "interstitial true 9"));
+    EXPECT_THAT(got,
+                ::testing::ElementsAre("video true 7 false rewardVideo", "video true 0 false rewardVideo",
+                                       "video false 5 false rewardVideo", "video false 9 true rewardVideo",
+                                       "interstitial true 9"));
 }
 
 TEST_F(PlatformTest, AMessageToNoObjectOrNoMethodIsWarnedAndDropped) {

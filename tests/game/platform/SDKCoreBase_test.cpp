@@ -57,8 +57,9 @@ INSTANTIATE_TEST_SUITE_P(Adapters, EveryAdapter, ::testing::ValuesIn(kAdapters),
 
 // Ids an ad network would take: nine to eighteen digits or lower-case letters.
 bool LooksLikeAnAdSlot(const std::string& id) {
-    return id.size() >= 9 && id.size() <= 18 &&
-           std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isdigit(c) || std::islower(c); });
+    return id.size() >= 9 && id.size() <= 18 && std::all_of(id.begin(), id.end(), [](unsigned char c) {
+               return std::isdigit(c) || std::islower(c);
+           });
 }
 
 TEST(AdSlotIds, FromTheShippedSettingsAreSharedAsTheAccountsAre) {
@@ -71,9 +72,9 @@ TEST(AdSlotIds, FromTheShippedSettingsAreSharedAsTheAccountsAre) {
     SDKCSJ csj;
     VivoSDK vivo;
     HykbSDK hykb;
-    for (const std::string& id : {ylh.InterstitialAdId(), ylh.BannerId(), ylh.VideoId(), csj.InterstitialAdId(),
-                                  csj.VideoId(), csj.RewardVideoId(), csj.LoadSplashVideoId(), vivo.VideoId(),
-                                  vivo.RewardVideoId()}) {
+    for (const std::string& id :
+         {ylh.InterstitialAdId(), ylh.BannerId(), ylh.VideoId(), csj.InterstitialAdId(), csj.VideoId(),
+          csj.RewardVideoId(), csj.LoadSplashVideoId(), vivo.VideoId(), vivo.RewardVideoId()}) {
         EXPECT_TRUE(LooksLikeAnAdSlot(id)) << "'" << id << "'";
     }
     EXPECT_EQ(tt.InterstitialAdId(), ylh.InterstitialAdId());
@@ -96,23 +97,39 @@ TEST(AdSlotIds, FromTheShippedSettingsAreSharedAsTheAccountsAre) {
 // then the caller's callback as a success.
 struct UnsupportedCase {
     const char* name;
-    const char* logged;                                        // After "tt平台不支持".
-    std::function<void(SDKCoreBase&, int& successes)> call;    // Counts successful completions.
+    const char* logged;                                      // After "tt平台不支持".
+    std::function<void(SDKCoreBase&, int& successes)> call;  // Counts successful completions.
 };
 void PrintTo(const UnsupportedCase& c, std::ostream* os) {
     *os << c.name;
 }
-// clang-format off
 const UnsupportedCase kUnsupported[] = {
-    {"StartRecord", "广告录制", [](SDKCoreBase& s, int& n) { s.StartRecord(); ++n; }},
-    {"ShowBanner", "banner", [](SDKCoreBase& s, int& n) { s.ShowBanner(); ++n; }},
-    {"CreateLoadSplashAd", "开屏广告", [](SDKCoreBase& s, int& n) { s.CreateLoadSplashAd(); ++n; }},
-    {"CreateShortCut", "shortCut", [](SDKCoreBase& s, int& n) { s.CreateShortCut([&n](bool ok) { n += ok; }); }},
-    {"CreateInterstitialAd", "插屏", [](SDKCoreBase& s, int& n) { s.CreateInterstitialAd([&n](bool ok) { n += ok; }); }},
+    {"StartRecord", "广告录制",
+     [](SDKCoreBase& s, int& n) {
+         s.StartRecord();
+         ++n;
+     }},
+    {"ShowBanner", "banner",
+     [](SDKCoreBase& s, int& n) {
+         s.ShowBanner();
+         ++n;
+     }},
+    {"CreateLoadSplashAd", "开屏广告",
+     [](SDKCoreBase& s, int& n) {
+         s.CreateLoadSplashAd();
+         ++n;
+     }},
+    {"CreateShortCut", "shortCut",
+     [](SDKCoreBase& s, int& n) { s.CreateShortCut([&n](bool ok) { n += ok; }); }},
+    {"CreateInterstitialAd", "插屏",
+     [](SDKCoreBase& s, int& n) { s.CreateInterstitialAd([&n](bool ok) { n += ok; }); }},
     {"ShareRecord", "视频分享", [](SDKCoreBase& s, int& n) { s.ShareRecord([&n] { ++n; }, {}, {}); }},
-    {"WatchVideo", "观看视频", [](SDKCoreBase& s, int& n) { s.WatchVideo("unlock", [&n](bool ok) { n += ok; }, {}, true); }},
+    {"WatchVideo", "观看视频",
+     [](SDKCoreBase& s, int& n) {
+         s.WatchVideo(
+             "unlock", [&n](bool ok) { n += ok; }, {}, true);
+     }},
 };
-// clang-format on
 
 class AnUnsupportedOperation : public ::testing::TestWithParam<UnsupportedCase> {};
 
@@ -174,7 +191,8 @@ TEST_F(PlatformTest, ATypedVideoWithoutAutoReportReportsNothing) {
     SDKWin sdk;
     int closes = 0;
     log_.Clear();
-    sdk.WatchVideo(VideoType::unlockToy, [&closes](bool) { ++closes; }, {}, true, false);
+    sdk.WatchVideo(
+        VideoType::unlockToy, [&closes](bool) { ++closes; }, {}, true, false);
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(log_.Contains("Event:"));
     EXPECT_EQ(PlayerData::GetInt("taskId_3"), 1);
@@ -186,9 +204,12 @@ TEST(PlatformEnums, CarryTheNumbersTheServerAndTheReportsRead) {
         int number;
         const char* name;
     };
-    const Case videos[] = {{VideoType::shopGet, 1, "shopGet"},         {VideoType::unlock, 4, "unlock"},
-                           {VideoType::Continue, 5, "Continue"},       {VideoType::unlockToy, 12, "unlockToy"},
-                           {VideoType::SignIn, 20, "SignIn"},          {VideoType::MiaoSha3Reg, 28, "MiaoSha3Reg"},
+    const Case videos[] = {{VideoType::shopGet, 1, "shopGet"},
+                           {VideoType::unlock, 4, "unlock"},
+                           {VideoType::Continue, 5, "Continue"},
+                           {VideoType::unlockToy, 12, "unlockToy"},
+                           {VideoType::SignIn, 20, "SignIn"},
+                           {VideoType::MiaoSha3Reg, 28, "MiaoSha3Reg"},
                            {VideoType::TongGuanChaPing, 31, "TongGuanChaPing"}};
     for (const Case& c : videos) {
         EXPECT_EQ(static_cast<int>(c.type), c.number) << c.name;

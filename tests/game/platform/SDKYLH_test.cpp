@@ -26,10 +26,10 @@ using testing_support::PlatformTest;
 constexpr const char* kTooOften = "UIManager::ShowMessage(广告拉取过于频繁)";
 
 struct IntervalCase {
-    const char* name;                // Read as part of the test name.
-    std::optional<int> adInterval;   // Of the server record; none: no record has arrived yet.
-    std::vector<double> waitsSec;    // Before each request (the first request comes after waitsSec[0]).
-    std::vector<bool> granted;       // What each request's close receives.
+    const char* name;               // Read as part of the test name.
+    std::optional<int> adInterval;  // Of the server record; none: no record has arrived yet.
+    std::vector<double> waitsSec;   // Before each request (the first request comes after waitsSec[0]).
+    std::vector<bool> granted;      // What each request's close receives.
 };
 void PrintTo(const IntervalCase& c, std::ostream* os) {
     *os << c.name;
@@ -62,7 +62,8 @@ TEST_P(SDKYLHVideoRequests, AreGrantedOnlyOutsideTheInterval) {
         eng::WallClock::AdvanceFake(waitSec);
         PlayerData::SetEcpm(20);  // Out of the drawn range, so a grant is seen to change it.
         calls_.clear();
-        sdk.WatchVideo(VideoType::unlock, [&got](bool watched) { got.push_back(watched); }, {}, true, true);
+        sdk.WatchVideo(
+            VideoType::unlock, [&got](bool watched) { got.push_back(watched); }, {}, true, true);
         ASSERT_EQ(got.size(), static_cast<size_t>(grants + refusals + 1)) << "close ran at once, once";
         if (got.back()) {
             ++grants;
@@ -111,7 +112,8 @@ TEST_F(PlatformTest, DrawnLevelsCoverOneToFifteenAndNothingElse) {
 TEST_F(PlatformTest, ALateRewardCallBackDoesNotReplayTheLastReward) {
     AndroidCall::Create();
     int rewards = 0;
-    SDKManager::instance().WatchVideo(VideoType::Continue, [&rewards](bool) { ++rewards; }, {}, true, true);
+    SDKManager::instance().WatchVideo(
+        VideoType::Continue, [&rewards](bool) { ++rewards; }, {}, true, true);
     ASSERT_EQ(rewards, 1);
     PlayerData::SetEcpm(4);
     PlayerData::isAdClicked = false;
@@ -143,7 +145,8 @@ TEST_F(PlatformTest, ACloseThatRequestsTheNextVideoKeepsThatRequestsCallback) {
         VideoType::battleEnd,
         [&](bool) {
             order.push_back("first");
-            sdk.WatchVideo(VideoType::reward, [&](bool) { order.push_back("second"); }, {}, true, false);
+            sdk.WatchVideo(
+                VideoType::reward, [&](bool) { order.push_back("second"); }, {}, true, false);
         },
         {}, true, false);
     EXPECT_THAT(order, ElementsAre("first", "second"));
