@@ -96,14 +96,6 @@ struct Heap {
             PhysicsWorld::Get().SyncTransforms();  // The last three toys join Bullet.
         }
     }
-    double Checksum() const {
-        double sum = 0;
-        for (const Rigidbody* toy : toys) {
-            const Vec3 p = toy->GetTransform()->Position();
-            sum += p.x * 1.3 + p.y * 1.7 + p.z * 1.9;
-        }
-        return sum;
-    }
     double AsleepShare() const {
         const PhysicsStats stats = PhysicsWorld::Get().Stats();
         return stats.bodies > 0 ? static_cast<double>(stats.sleepingBodies) / stats.bodies : 0.0;
@@ -123,8 +115,6 @@ void BM_PhysicsStep(benchmark::State& state) {
         PhysicsWorld::Get().Step(kStepSec);
     }
     state.counters["asleep"] = heap.AsleepShare();
-    state.counters["sum"] = heap.Checksum();
-    state.counters["pairs"] = detail::Core().world->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -139,13 +129,16 @@ void BM_BareBulletStep(benchmark::State& state) {
         bullet.stepSimulation(kStepSec, 0, kStepSec);
     }
     state.counters["asleep"] = heap.AsleepShare();
-    state.counters["sum"] = heap.Checksum();
-    state.counters["pairs"] = detail::Core().world->getBroadphase()->getOverlappingPairCache()->getNumOverlappingPairs();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_PhysicsStep)->Arg(60)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareBulletStep)->Arg(60)->Arg(150)->Arg(300)->Unit(benchmark::kMicrosecond);
+// One pair per size, side by side, so that both halves of a pair see the same machine load.
+BENCHMARK(BM_PhysicsStep)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBulletStep)->Arg(60)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBulletStep)->Arg(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Arg(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBulletStep)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -175,7 +175,9 @@ eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std:
     const auto& stage = game::Configs::stage().rbegin()->second;
     const int kinds = stage.toyNumber;
     const float stageScale = static_cast<float>(stage.scale) / 100.0f;
-    eng::Headless app;  // Fixed 1/60 s frames and a seeded Random, so the pile is the same every run.
+    eng::Headless app;  // Fixed 1/60 s frames.
+    // Headless does not seed Random (HeadlessDef::seed is not applied yet); the same pile every run.
+    eng::Random::Seed(12345);
     eng::Result<Gl> gl = OpenGl(750, 1334);
     if (!gl) {
         return gl.error();
@@ -223,10 +225,6 @@ eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std:
             }
         }
         app.StepFrames(1);
-        if (k == 0 || k == 3 || k == 10) {
-            auto* t0 = birthroot->GetTransform()->GetChild(0);
-            std::fprintf(stderr, "k=%d first toy %.6f %.6f %.6f rnd=%.6f\n", k, t0->Position().x, t0->Position().y, t0->Position().z, eng::Random::Value());
-        }
     }
     app.StepSeconds(3);
     // Five toys in the slots, as the battle turns and shrinks them, and locks on the last two.
