@@ -38,10 +38,13 @@ void MakeTable() {
     const float t = 1.0f;
     const float wallY = kRimHeight / 2;
     table->AddComponent<BoxCollider>(Vec3{0, -0.5f, 0}, Vec3{2 * (kHalfWidth + t), 1, 2 * (kHalfDepth + t)});
-    table->AddComponent<BoxCollider>(Vec3{kHalfWidth + t / 2, wallY, 0}, Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
-    table->AddComponent<BoxCollider>(Vec3{-kHalfWidth - t / 2, wallY, 0}, Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
+    table->AddComponent<BoxCollider>(Vec3{kHalfWidth + t / 2, wallY, 0},
+                                     Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
+    table->AddComponent<BoxCollider>(Vec3{-kHalfWidth - t / 2, wallY, 0},
+                                     Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
     table->AddComponent<BoxCollider>(Vec3{0, wallY, kHalfDepth + t / 2}, Vec3{2 * kHalfWidth, kRimHeight, t});
-    table->AddComponent<BoxCollider>(Vec3{0, wallY, -kHalfDepth - t / 2}, Vec3{2 * kHalfWidth, kRimHeight, t});
+    table->AddComponent<BoxCollider>(Vec3{0, wallY, -kHalfDepth - t / 2},
+                                     Vec3{2 * kHalfWidth, kRimHeight, t});
 }
 
 Rigidbody* SpawnToy(Vec3 birth, int index) {

@@ -81,8 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (reply.status == 200 && reply.contentType.starts_with("application/json")) {
         nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
-        if (!body.is_object()) {
-            Broken("a JSON reply that is not an object", reply);
+        // The rich list is the one reply that is a JSON array; a refusal is always an object.
+        bool richList = target.starts_with("/Brightlake_Rank_VOR");
+        if (!body.is_object() && !(richList && body.is_array() && reply.refusalCode.empty())) {
+            Broken("a JSON reply that is neither a record, a refusal nor the rich list", reply);
         }
         if (!reply.refusalCode.empty() && (reply.body.find("_id") != std::string::npos ||
                                            !body["code"].is_string() || !body["message"].is_string())) {

@@ -13,7 +13,9 @@ namespace eng {
 
 Collider::Collider() = default;
 
-Collider::~Collider() { detail::Core().RemoveCollider(*this); }
+Collider::~Collider() {
+    detail::Core().RemoveCollider(*this);
+}
 
 void Collider::SetIsTrigger(bool trigger) {
     if (isTrigger_ == trigger) {
@@ -25,7 +27,9 @@ void Collider::SetIsTrigger(bool trigger) {
     }
 }
 
-Rigidbody* Collider::AttachedRigidbody() const { return detail::WorldCore::FindBody(*this); }
+Rigidbody* Collider::AttachedRigidbody() const {
+    return detail::WorldCore::FindBody(*this);
+}
 
 void Collider::ShapeChanged() {
     if (slot_ >= 0) {
@@ -33,9 +37,13 @@ void Collider::ShapeChanged() {
     }
 }
 
-void Collider::OnEnable() { detail::Core().AddCollider(*this); }
+void Collider::OnEnable() {
+    detail::Core().AddCollider(*this);
+}
 
-void Collider::OnDisable() { detail::Core().RemoveCollider(*this); }
+void Collider::OnDisable() {
+    detail::Core().RemoveCollider(*this);
+}
 
 void Collider::OnLayerChanged() {
     if (slot_ >= 0) {
@@ -92,11 +100,13 @@ Result<void> BoxCollider::Load(const nlohmann::json& fields) {
             (key == "center" ? center : size) = *v;
         } else if (key == "isTrigger") {
             if (!value.is_boolean()) {
-                return Fail(fmt::format("BoxCollider.isTrigger: expected true or false, got {}", value.dump()));
+                return Fail(
+                    fmt::format("BoxCollider.isTrigger: expected true or false, got {}", value.dump()));
             }
             trigger = value.get<bool>();
         } else {
-            return Fail(fmt::format("BoxCollider: unknown field '{}' (expected center, size, isTrigger)", key));
+            return Fail(
+                fmt::format("BoxCollider: unknown field '{}' (expected center, size, isTrigger)", key));
         }
     }
     center_ = center;

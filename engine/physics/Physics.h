@@ -70,7 +70,8 @@ public:
     static bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask, RaycastHit& hit,
                         QueryTriggers triggers = QueryTriggers::Ignore);
     // Every collider the ray meets (each collider of a body separately), nearest first.
-    static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+    static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                              uint32_t layerMask,
                                               QueryTriggers triggers = QueryTriggers::Ignore);
 
     // The collision matrix: layers a and b (0..31) touch unless ignored. Takes effect at once.

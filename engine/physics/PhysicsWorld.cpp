@@ -56,7 +56,9 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
     return std::fabs(a.getRotation().dot(b.getRotation())) > 1.0f - 1e-7f;
 }
 
-bool SameVector(const btVector3& a, const btVector3& b) { return (a - b).length2() <= kPoseEpsilon * kPoseEpsilon; }
+bool SameVector(const btVector3& a, const btVector3& b) {
+    return (a - b).length2() <= kPoseEpsilon * kPoseEpsilon;
+}
 
 std::unique_ptr<btBoxShape> MakeBox(const btVector3& halfExtents) {
     auto box = std::make_unique<btBoxShape>(halfExtents);
@@ -123,7 +125,8 @@ void WorldCore::CreateBullet() {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                      config.get());
     world->setGravity(ToBt(gravity));
     TuneWorld(*world);
     bulletUsed = false;
@@ -201,7 +204,8 @@ void WorldCore::RemoveCollider(Collider& collider) {
         collider.own_.reset();
     }
     if (Actor* body = collider.partOf_) {
-        std::replace(body->colliders.begin(), body->colliders.end(), &collider, static_cast<Collider*>(nullptr));
+        std::replace(body->colliders.begin(), body->colliders.end(), &collider,
+                     static_cast<Collider*>(nullptr));
         body->rebuild = true;
         collider.partOf_ = nullptr;
     }
@@ -380,8 +384,10 @@ void WorldCore::ApplyBodySettings(Rigidbody& body) {
     }
     using C = RigidbodyConstraints;
     auto keep = [&](C axis) { return HasAny(def.constraints, axis) ? 0.0f : 1.0f; };
-    obj.setLinearFactor(btVector3(keep(C::FreezePositionX), keep(C::FreezePositionY), keep(C::FreezePositionZ)));
-    obj.setAngularFactor(btVector3(keep(C::FreezeRotationX), keep(C::FreezeRotationY), keep(C::FreezeRotationZ)));
+    obj.setLinearFactor(
+        btVector3(keep(C::FreezePositionX), keep(C::FreezePositionY), keep(C::FreezePositionZ)));
+    obj.setAngularFactor(
+        btVector3(keep(C::FreezeRotationX), keep(C::FreezeRotationY), keep(C::FreezeRotationZ)));
     obj.setLinearVelocity(obj.getLinearVelocity() * obj.getLinearFactor());
     obj.setAngularVelocity(obj.getAngularVelocity() * obj.getAngularFactor());
     if (!actor.inWorld) {
@@ -555,8 +561,10 @@ void WorldCore::SyncBody(Rigidbody& body) {
                 btQuaternion q = ToBt(t.Rotation());
                 q.normalize();
                 const btTransform local =
-                    actor.offset.inverse() * (frameInv * btTransform(q, ToBt(t.TransformPoint(c.LocalCenter()))));
-                shapeChanged = !SameVector(half, actor.parts[i].halfExtents) || !SameTransform(local, actor.parts[i].local);
+                    actor.offset.inverse() *
+                    (frameInv * btTransform(q, ToBt(t.TransformPoint(c.LocalCenter()))));
+                shapeChanged = !SameVector(half, actor.parts[i].halfExtents) ||
+                               !SameTransform(local, actor.parts[i].local);
             }
         } else {
             shapeChanged = true;
@@ -798,7 +806,9 @@ void WorldCore::ContactStarted(btPersistentManifold* manifold) {
         triggerManifolds.push_back(manifold);
         return;
     }
-    auto dynamicBody = [](const Actor& x) { return x.role == Actor::Role::Body && !x.object->isKinematicObject(); };
+    auto dynamicBody = [](const Actor& x) {
+        return x.role == Actor::Role::Body && !x.object->isKinematicObject();
+    };
     if (!inStep || manifold->getNumContacts() == 0 || (!dynamicBody(*a) && !dynamicBody(*b))) {
         return;
     }
@@ -862,7 +872,8 @@ void WorldCore::Deliver(const Pending& event) {
         }
     };
     gather(self->GetGameObject());
-    if (const Rigidbody* body = event.selfBody.Get(); body != nullptr && body->GetGameObject() != self->GetGameObject()) {
+    if (const Rigidbody* body = event.selfBody.Get();
+        body != nullptr && body->GetGameObject() != self->GetGameObject()) {
         gather(body->GetGameObject());
     }
     if (listeners.empty()) {
@@ -897,8 +908,8 @@ void WorldCore::Deliver(const Pending& event) {
             }
         } catch (const std::exception& e) {
             // One faulty listener must not cost the others their events or the frame its steps.
-            ENG_LOG_ERROR("physics", "{} on '{}' threw: {}", event.trigger ? "OnTriggerStay" : "OnCollisionEnter",
-                          component->Name(), e.what());
+            ENG_LOG_ERROR("physics", "{} on '{}' threw: {}",
+                          event.trigger ? "OnTriggerStay" : "OnCollisionEnter", component->Name(), e.what());
         }
     }
 }
@@ -929,8 +940,9 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
         if (c == nullptr || c->IsDestroying() || (layerMask & (1u << c->GetGameObject()->Layer())) == 0) {
             return m_closestHitFraction;  // Not for us: keep looking as before.
         }
-        btVector3 normal = normalInWorldSpace ? r.m_hitNormalLocal
-                                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        btVector3 normal = normalInWorldSpace
+                               ? r.m_hitNormalLocal
+                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         normal.safeNormalize();
         RaycastHit hit;
         hit.collider = c;
@@ -1012,7 +1024,9 @@ void WorldCore::EnsureAttached() {
 
 // ---- PhysicsWorld ---------------------------------------------------------------------------------
 
-detail::WorldCore& detail::Core() { return *PhysicsWorld::Get().core_; }
+detail::WorldCore& detail::Core() {
+    return *PhysicsWorld::Get().core_;
+}
 
 PhysicsWorld::PhysicsWorld() : core_(std::make_unique<detail::WorldCore>()) {}
 PhysicsWorld::~PhysicsWorld() = default;
@@ -1023,20 +1037,36 @@ PhysicsWorld& PhysicsWorld::Get() {
     return *world;
 }
 
-void PhysicsWorld::Attach(FrameLoop& loop) { core_->Attach(loop); }
-void PhysicsWorld::Detach() { core_->Detach(); }
-bool PhysicsWorld::IsAttached() const { return core_->IsAttached(); }
-void PhysicsWorld::Step(float stepSec) { core_->Step(stepSec); }
-void PhysicsWorld::SyncTransforms() { core_->Sync(); }
-Vec3 PhysicsWorld::Gravity() const { return core_->gravity; }
-void PhysicsWorld::SetGravity(Vec3 gravity) { core_->SetGravity(gravity); }
+void PhysicsWorld::Attach(FrameLoop& loop) {
+    core_->Attach(loop);
+}
+void PhysicsWorld::Detach() {
+    core_->Detach();
+}
+bool PhysicsWorld::IsAttached() const {
+    return core_->IsAttached();
+}
+void PhysicsWorld::Step(float stepSec) {
+    core_->Step(stepSec);
+}
+void PhysicsWorld::SyncTransforms() {
+    core_->Sync();
+}
+Vec3 PhysicsWorld::Gravity() const {
+    return core_->gravity;
+}
+void PhysicsWorld::SetGravity(Vec3 gravity) {
+    core_->SetGravity(gravity);
+}
 
 bool PhysicsWorld::LayersCollide(int a, int b) const {
     ENG_ASSERT(a >= 0 && a < 32 && b >= 0 && b < 32, "LayersCollide({}, {}): layers are 0..31", a, b);
     return (core_->masks[static_cast<size_t>(a)] & (1u << b)) != 0;
 }
 
-void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) { core_->SetLayersCollide(a, b, collide); }
+void PhysicsWorld::SetLayersCollide(int a, int b, bool collide) {
+    core_->SetLayersCollide(a, b, collide);
+}
 
 PhysicsStats PhysicsWorld::Stats() const {
     PhysicsStats stats;
@@ -1067,10 +1097,12 @@ Result<void> PhysicsWorld::ApplyLayerSettings(const nlohmann::json& settings) {
     std::vector<std::pair<int, std::string>> names;
     if (auto it = settings.find("layers"); it != settings.end()) {
         if (!it->is_object()) {
-            return Fail(fmt::format("{}: layers: expected an object of name: index, got {}", kWhere, Describe(*it)));
+            return Fail(
+                fmt::format("{}: layers: expected an object of name: index, got {}", kWhere, Describe(*it)));
         }
         for (const auto& [name, index] : it->items()) {
-            if (!index.is_number_integer() || index.get<int64_t>() < 0 || index.get<int64_t>() >= Layers::kCount) {
+            if (!index.is_number_integer() || index.get<int64_t>() < 0 ||
+                index.get<int64_t>() >= Layers::kCount) {
                 return Fail(fmt::format("{}: layers.{}: expected an integer 0..31, got {}", kWhere, name,
                                         Describe(index)));
             }
@@ -1100,7 +1132,8 @@ Result<void> PhysicsWorld::ApplyLayerSettings(const nlohmann::json& settings) {
         for (size_t i = 0; i < it->size(); ++i) {
             const nlohmann::json& pair = (*it)[i];
             if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string()) {
-                return Fail(fmt::format("{}: {}[{}]: expected two layer names, got {}", kWhere, key, i, Describe(pair)));
+                return Fail(fmt::format("{}: {}[{}]: expected two layer names, got {}", kWhere, key, i,
+                                        Describe(pair)));
             }
             std::vector<int> sides[2];
             for (int s = 0; s < 2; ++s) {
@@ -1131,7 +1164,8 @@ Result<void> PhysicsWorld::ApplyLayerSettings(const nlohmann::json& settings) {
     }
     for (const auto& [key, value] : settings.items()) {
         if (key != "layers" && key != "ignore" && key != "collide") {
-            return Fail(fmt::format("{}: unknown member '{}' (expected layers, ignore, collide)", kWhere, key));
+            return Fail(
+                fmt::format("{}: unknown member '{}' (expected layers, ignore, collide)", kWhere, key));
         }
         (void)value;
     }

@@ -46,7 +46,7 @@ public:
     Vec3 Gravity() const;
     void SetGravity(Vec3 gravity);  // Reaches every body at once.
 
-    bool LayersCollide(int a, int b) const;  // Layers 0..31.
+    bool LayersCollide(int a, int b) const;             // Layers 0..31.
     void SetLayersCollide(int a, int b, bool collide);  // Refilters the colliders concerned at once.
 
     // Layer names and the collision matrix, as in resources/data/layers.json:

@@ -19,9 +19,10 @@ constexpr float kMinMass = 1e-4f;
 using Json = nlohmann::json;
 
 Result<float> ReadNumber(const Json& value, std::string_view field, bool positive) {
-    if (!value.is_number() || (positive && !(value.get<double>() > 0.0)) || (!positive && value.get<double>() < 0.0)) {
-        return Fail(fmt::format("Rigidbody.{}: expected a number {}, got {}", field, positive ? "> 0" : ">= 0",
-                                value.dump()));
+    if (!value.is_number() || (positive && !(value.get<double>() > 0.0)) ||
+        (!positive && value.get<double>() < 0.0)) {
+        return Fail(fmt::format("Rigidbody.{}: expected a number {}, got {}", field,
+                                positive ? "> 0" : ">= 0", value.dump()));
     }
     return value.get<float>();
 }
@@ -53,13 +54,15 @@ Result<RigidbodyConstraints> ReadConstraintName(const std::string& name) {
             return value;
         }
     }
-    return Fail(fmt::format("Rigidbody.constraints: unknown name '{}' (expected None, FreezePositionX..Z, "
-                            "FreezeRotationX..Z, FreezePosition, FreezeRotation or FreezeAll)",
-                            name));
+    return Fail(
+        fmt::format("Rigidbody.constraints: unknown name '{}' (expected None, FreezePositionX..Z, "
+                    "FreezeRotationX..Z, FreezePosition, FreezeRotation or FreezeAll)",
+                    name));
 }
 
 Result<RigidbodyConstraints> ReadConstraints(const Json& value) {
-    if (value.is_number_unsigned() && value.get<uint64_t>() <= static_cast<uint64_t>(RigidbodyConstraints::FreezeAll) &&
+    if (value.is_number_unsigned() &&
+        value.get<uint64_t>() <= static_cast<uint64_t>(RigidbodyConstraints::FreezeAll) &&
         (value.get<uint32_t>() & ~static_cast<uint32_t>(RigidbodyConstraints::FreezeAll)) == 0) {
         return static_cast<RigidbodyConstraints>(value.get<uint32_t>());
     }
@@ -70,7 +73,8 @@ Result<RigidbodyConstraints> ReadConstraints(const Json& value) {
         RigidbodyConstraints all = RigidbodyConstraints::None;
         for (const Json& item : value) {
             if (!item.is_string()) {
-                return Fail(fmt::format("Rigidbody.constraints: expected names in the list, got {}", item.dump()));
+                return Fail(
+                    fmt::format("Rigidbody.constraints: expected names in the list, got {}", item.dump()));
             }
             Result<RigidbodyConstraints> one = ReadConstraintName(item.get<std::string>());
             if (!one) {
@@ -80,11 +84,13 @@ Result<RigidbodyConstraints> ReadConstraints(const Json& value) {
         }
         return all;
     }
-    return Fail(fmt::format("Rigidbody.constraints: expected a flag number, a name or a list of names, got {}",
-                            value.dump()));
+    return Fail(fmt::format(
+        "Rigidbody.constraints: expected a flag number, a name or a list of names, got {}", value.dump()));
 }
 
-Vec3 Times(Vec3 v, const btVector3& factor) { return {v.x * factor.x(), v.y * factor.y(), v.z * factor.z()}; }
+Vec3 Times(Vec3 v, const btVector3& factor) {
+    return {v.x * factor.x(), v.y * factor.y(), v.z * factor.z()};
+}
 
 }  // namespace
 
@@ -99,13 +105,18 @@ Rigidbody::Rigidbody(const RigidbodyDef& def) : def_(def) {
     ApplyDef();
 }
 
-Rigidbody::~Rigidbody() { detail::Core().RemoveBody(*this); }
+Rigidbody::~Rigidbody() {
+    detail::Core().RemoveBody(*this);
+}
 
-void Rigidbody::ApplyDef() { detail::Core().ApplyBodySettings(*this); }
+void Rigidbody::ApplyDef() {
+    detail::Core().ApplyBodySettings(*this);
+}
 
 void Rigidbody::SetMass(float kg) {
     if (!(kg > 0.0f)) {
-        ENG_LOG_WARN("physics", "Rigidbody.SetMass('{}', {}): mass must be > 0; using {}", Name(), kg, kMinMass);
+        ENG_LOG_WARN("physics", "Rigidbody.SetMass('{}', {}): mass must be > 0; using {}", Name(), kg,
+                     kMinMass);
         kg = kMinMass;
     }
     def_.mass = kg;
@@ -144,7 +155,9 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
     ApplyDef();
 }
 
-Vec3 Rigidbody::Velocity() const { return detail::FromBt(actor_->object->getLinearVelocity()); }
+Vec3 Rigidbody::Velocity() const {
+    return detail::FromBt(actor_->object->getLinearVelocity());
+}
 
 void Rigidbody::SetVelocity(Vec3 velocity) {
     btRigidBody& obj = *actor_->object;
@@ -155,7 +168,9 @@ void Rigidbody::SetVelocity(Vec3 velocity) {
     obj.activate(true);
 }
 
-Vec3 Rigidbody::AngularVelocity() const { return detail::FromBt(actor_->object->getAngularVelocity()); }
+Vec3 Rigidbody::AngularVelocity() const {
+    return detail::FromBt(actor_->object->getAngularVelocity());
+}
 
 void Rigidbody::SetAngularVelocity(Vec3 radPerSec) {
     btRigidBody& obj = *actor_->object;
@@ -178,10 +193,18 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     }
     const btVector3 f = detail::ToBt(force);
     switch (mode) {
-        case ForceMode::Force: obj.applyCentralForce(f); break;
-        case ForceMode::Acceleration: obj.applyCentralForce(f * def_.mass); break;
-        case ForceMode::Impulse: obj.applyCentralImpulse(f); break;
-        case ForceMode::VelocityChange: obj.applyCentralImpulse(f * def_.mass); break;
+        case ForceMode::Force:
+            obj.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            obj.applyCentralForce(f * def_.mass);
+            break;
+        case ForceMode::Impulse:
+            obj.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            obj.applyCentralImpulse(f * def_.mass);
+            break;
     }
     obj.activate(true);
 }
@@ -194,10 +217,18 @@ void Rigidbody::AddForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode) 
     const btVector3 f = detail::ToBt(force);
     const btVector3 arm = detail::ToBt(worldPoint) - detail::ToBt(WorldCenterOfMass());
     switch (mode) {
-        case ForceMode::Force: obj.applyForce(f, arm); break;
-        case ForceMode::Acceleration: obj.applyForce(f * def_.mass, arm); break;
-        case ForceMode::Impulse: obj.applyImpulse(f, arm); break;
-        case ForceMode::VelocityChange: obj.applyImpulse(f * def_.mass, arm); break;
+        case ForceMode::Force:
+            obj.applyForce(f, arm);
+            break;
+        case ForceMode::Acceleration:
+            obj.applyForce(f * def_.mass, arm);
+            break;
+        case ForceMode::Impulse:
+            obj.applyImpulse(f, arm);
+            break;
+        case ForceMode::VelocityChange:
+            obj.applyImpulse(f * def_.mass, arm);
+            break;
     }
     obj.activate(true);
 }
@@ -209,10 +240,18 @@ void Rigidbody::AddTorque(Vec3 torque, ForceMode mode) {
     }
     const btVector3 t = detail::ToBt(torque);
     switch (mode) {
-        case ForceMode::Force: obj.applyTorque(t); break;
-        case ForceMode::Acceleration: obj.applyTorque(t * def_.mass); break;
-        case ForceMode::Impulse: obj.applyTorqueImpulse(t); break;
-        case ForceMode::VelocityChange: obj.applyTorqueImpulse(t * def_.mass); break;
+        case ForceMode::Force:
+            obj.applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            obj.applyTorque(t * def_.mass);
+            break;
+        case ForceMode::Impulse:
+            obj.applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            obj.applyTorqueImpulse(t * def_.mass);
+            break;
     }
     obj.activate(true);
 }
@@ -268,9 +307,10 @@ Result<void> Rigidbody::Load(const nlohmann::json& fields) {
             }
             def.constraints = *v;
         } else {
-            return Fail(fmt::format("Rigidbody: unknown field '{}' (expected mass, drag, angularDrag, useGravity, "
-                                    "isKinematic, constraints)",
-                                    key));
+            return Fail(
+                fmt::format("Rigidbody: unknown field '{}' (expected mass, drag, angularDrag, useGravity, "
+                            "isKinematic, constraints)",
+                            key));
         }
     }
     def_ = def;
@@ -278,9 +318,13 @@ Result<void> Rigidbody::Load(const nlohmann::json& fields) {
     return {};
 }
 
-void Rigidbody::OnEnable() { detail::Core().AddBody(*this); }
+void Rigidbody::OnEnable() {
+    detail::Core().AddBody(*this);
+}
 
-void Rigidbody::OnDisable() { detail::Core().RemoveBody(*this); }
+void Rigidbody::OnDisable() {
+    detail::Core().RemoveBody(*this);
+}
 
 void Rigidbody::OnTransformParentChanged() {
     if (slot_ >= 0) {

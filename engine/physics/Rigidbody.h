@@ -74,9 +74,9 @@ public:
     RigidbodyConstraints Constraints() const { return def_.constraints; }
     void SetConstraints(RigidbodyConstraints constraints);  // Zeroes the velocity on frozen axes.
 
-    Vec3 Velocity() const;  // World space, m/s, at the centre of mass.
+    Vec3 Velocity() const;            // World space, m/s, at the centre of mass.
     void SetVelocity(Vec3 velocity);  // Wakes the body; frozen axes stay 0.
-    Vec3 AngularVelocity() const;  // World space, radians per second.
+    Vec3 AngularVelocity() const;     // World space, radians per second.
     void SetAngularVelocity(Vec3 radPerSec);
     Vec3 WorldCenterOfMass() const;  // Where the body is now, hand moves since the last step included.
 

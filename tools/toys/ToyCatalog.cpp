@@ -213,13 +213,13 @@ ToyDesign Cupcake() {
 ToyDesign IceCream() {
     ToyDesign d = Toy(1007, "冰淇淋", "ice cream", "mint scoop with chocolate chips on a waffle cone", 0.95f);
     d.parts = {
-        Cone("cone", "#E0A458", {0, -0.28f, 0}, {0.5f, 0.72f, 0.5f}, 10).R(180, 0, 0).Solid(),
-        Sphere("scoop", "#80DEC4", {0, 0.26f, 0}, {0.6f, 0.54f, 0.6f}).Solid(),
-        Sphere("drip", "#80DEC4", {0, 0.1f, 0}, {0.64f, 0.16f, 0.64f}, 10, 4),
-        Cube("chip1", "#5D4037", {0.18f, 0.43f, 0.12f}, {0.06f, 0.03f, 0.04f}).R(20, 30, 0),
-        Cube("chip2", "#5D4037", {-0.21f, 0.38f, 0.1f}, {0.06f, 0.03f, 0.04f}).R(-10, 70, 20),
-        Cube("chip3", "#5D4037", {0.02f, 0.45f, -0.2f}, {0.06f, 0.03f, 0.04f}).R(15, -20, 10),
-        Sphere("cherry", "#E53935", {0, 0.56f, 0}, {0.14f, 0.14f, 0.14f}, 6, 4),
+        Cone("cone", "#E0A458", {0, -0.3f, 0}, {0.56f, 0.7f, 0.56f}, 10).R(180, 0, 0).Solid(),
+        Sphere("scoop", "#80DEC4", {0, 0.26f, 0}, {0.72f, 0.64f, 0.72f}).Solid(),
+        Sphere("drip", "#80DEC4", {0, 0.08f, 0}, {0.76f, 0.18f, 0.76f}, 10, 4),
+        Cube("chip1", "#5D4037", {0.22f, 0.45f, 0.14f}, {0.07f, 0.035f, 0.05f}).R(20, 30, 0),
+        Cube("chip2", "#5D4037", {-0.25f, 0.4f, 0.12f}, {0.07f, 0.035f, 0.05f}).R(-10, 70, 20),
+        Cube("chip3", "#5D4037", {0.03f, 0.5f, -0.24f}, {0.07f, 0.035f, 0.05f}).R(15, -20, 10),
+        Sphere("cherry", "#E53935", {0, 0.62f, 0}, {0.15f, 0.15f, 0.15f}, 6, 4),
     };
     return d;
 }
@@ -291,11 +291,11 @@ ToyDesign Rugby() {
 ToyDesign Boomerang() {
     ToyDesign d = Toy(2003, "回旋镖", "boomerang", "flat teal chevron with yellow tips", 1.0f);
     d.parts = {
-        RoundedCube("armL", "#00ACC1", {-0.25f, 0, 0}, {0.62f, 0.1f, 0.2f}, 0.3f).R(0, 35, 0).Solid(),
-        RoundedCube("armR", "#00ACC1", {0.25f, 0, 0}, {0.62f, 0.1f, 0.2f}, 0.3f).R(0, -35, 0).Solid(),
-        Cube("tipL", "#FFD54F", {-0.463f, 0, 0.149f}, {0.1f, 0.105f, 0.19f}).R(0, 35, 0),
-        Cube("tipR", "#FFD54F", {0.463f, 0, 0.149f}, {0.1f, 0.105f, 0.19f}).R(0, -35, 0),
-        Cube("knot", "#FFFFFF", {0, 0, -0.16f}, {0.12f, 0.105f, 0.12f}).R(0, 45, 0),
+        RoundedCube("armL", "#00ACC1", {-0.25f, 0, 0}, {0.64f, 0.12f, 0.26f}, 0.25f).R(0, 35, 0).Solid(),
+        RoundedCube("armR", "#00ACC1", {0.25f, 0, 0}, {0.64f, 0.12f, 0.26f}, 0.25f).R(0, -35, 0).Solid(),
+        Cube("tipL", "#FFD54F", {-0.47f, 0, 0.154f}, {0.1f, 0.125f, 0.24f}).R(0, 35, 0),
+        Cube("tipR", "#FFD54F", {0.47f, 0, 0.154f}, {0.1f, 0.125f, 0.24f}).R(0, -35, 0),
+        Cube("knot", "#FFFFFF", {0, 0, -0.17f}, {0.15f, 0.125f, 0.15f}).R(0, 45, 0),
     };
     return d;
 }

@@ -26,10 +26,18 @@ class FrameLoop;
 
 namespace detail {
 
-inline btVector3 ToBt(Vec3 v) { return {v.x, v.y, v.z}; }
-inline btQuaternion ToBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-inline Vec3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btVector3 ToBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline btQuaternion ToBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Vec3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline Quat FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 
 // Tags our collision objects, so that Bullet's process-wide contact callbacks can tell them from the
 // objects of another world in the same process (the benchmark's bare one).
@@ -53,12 +61,12 @@ struct Actor {
     Actor& operator=(const Actor&) = delete;
 
     Role role;
-    std::unique_ptr<btRigidBody> object;  // Static and trigger actors are bodies of mass 0.
+    std::unique_ptr<btRigidBody> object;        // Static and trigger actors are bodies of mass 0.
     std::unique_ptr<btCompoundShape> compound;  // Used when there are several parts, or none.
     std::vector<std::unique_ptr<btBoxShape>> boxes;
     std::vector<Collider*> colliders;  // Built into object, in compound child order. Null once gone.
     std::vector<Part> parts;           // What the shape was built from, to see whether it changed.
-    btTransform offset = btTransform::getIdentity();  // Object's frame -> Bullet object's frame.
+    btTransform offset = btTransform::getIdentity();      // Object's frame -> Bullet object's frame.
     btVector3 unitInertia{1.0f / 6, 1.0f / 6, 1.0f / 6};  // Inertia per kg of the current shape.
     Rigidbody* rigidbody = nullptr;  // Body: the owner. Trigger: the body it rides with, if any.
     bool inWorld = false;
@@ -109,9 +117,9 @@ struct WorldCore {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
-    std::vector<Rigidbody*> bodies;      // Registered: enabled, on active objects, not destroying.
-    std::vector<Collider*> colliders;    // Same.
-    std::array<uint32_t, 32> masks{};    // Per layer: the layers it collides with.
+    std::vector<Rigidbody*> bodies;    // Registered: enabled, on active objects, not destroying.
+    std::vector<Collider*> colliders;  // Same.
+    std::array<uint32_t, 32> masks{};  // Per layer: the layers it collides with.
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     bool topologyDirty = false;
     bool bulletUsed = false;  // Something was added since the Bullet world was made.
@@ -158,8 +166,8 @@ public:
     static Rigidbody* FindBody(const Collider& collider);
 };
 
-WorldCore& Core();  // PhysicsWorld::Get()'s core.
-uint64_t& ListenerEpoch();  // Bumped whenever a PhysicsListener is made or destroyed.
+WorldCore& Core();                             // PhysicsWorld::Get()'s core.
+uint64_t& ListenerEpoch();                     // Bumped whenever a PhysicsListener is made or destroyed.
 Actor* ActorOf(const btCollisionObject* obj);  // Null for objects that are not ours.
 Collider* ColliderOf(const Actor& actor, int childIndex);  // Null when gone or out of range.
 

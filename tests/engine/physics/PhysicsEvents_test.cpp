@@ -43,7 +43,8 @@ TEST_F(PhysicsTriggerStay, ReportsABodyInsideOnEveryStepAwakeOrAsleep) {
     app.StepSeconds(1.5f);
     const int steps = PhysicsWorld::Get().Stats().steps - before;
     EXPECT_TRUE(box->IsSleeping());
-    EXPECT_EQ(zoneLog->stays, std::vector<std::string>(static_cast<size_t>(steps), "box")) << "the table is static";
+    EXPECT_EQ(zoneLog->stays, std::vector<std::string>(static_cast<size_t>(steps), "box"))
+        << "the table is static";
     EXPECT_EQ(boxLog->stays.size(), static_cast<size_t>(steps)) << "the body hears the trigger too";
 
     box->GetTransform()->SetPosition({3, 0.5f, 0});  // Out of the zone by hand.
@@ -77,7 +78,7 @@ TEST_F(PhysicsCollisionEnter, ReportsANewContactOnceWithTheOtherSide) {
     MakeTable();
     GameObject* toy = SpawnToy({0, 3, 0}, 0);
     toy->GetTransform()->SetEulerAngles({});  // Lands flat, so the contact never breaks.
-    app.StepFrames(1);  // In the simulation before anyone listens.
+    app.StepFrames(1);                        // In the simulation before anyone listens.
     auto* log = toy->AddComponent<ContactLog>();
     app.StepSeconds(1.5f);
     ASSERT_EQ(log->enters.size(), 1u);

@@ -31,8 +31,8 @@ protected:
         return fastest;
     }
     int Sleeping() const {
-        return static_cast<int>(
-            std::count_if(toys.begin(), toys.end(), [](const ObjRef<Rigidbody>& toy) { return toy->IsSleeping(); }));
+        return static_cast<int>(std::count_if(
+            toys.begin(), toys.end(), [](const ObjRef<Rigidbody>& toy) { return toy->IsSleeping(); }));
     }
     void ExpectAllOnTheTable() const {
         for (const ObjRef<Rigidbody>& toy : toys) {

@@ -75,7 +75,8 @@ uint32_t MaskOf(const std::string& names) {
 TEST_P(PhysicsRaycastMasks, HitsTheExpectedCollider) {
     const RayCase& c = GetParam();
     RaycastHit hit;
-    const bool hitSomething = Physics::Raycast({0, 10, 0}, {0, -1, 0}, 255.0f, MaskOf(c.layers), hit, c.triggers);
+    const bool hitSomething =
+        Physics::Raycast({0, 10, 0}, {0, -1, 0}, 255.0f, MaskOf(c.layers), hit, c.triggers);
     if (std::string(c.hitObject).empty()) {
         EXPECT_FALSE(hitSomething);
         return;

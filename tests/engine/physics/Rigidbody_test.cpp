@@ -119,9 +119,11 @@ TEST_F(RigidbodyOnTheTable, KinematicFollowsItsTransformAndPushesAToy) {
     for (int frame = 0; frame < 60; ++frame) {
         pusher->GetTransform()->SetPosition({-3 + 4 * (frame + 1) / 60.0f, 0.5f, 0});
         app.StepFrames(1);
-        EXPECT_FLOAT_EQ(pusher->GetTransform()->Position().x, -3 + 4 * (frame + 1) / 60.0f) << "frame " << frame;
+        EXPECT_FLOAT_EQ(pusher->GetTransform()->Position().x, -3 + 4 * (frame + 1) / 60.0f)
+            << "frame " << frame;
     }
-    EXPECT_GT(toy->GetTransform()->Position().x, 1.5f) << "the pusher reached x = 1 and moves the toy ahead of it";
+    EXPECT_GT(toy->GetTransform()->Position().x, 1.5f)
+        << "the pusher reached x = 1 and moves the toy ahead of it";
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({1, 5, 0}, {0, -1, 0}, 10, Layers::Mask("Default"), hit));
     EXPECT_EQ(hit.rigidbody.Get(), pusher);
@@ -174,9 +176,15 @@ TEST_P(RigidbodyOnASleepingStack, TheTopToyFallsWhenTheOneBelowIsPicked) {
     ASSERT_TRUE(top->IsSleeping());
     ASSERT_NEAR(top->GetTransform()->Position().y, 1.5f, 0.03f);
     switch (GetParam()) {
-        case Picked::Destroyed: Object::Destroy(bottom->GetGameObject()); break;
-        case Picked::MovedByHand: bottom->GetTransform()->SetPosition({3, 0.5f, 0}); break;
-        case Picked::LayerChanged: bottom->GetGameObject()->SetLayer(Layer("DeleteObj")); break;
+        case Picked::Destroyed:
+            Object::Destroy(bottom->GetGameObject());
+            break;
+        case Picked::MovedByHand:
+            bottom->GetTransform()->SetPosition({3, 0.5f, 0});
+            break;
+        case Picked::LayerChanged:
+            bottom->GetGameObject()->SetLayer(Layer("DeleteObj"));
+            break;
     }
     app.StepSeconds(0.75f);
     EXPECT_NEAR(top->GetTransform()->Position().y, 0.5f, 0.03f) << "on the table, not hanging in the air";
@@ -185,9 +193,12 @@ INSTANTIATE_TEST_SUITE_P(Ways, RigidbodyOnASleepingStack,
                          ::testing::Values(Picked::Destroyed, Picked::MovedByHand, Picked::LayerChanged),
                          [](const auto& info) {
                              switch (info.param) {
-                                 case Picked::Destroyed: return std::string("Destroyed");
-                                 case Picked::MovedByHand: return std::string("MovedByHand");
-                                 case Picked::LayerChanged: return std::string("LayerChanged");
+                                 case Picked::Destroyed:
+                                     return std::string("Destroyed");
+                                 case Picked::MovedByHand:
+                                     return std::string("MovedByHand");
+                                 case Picked::LayerChanged:
+                                     return std::string("LayerChanged");
                              }
                              return std::string();
                          });

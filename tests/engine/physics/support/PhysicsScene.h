@@ -18,7 +18,8 @@
 
 namespace eng::physics_test {
 
-// The table's top is the plane y = 0; inside the rims it spans |x| < kHalfWidth, |z| < kHalfDepth.
+// The table's top is the plane y = 0; inside the rims it spans |x| < kHalfWidth, |z| < kHalfDepth,
+// about what a phone screen shows of the battle table.
 constexpr float kHalfWidth = 3.5f;
 constexpr float kHalfDepth = 4.0f;
 constexpr float kRimHeight = 6.0f;
@@ -36,10 +37,13 @@ inline GameObject* MakeTable() {
     constexpr float t = 1.0f;  // Wall thickness.
     table->AddComponent<BoxCollider>(Vec3{0, -0.5f, 0}, Vec3{2 * (kHalfWidth + t), 1, 2 * (kHalfDepth + t)});
     const float wallY = kRimHeight / 2;
-    table->AddComponent<BoxCollider>(Vec3{kHalfWidth + t / 2, wallY, 0}, Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
-    table->AddComponent<BoxCollider>(Vec3{-kHalfWidth - t / 2, wallY, 0}, Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
+    table->AddComponent<BoxCollider>(Vec3{kHalfWidth + t / 2, wallY, 0},
+                                     Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
+    table->AddComponent<BoxCollider>(Vec3{-kHalfWidth - t / 2, wallY, 0},
+                                     Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
     table->AddComponent<BoxCollider>(Vec3{0, wallY, kHalfDepth + t / 2}, Vec3{2 * kHalfWidth, kRimHeight, t});
-    table->AddComponent<BoxCollider>(Vec3{0, wallY, -kHalfDepth - t / 2}, Vec3{2 * kHalfWidth, kRimHeight, t});
+    table->AddComponent<BoxCollider>(Vec3{0, wallY, -kHalfDepth - t / 2},
+                                     Vec3{2 * kHalfWidth, kRimHeight, t});
     return table;
 }
 
@@ -75,7 +79,8 @@ inline GameObject* SpawnToy(Vec3 birth, int index) {
 }
 
 // A dynamic box with its collider on the root, for tests that need one simple body.
-inline Rigidbody* MakeBox(const char* name, Vec3 position, Vec3 size = Vec3::One(), const char* layer = "SceneObj") {
+inline Rigidbody* MakeBox(const char* name, Vec3 position, Vec3 size = Vec3::One(),
+                          const char* layer = "SceneObj") {
     GameObject* obj = GameObject::Create(name);
     obj->SetLayer(Layer(layer));
     obj->GetTransform()->SetPosition(position);
@@ -83,10 +88,12 @@ inline Rigidbody* MakeBox(const char* name, Vec3 position, Vec3 size = Vec3::One
     return obj->AddComponent<Rigidbody>();
 }
 
-// Every physics test runs in a fresh headless app with the shipped layer settings and gravity.
+// Every physics test runs in a fresh headless app with the shipped layer settings and gravity, and
+// with the same random draws every run (HeadlessDef::seed is not applied by Headless itself).
 class PhysicsScene : public ::testing::Test {
 protected:
     void SetUp() override {
+        Random::Seed(12345);
         Result<void> loaded = PhysicsWorld::Get().LoadLayerSettings();
         ASSERT_TRUE(loaded) << loaded.error().message;
         Physics::SetGravity({0, -9.81f, 0});
