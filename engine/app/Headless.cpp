@@ -6,6 +6,7 @@
 #include "engine/app/Clock.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
+#include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
@@ -22,6 +23,7 @@ Headless::Headless(const HeadlessDef& def) : def_(def), loop_(FrameLoopDef{}) {
     Time::Reset(0);  // The first stepped frame lasts one frame time, like every other.
     WallClock::SetFake(def.wallUtcMs, def.wallOffsetSec);
     Screen::SetSize(def.screenWidth, def.screenHeight);
+    Random::Seed(def.seed);
     Screen::SetSafeArea({});
 }
 

@@ -18,9 +18,7 @@ void Transform::NotifyParentChangedTree() {
     }
 }
 
-void Transform::MarkTreeDirty() {
-    SetDirty(true);
-    SetHasChanged(true);
+void Transform::MarkChildrenDirty() {
     for (Transform* child : children_) {
         child->MarkDirty();
     }
@@ -154,8 +152,6 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
     }
-    SetDirty(false);  // Force the walk: MarkDirty stops early on dirty nodes.
-    SetHasChanged(false);
     MarkDirty();
     obj->RefreshActiveInHierarchy();
     NotifyParentChangedTree();

@@ -72,14 +72,16 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    // A dirty node's descendants are dirty too (a child cleans itself through its parent), so the
-    // walk can stop at the first node that is already dirty and flagged.
+    // Every move flags the whole subtree: a watcher (physics) may have cleared a child's
+    // HasChanged while the parent stayed dirty, so stopping at the first dirty node would lose it.
     void MarkDirty() {
-        if (!(Dirty() && HasChanged())) {
-            MarkTreeDirty();
+        SetDirty(true);
+        SetHasChanged(true);
+        if (!children_.empty()) {
+            MarkChildrenDirty();
         }
     }
-    void MarkTreeDirty();
+    void MarkChildrenDirty();
     void DetachFromParent();
     void NotifyParentChangedTree();
 

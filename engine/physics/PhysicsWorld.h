@@ -50,8 +50,9 @@ public:
     void SetLayersCollide(int a, int b, bool collide);  // Refilters the colliders concerned at once.
 
     // Layer names and the collision matrix, as in resources/data/layers.json:
-    //   {"layers": {"SceneObj": 8, ...}, "ignore": [["DragObj", "SceneObj"], ...]}
-    // Every pair not listed collides. Names are defined with Layers::Define; fails naming the member.
+    //   {"layers": {"SceneObj": 8, ...}, "ignore": [["DragObj", "*"], ...], "collide": [...]}
+    // Every pair collides unless ignored; "collide" re-enables pairs after that; "*" is every layer.
+    // Names go to Layers::Define. Fails naming the member, and then changes nothing.
     [[nodiscard]] Result<void> ApplyLayerSettings(const nlohmann::json& settings);
     [[nodiscard]] Result<void> LoadLayerSettings(std::string_view resourcePath = "data/layers");
 

@@ -23,6 +23,7 @@
 #include "engine/core/World.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "game/shell/AudioManager.h"
@@ -168,6 +169,12 @@ int RunGame(const GameOptions& options) {
         return 1;
     }
     eng::RegisterEngineComponents();
+    // Templates resolve layer names as they are read, so the layers come before any template.
+    if (eng::Result<void> layers = eng::PhysicsWorld::Get().LoadLayerSettings(); !layers) {
+        std::fprintf(stderr, "brightlake: %s\n", layers.error().message.c_str());
+        eng::Shutdown();
+        return 1;
+    }
     int code = (options.headless || !options.screenshot.empty()) ? RunStepped(options) : RunWindowed(options);
     eng::Shutdown();
     return code;

@@ -12,30 +12,10 @@
 namespace toys {
 namespace {
 
-using Keys = std::vector<std::array<float, 4>>;
-
-Json TrackJson(const std::string& path, const std::string& property, const Keys& keys) {
-    Json track = Json::object();
-    if (!path.empty()) {
-        track["path"] = path;
-    }
-    track["property"] = property;
-    Json rows = Json::array();
-    for (const auto& key : keys) {
-        Json row = Json::array();
-        for (float v : key) {
-            row.push_back(Round(v));
-        }
-        rows.push_back(row);
-    }
-    track["keys"] = rows;
-    return track;
-}
-
 Json Clip(const std::string& name, float lengthSec, Json tracks, bool loop = false) {
     Json clip = Json::object();
     clip["name"] = name;
-    clip["length"] = Round(lengthSec);
+    clip["length"] = Number(lengthSec);
     if (loop) {
         clip["loop"] = true;
     }
@@ -54,10 +34,10 @@ Json IdleAnimation(Json clip) {
 
 struct SkillObject {
     int toyId;
-    int skill;          // The clip "skill/<skill>" that moves it.
-    std::string body;   // Name of the child that carries the collider.
-    Vec3 start;         // The clip's first position, so nothing jumps before it plays.
-    Box3 trigger;       // Where it finds toys, in the body's frame.
+    int skill;         // The clip "skill/<skill>" that moves it.
+    std::string body;  // Name of the child that carries the collider.
+    Vec3 start;        // The clip's first position, so nothing jumps before it plays.
+    Box3 trigger;      // Where it finds toys, in the body's frame.
     Vec3 anchor1, anchor2;
     std::vector<Part> parts;
     std::vector<Json> extraChildren;  // Animated decorations.
@@ -107,11 +87,13 @@ SkillObject MagnetObject() {
         Cube("poleR", "#CFD8DC", {0.5f, 0, -0.75f}, {0.41f, 0.41f, 0.3f}),
     };
     // Field lines: a blue ring between the poles that pulses while it pulls.
-    Json ring = PartNode(Torus("field", "#7FD3FF", {0, 0, -1.0f}, {1, 1, 1}, 0.45f, 0.05f, 16, 4).Unlit(), "");
-    ring["components"].push_back(IdleAnimation(
-        Clip("pulse", 0.6f,
-             Json::array({TrackJson("", "scale", {{0, 0.6f, 1, 0.6f}, {0.3f, 1.3f, 1, 1.3f}, {0.6f, 0.6f, 1, 0.6f}})}),
-             true)));
+    Json ring =
+        PartNode(Torus("field", "#7FD3FF", {0, 0, -1.0f}, {1, 1, 1}, 0.45f, 0.05f, 16, 4).Unlit(), "");
+    ring["components"].push_back(IdleAnimation(Clip(
+        "pulse", 0.6f,
+        Json::array(
+            {TrackJson("", "scale", {{0, 0.6f, 1, 0.6f}, {0.3f, 1.3f, 1, 1.3f}, {0.6f, 0.6f, 1, 0.6f}})}),
+        true)));
     s.extraChildren.push_back(ring);
     return s;
 }
@@ -120,13 +102,26 @@ Json MagnetClip() {
     return Clip("7", 3.0f,
                 Json::array({
                     TrackJson("", "position",
-                              {{0, 0, 7, 0}, {0.5f, 0, 1.6f, 0}, {1.0f, 0, 1.4f, 0}, {1.5f, 0, 1.6f, 0},
-                               {2.0f, 0, 1.4f, 0}, {2.5f, 0, 1.6f, 0}, {3.0f, 0, 8, 0}}),
+                              {{0, 0, 7, 0},
+                               {0.5f, 0, 1.6f, 0},
+                               {1.0f, 0, 1.4f, 0},
+                               {1.5f, 0, 1.6f, 0},
+                               {2.0f, 0, 1.4f, 0},
+                               {2.5f, 0, 1.6f, 0},
+                               {3.0f, 0, 8, 0}}),
                     TrackJson("", "rotation",
-                              {{0, 0, 0, 0}, {0.5f, 0, 0, 0}, {1.0f, 0, -8, 0}, {1.5f, 0, 8, 0}, {2.0f, 0, -8, 0},
-                               {2.5f, 0, 0, 0}, {3.0f, 0, 0, 0}}),
+                              {{0, 0, 0, 0},
+                               {0.5f, 0, 0, 0},
+                               {1.0f, 0, -8, 0},
+                               {1.5f, 0, 8, 0},
+                               {2.0f, 0, -8, 0},
+                               {2.5f, 0, 0, 0},
+                               {3.0f, 0, 0, 0}}),
                     TrackJson("", "scale",
-                              {{0, 0.5f, 0.5f, 0.5f}, {0.4f, 1.1f, 1.1f, 1.1f}, {0.6f, 1, 1, 1}, {2.6f, 1, 1, 1},
+                              {{0, 0.5f, 0.5f, 0.5f},
+                               {0.4f, 1.1f, 1.1f, 1.1f},
+                               {0.6f, 1, 1, 1},
+                               {2.6f, 1, 1, 1},
                                {3.0f, 0.6f, 0.6f, 0.6f}}),
                 }));
 }
@@ -151,14 +146,17 @@ SkillObject RocketObject() {
         Cube("finR", "#E53935", {0.38f, 0, -0.55f}, {0.22f, 0.05f, 0.4f}),
         Cube("finTop", "#E53935", {0, 0.38f, -0.55f}, {0.05f, 0.22f, 0.4f}),
     };
-    Json flame = PartNode(Cone("flame", "#FFB300", {0, 0, -1.0f}, {0.36f, 0.5f, 0.36f}, 10).R(-90, 0, 0).Unlit(), "");
-    flame["components"].push_back(IdleAnimation(
-        Clip("flicker", 0.2f,
-             Json::array({TrackJson("", "scale",
-                                    {{0, 0.36f, 0.5f, 0.36f}, {0.1f, 0.42f, 0.75f, 0.42f}, {0.2f, 0.36f, 0.5f, 0.36f}})}),
-             true)));
+    Json flame =
+        PartNode(Cone("flame", "#FFB300", {0, 0, -1.0f}, {0.36f, 0.5f, 0.36f}, 10).R(-90, 0, 0).Unlit(), "");
+    flame["components"].push_back(IdleAnimation(Clip(
+        "flicker", 0.2f,
+        Json::array(
+            {TrackJson("", "scale",
+                       {{0, 0.36f, 0.5f, 0.36f}, {0.1f, 0.42f, 0.75f, 0.42f}, {0.2f, 0.36f, 0.5f, 0.36f}})}),
+        true)));
     s.extraChildren.push_back(flame);
-    Json core = PartNode(Cone("flameCore", "#FFF59D", {0, 0, -0.9f}, {0.2f, 0.3f, 0.2f}, 8).R(-90, 0, 0).Unlit(), "");
+    Json core =
+        PartNode(Cone("flameCore", "#FFF59D", {0, 0, -0.9f}, {0.2f, 0.3f, 0.2f}, 8).R(-90, 0, 0).Unlit(), "");
     s.extraChildren.push_back(core);
     return s;
 }
@@ -166,8 +164,11 @@ SkillObject RocketObject() {
 Json RocketClip() {
     return Clip("8", 2.2f,
                 Json::array({TrackJson("", "position",
-                                       {{0, 0, 1.2f, -8}, {0.55f, 0.3f, 1.2f, -4}, {1.1f, -0.3f, 1.2f, 0},
-                                        {1.65f, 0.3f, 1.2f, 4}, {2.2f, 0, 1.2f, 8}})}));
+                                       {{0, 0, 1.2f, -8},
+                                        {0.55f, 0.3f, 1.2f, -4},
+                                        {1.1f, -0.3f, 1.2f, 0},
+                                        {1.65f, 0.3f, 1.2f, 4},
+                                        {2.2f, 0, 1.2f, 8}})}));
 }
 
 // ---- the train (skill 9): chugs across the table from left to right, slower, wagons in tow.
@@ -198,15 +199,17 @@ SkillObject TrainObject() {
     for (float x : {0.55f, -0.1f, -0.9f, -1.4f}) {
         for (float z : {-0.37f, 0.37f}) {
             s.parts.push_back(
-                Cylinder("wheel" + std::to_string(++n), "#FFCA28", {x, -0.36f, z}, {0.3f, 0.06f, 0.3f}, 10).R(90, 0, 0));
+                Cylinder("wheel" + std::to_string(++n), "#FFCA28", {x, -0.36f, z}, {0.3f, 0.06f, 0.3f}, 10)
+                    .R(90, 0, 0));
         }
     }
     Json puff = PartNode(Sphere("smoke", "#ECEFF1", {0.45f, 0.8f, 0}, {0.3f, 0.3f, 0.3f}, 8, 5), "");
-    puff["components"].push_back(IdleAnimation(
-        Clip("puff", 0.5f,
-             Json::array({TrackJson("", "position", {{0, 0.45f, 0.7f, 0}, {0.5f, 0.2f, 1.1f, 0}}),
-                          TrackJson("", "scale", {{0, 0.2f, 0.2f, 0.2f}, {0.35f, 0.45f, 0.45f, 0.45f}, {0.5f, 0, 0, 0}})}),
-             true)));
+    puff["components"].push_back(IdleAnimation(Clip(
+        "puff", 0.5f,
+        Json::array(
+            {TrackJson("", "position", {{0, 0.45f, 0.7f, 0}, {0.5f, 0.2f, 1.1f, 0}}),
+             TrackJson("", "scale", {{0, 0.2f, 0.2f, 0.2f}, {0.35f, 0.45f, 0.45f, 0.45f}, {0.5f, 0, 0, 0}})}),
+        true)));
     s.extraChildren.push_back(puff);
     return s;
 }
@@ -229,10 +232,11 @@ std::vector<Part> Funnel(const char* light, const char* dark) {
     std::vector<Part> parts;
     const float radii[] = {0.28f, 0.45f, 0.62f, 0.8f};
     for (int k = 0; k < 4; ++k) {
-        parts.push_back(Torus("swirl" + std::to_string(k + 1), k % 2 == 0 ? light : dark,
-                              {0.04f * static_cast<float>(k % 2 ? 1 : -1), 0.12f + 0.34f * static_cast<float>(k), 0},
-                              {1, 1, 1}, radii[k], 0.07f + 0.01f * static_cast<float>(k), 16, 4)
-                            .R(0, 25.0f * static_cast<float>(k), 6.0f * static_cast<float>(k % 2 ? 1 : -1)));
+        parts.push_back(
+            Torus("swirl" + std::to_string(k + 1), k % 2 == 0 ? light : dark,
+                  {0.04f * static_cast<float>(k % 2 ? 1 : -1), 0.12f + 0.34f * static_cast<float>(k), 0},
+                  {1, 1, 1}, radii[k], 0.07f + 0.01f * static_cast<float>(k), 16, 4)
+                .R(0, 25.0f * static_cast<float>(k), 6.0f * static_cast<float>(k % 2 ? 1 : -1)));
     }
     return parts;
 }
@@ -252,17 +256,20 @@ SkillObject WindObject(int toyId) {
         s.parts.push_back(Cube("giftLid", "#00A58E", {0, 1.83f, 0}, {0.66f, 0.12f, 0.66f}));
         s.parts.push_back(Cube("giftRibbonX", "#E53935", {0, 1.62f, 0}, {0.68f, 0.62f, 0.12f}));
         s.parts.push_back(Cube("giftRibbonZ", "#E53935", {0, 1.62f, 0}, {0.12f, 0.62f, 0.68f}));
-        s.parts.push_back(Sphere("giftBowL", "#E53935", {-0.11f, 1.96f, 0}, {0.2f, 0.11f, 0.11f}, 6, 4).R(0, 0, 28));
-        s.parts.push_back(Sphere("giftBowR", "#E53935", {0.11f, 1.96f, 0}, {0.2f, 0.11f, 0.11f}, 6, 4).R(0, 0, -28));
+        s.parts.push_back(
+            Sphere("giftBowL", "#E53935", {-0.11f, 1.96f, 0}, {0.2f, 0.11f, 0.11f}, 6, 4).R(0, 0, 28));
+        s.parts.push_back(
+            Sphere("giftBowR", "#E53935", {0.11f, 1.96f, 0}, {0.2f, 0.11f, 0.11f}, 6, 4).R(0, 0, -28));
     } else {
         s.parts = Funnel("#E1F5FE", "#B3E5FC");
         const char* colors[] = {"#F44336", "#FFEB3B", "#2196F3", "#4CAF50"};
         for (int k = 0; k < 4; ++k) {
             const float phi = 90.0f * static_cast<float>(k) * 3.14159265f / 180.0f;
-            s.parts.push_back(Cylinder("blade" + std::to_string(k + 1), colors[k],
-                                       {0.3f * std::cos(phi), 1.55f + 0.01f * static_cast<float>(k), 0.3f * std::sin(phi)},
-                                       {0.75f, 0.04f, 0.75f}, 3)
-                                  .R(0, -(90.0f * static_cast<float>(k) + 35), 0));
+            s.parts.push_back(
+                Cylinder("blade" + std::to_string(k + 1), colors[k],
+                         {0.3f * std::cos(phi), 1.55f + 0.01f * static_cast<float>(k), 0.3f * std::sin(phi)},
+                         {0.75f, 0.04f, 0.75f}, 3)
+                    .R(0, -(90.0f * static_cast<float>(k) + 35), 0));
         }
         s.parts.push_back(Sphere("pin", "#FFFFFF", {0, 1.6f, 0}, {0.16f, 0.12f, 0.16f}, 8, 4));
     }
@@ -273,11 +280,14 @@ Json WindClip() {
     return Clip("14", 4.0f,
                 Json::array({
                     TrackJson("", "position",
-                              {{0, -1.5f, 0, -2}, {0.8f, -2.0f, 0, 1.5f}, {1.6f, 0.5f, 0, 3.0f}, {2.4f, 2.0f, 0, 0.5f},
-                               {3.2f, 0.5f, 0, -2.2f}, {4.0f, -1.0f, 0, 0}}),
+                              {{0, -1.5f, 0, -2},
+                               {0.8f, -2.0f, 0, 1.5f},
+                               {1.6f, 0.5f, 0, 3.0f},
+                               {2.4f, 2.0f, 0, 0.5f},
+                               {3.2f, 0.5f, 0, -2.2f},
+                               {4.0f, -1.0f, 0, 0}}),
                     TrackJson("", "rotation", {{0, 0, 0, 0}, {4.0f, 0, 1440, 0}}),
-                    TrackJson("", "scale",
-                              {{0, 0, 0, 0}, {0.4f, 1, 1, 1}, {3.6f, 1, 1, 1}, {4.0f, 0, 0, 0}}),
+                    TrackJson("", "scale", {{0, 0, 0, 0}, {0.4f, 1, 1, 1}, {3.6f, 1, 1, 1}, {4.0f, 0, 0, 0}}),
                 }));
 }
 
@@ -324,7 +334,8 @@ Json Lock() {
 std::vector<OutputFile> EffectFiles() {
     std::vector<OutputFile> files;
     files.push_back({"effect/lock.json", Lock()});
-    for (const SkillObject& s : {MagnetObject(), RocketObject(), TrainObject(), WindObject(2011), WindObject(2015)}) {
+    for (const SkillObject& s :
+         {MagnetObject(), RocketObject(), TrainObject(), WindObject(2011), WindObject(2015)}) {
         files.push_back({"skill/" + std::to_string(s.toyId) + ".json", SkillTemplate(s)});
     }
     files.push_back({"skill/7.json", MagnetClip()});

@@ -175,7 +175,7 @@ Box3 FittedCollider(const Part& part) {
     } else if (part.shape == "cylinder" || part.shape == "capsule" || part.shape == "torus") {
         shrink = {0.92f, 1, 0.92f};
     } else if (part.shape == "cone") {
-        shrink = {0.7f, 1, 0.7f};
+        shrink = {0.8f, 1, 0.8f};
     }
     return Posed(part, shrink);
 }
@@ -189,17 +189,16 @@ double Round(double v) {
     return r == 0 ? 0.0 : r;
 }
 
-Json Vec(Vec3 v) {
-    Json out = Json::array();
-    for (float c : {v.x, v.y, v.z}) {
-        double r = Round(c);
-        if (r == std::floor(r) && std::abs(r) < 1e6) {
-            out.push_back(static_cast<int64_t>(r));
-        } else {
-            out.push_back(r);
-        }
+Json Number(double v) {
+    const double r = Round(v);
+    if (r == std::floor(r) && std::abs(r) < 1e6) {
+        return static_cast<int64_t>(r);
     }
-    return out;
+    return r;
+}
+
+Json Vec(Vec3 v) {
+    return Json::array({Number(v.x), Number(v.y), Number(v.z)});
 }
 
 Json TransformJson(Vec3 pos, Vec3 rot, Vec3 scale) {
@@ -224,7 +223,7 @@ Json MeshRendererJson(const Part& part) {
         mesh = Json::object();
         mesh["shape"] = part.shape;
         if (part.shape == "roundedbox") {
-            mesh["radius"] = Round(part.radius);
+            mesh["radius"] = Number(part.radius);
             mesh["steps"] = part.steps;
         } else {
             mesh["segments"] = part.segments;
@@ -234,8 +233,8 @@ Json MeshRendererJson(const Part& part) {
         }
         if (part.shape == "torus") {
             mesh["sides"] = part.sides;
-            mesh["radius"] = Round(part.radius);
-            mesh["tube"] = Round(part.tube);
+            mesh["radius"] = Number(part.radius);
+            mesh["tube"] = Number(part.tube);
         }
     }
     Json material = Json::object();
@@ -284,6 +283,24 @@ Json Node(const std::string& name, const std::string& layer, Vec3 pos, Vec3 rot,
 
 Json PartNode(const Part& part, const std::string& layer) {
     return Node(part.name, layer, part.pos, part.rot, part.scale, Json::array({MeshRendererJson(part)}));
+}
+
+Json TrackJson(const std::string& path, const std::string& property, const Keys& keys) {
+    Json track = Json::object();
+    if (!path.empty()) {
+        track["path"] = path;
+    }
+    track["property"] = property;
+    Json rows = Json::array();
+    for (const auto& key : keys) {
+        Json row = Json::array();
+        for (float v : key) {
+            row.push_back(Number(v));
+        }
+        rows.push_back(row);
+    }
+    track["keys"] = rows;
+    return track;
 }
 
 std::string Format(const Json& value) {

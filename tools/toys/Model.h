@@ -4,6 +4,7 @@
 // as shapes and colours rather than JSON. Used only by brightlake-toys.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,8 @@ Part Cone(std::string name, std::string color, Vec3 pos, Vec3 scale, int segment
 Part Cube(std::string name, std::string color, Vec3 pos, Vec3 scale);
 Part RoundedCube(std::string name, std::string color, Vec3 pos, Vec3 scale, float radius = 0.2f);
 Part Capsule(std::string name, std::string color, Vec3 pos, Vec3 scale, int segments = 10, int rings = 2);
-Part Torus(std::string name, std::string color, Vec3 pos, Vec3 scale, float radius, float tube, int segments = 12,
-           int sides = 4);
+Part Torus(std::string name, std::string color, Vec3 pos, Vec3 scale, float radius, float tube,
+           int segments = 12, int sides = 4);
 Part Quad(std::string name, std::string color, Vec3 pos, Vec3 scale);  // One-sided, faces -z unrotated.
 
 // Rotations that turn a quad (facing -z) to face along an axis, for decals on box faces.
@@ -81,6 +82,7 @@ int TriangleCount(const Part& part);
 
 // Template JSON.
 double Round(double v);  // 4 decimals, no negative zero: keeps the files stable and readable.
+Json Number(double v);   // Rounded; whole numbers are written without a fraction.
 Json Vec(Vec3 v);
 Json TransformJson(Vec3 pos, Vec3 rot, Vec3 scale);  // Null when the pose is the identity.
 Json MeshRendererJson(const Part& part);
@@ -89,6 +91,10 @@ Json BoxColliderJson(const Box3& box, bool trigger = false);
 Json Node(const std::string& name, const std::string& layer, Vec3 pos = {}, Vec3 rot = {},
           Vec3 scale = {1, 1, 1}, Json components = Json::array(), Json children = Json::array());
 Json PartNode(const Part& part, const std::string& layer);
+// An Animation clip track (engine/anim/Animation.h): keys are {time, x, y, z}; an empty path is
+// the animated object itself.
+using Keys = std::vector<std::array<float, 4>>;
+Json TrackJson(const std::string& path, const std::string& property, const Keys& keys);
 
 // The compact, stable text of a JSON value: short objects and arrays of numbers stay on one line.
 std::string Format(const Json& value);

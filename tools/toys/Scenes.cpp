@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace toys {
 namespace {
@@ -19,9 +20,9 @@ constexpr const char* kSlotPad = "#FBE9C4";
 constexpr const char* kSky = "#7FD3FF";
 
 constexpr float kRimThickness = 0.3f;
-constexpr float kRimHeight = 0.6f;     // What one sees.
-constexpr float kWallHeight = 8.0f;    // What a thrown toy meets.
-constexpr float kTableEdgeZ = -5.3f;   // The board runs on under the tray.
+constexpr float kRimHeight = 0.6f;    // What one sees.
+constexpr float kWallHeight = 8.0f;   // What a thrown toy meets.
+constexpr float kTableEdgeZ = -5.3f;  // The board runs on under the tray.
 constexpr float kTableTopEdgeZ = kPlayTopZ + kRimThickness;
 constexpr float kTableHalfWidth = kPlayHalfWidth + kRimThickness;
 
@@ -39,8 +40,14 @@ Json CameraNode() {
     camera["clearFlags"] = "SolidColor";
     camera["backgroundColor"] = kSky;
     Json node = Node("Main Camera", "", {0, 30, 0}, {90, 0, 0}, {1, 1, 1}, Json::array({camera}));
-    node["tag"] = "MainCamera";
-    return node;
+    Json tagged = Json::object();
+    for (const auto& [key, value] : node.items()) {
+        tagged[key] = value;
+        if (key == "name") {
+            tagged["tag"] = "MainCamera";
+        }
+    }
+    return tagged;
 }
 
 Json LightNode() {
@@ -60,7 +67,8 @@ Json Wall(const std::string& name, Vec3 centre, Vec3 size) {
     const Vec3 scale{size.x, kRimHeight, size.z};
     Part board = RoundedCube(name, kRim, pos, scale, 0.12f);
     // Collider in the board's own units: from the table top up to kWallHeight.
-    const Box3 wall{{0, (kWallHeight / 2 - kRimHeight / 2) / kRimHeight, 0}, {1, kWallHeight / kRimHeight, 1}};
+    const Box3 wall{{0, (kWallHeight / 2 - kRimHeight / 2) / kRimHeight, 0},
+                    {1, kWallHeight / kRimHeight, 1}};
     return Node(name, "", pos, {}, scale, Json::array({MeshRendererJson(board), BoxColliderJson(wall)}));
 }
 
@@ -74,13 +82,14 @@ Json Ground() {
 
 Json Tray() {
     Json children = Json::array();
-    Part base = RoundedCube("trayBase", kTray, {0, 0.12f, kSlotZ}, {2 * kSlotHalfSpan + 1.1f, 0.24f, 1.2f}, 0.2f);
+    Part base =
+        RoundedCube("trayBase", kTray, {0, 0.12f, kSlotZ}, {2 * kSlotHalfSpan + 1.1f, 0.24f, 1.2f}, 0.2f);
     children.push_back(PartNode(base, ""));
     for (int i = 0; i < 7; ++i) {
         const float x = -kSlotHalfSpan + static_cast<float>(i) * kSlotHalfSpan / 3;
-        children.push_back(
-            PartNode(Cylinder("slot" + std::to_string(i + 1), kSlotPad, {x, 0.245f, kSlotZ}, {0.88f, 0.02f, 0.88f}, 16),
-                     ""));
+        children.push_back(PartNode(Cylinder("slot" + std::to_string(i + 1), kSlotPad, {x, 0.245f, kSlotZ},
+                                             {0.88f, 0.02f, 0.88f}, 16),
+                                    ""));
     }
     return Node("tray", "", {}, {}, {1, 1, 1}, Json::array(), children);
 }
@@ -108,37 +117,22 @@ Json Stage1() {
     return Node("stage1", "", {0, 0, kPlayCentreZ}, {}, {1, 1, 1}, Json::array(), marks);
 }
 
-Json Track(const std::string& path, const std::string& property, const std::vector<std::array<float, 4>>& keys) {
-    Json track = Json::object();
-    if (!path.empty()) {
-        track["path"] = path;
-    }
-    track["property"] = property;
-    Json k = Json::array();
-    for (const auto& key : keys) {
-        Json row = Json::array();
-        for (float v : key) {
-            row.push_back(Round(v));
-        }
-        k.push_back(row);
-    }
-    track["keys"] = k;
-    return track;
-}
-
 // The deal animation: two gold rings open out over the spawn point and a burst of sparks flies
 // off, while the battle waits its 1.1 s before the toys drop. Hidden until the battle plays it.
 Json BirthAni() {
     Json children = Json::array();
-    children.push_back(PartNode(Torus("ringOuter", "#FFE45C", {}, {0, 0, 0}, 0.45f, 0.06f, 20, 4).Unlit(), ""));
-    children.push_back(PartNode(Torus("ringInner", "#FFFFFF", {}, {0, 0, 0}, 0.3f, 0.05f, 16, 4).Unlit(), ""));
+    children.push_back(
+        PartNode(Torus("ringOuter", "#FFE45C", {}, {0, 0, 0}, 0.45f, 0.06f, 20, 4).Unlit(), ""));
+    children.push_back(
+        PartNode(Torus("ringInner", "#FFFFFF", {}, {0, 0, 0}, 0.3f, 0.05f, 16, 4).Unlit(), ""));
     Json tracks = Json::array();
-    tracks.push_back(Track("ringOuter", "scale",
-                           {{0, 0, 0, 0}, {0.45f, 3, 1, 3}, {1.0f, 4, 1, 4}, {1.35f, 0, 0, 0}}));
-    tracks.push_back(Track("ringOuter", "rotation", {{0, 0, 0, 0}, {1.35f, 0, 360, 0}}));
-    tracks.push_back(Track("ringInner", "scale",
-                           {{0, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.6f, 3, 1, 3}, {1.1f, 4.5f, 1, 4.5f}, {1.3f, 0, 0, 0}}));
-    tracks.push_back(Track("ringInner", "rotation", {{0, 0, 0, 0}, {1.3f, 0, -540, 0}}));
+    tracks.push_back(
+        TrackJson("ringOuter", "scale", {{0, 0, 0, 0}, {0.45f, 3, 1, 3}, {1.0f, 4, 1, 4}, {1.35f, 0, 0, 0}}));
+    tracks.push_back(TrackJson("ringOuter", "rotation", {{0, 0, 0, 0}, {1.35f, 0, 360, 0}}));
+    tracks.push_back(
+        TrackJson("ringInner", "scale",
+                  {{0, 0, 0, 0}, {0.2f, 0, 0, 0}, {0.6f, 3, 1, 3}, {1.1f, 4.5f, 1, 4.5f}, {1.3f, 0, 0, 0}}));
+    tracks.push_back(TrackJson("ringInner", "rotation", {{0, 0, 0, 0}, {1.3f, 0, -540, 0}}));
     const char* sparkColors[] = {"#FFE45C", "#FF4FD8", "#7FD3FF", "#7ED957", "#FFA31A", "#FFFFFF"};
     for (int k = 0; k < 6; ++k) {
         const float a = 60.0f * static_cast<float>(k) * 3.14159265f / 180.0f;
@@ -146,9 +140,10 @@ Json BirthAni() {
         children.push_back(PartNode(Sphere(name, sparkColors[k], {}, {0, 0, 0}, 6, 4).Unlit(), ""));
         const float x = 2.6f * std::cos(a);
         const float z = 2.6f * std::sin(a);
-        tracks.push_back(Track(name, "position", {{0, 0, 0, 0}, {0.25f, 0, 0, 0}, {1.1f, x, 0.3f, z}}));
-        tracks.push_back(Track(name, "scale",
-                               {{0, 0, 0, 0}, {0.25f, 0.35f, 0.35f, 0.35f}, {0.8f, 0.3f, 0.3f, 0.3f}, {1.1f, 0, 0, 0}}));
+        tracks.push_back(TrackJson(name, "position", {{0, 0, 0, 0}, {0.25f, 0, 0, 0}, {1.1f, x, 0.3f, z}}));
+        tracks.push_back(TrackJson(
+            name, "scale",
+            {{0, 0, 0, 0}, {0.25f, 0.35f, 0.35f, 0.35f}, {0.8f, 0.3f, 0.3f, 0.3f}, {1.1f, 0, 0, 0}}));
     }
     Json clip = Json::object();
     clip["name"] = "birthani";
@@ -168,9 +163,12 @@ Json Battle() {
     children.push_back(Ground());
     const float sideZ = (kTableTopEdgeZ + kPlayBottomZ - kRimThickness) / 2;
     const float sideLength = kTableTopEdgeZ - (kPlayBottomZ - kRimThickness);
-    children.push_back(Wall("rimLeft", {-kPlayHalfWidth - kRimThickness / 2, 0, sideZ}, {kRimThickness, 0, sideLength}));
-    children.push_back(Wall("rimRight", {kPlayHalfWidth + kRimThickness / 2, 0, sideZ}, {kRimThickness, 0, sideLength}));
-    children.push_back(Wall("rimTop", {0, 0, kPlayTopZ + kRimThickness / 2}, {2 * kPlayHalfWidth, 0, kRimThickness}));
+    children.push_back(
+        Wall("rimLeft", {-kPlayHalfWidth - kRimThickness / 2, 0, sideZ}, {kRimThickness, 0, sideLength}));
+    children.push_back(
+        Wall("rimRight", {kPlayHalfWidth + kRimThickness / 2, 0, sideZ}, {kRimThickness, 0, sideLength}));
+    children.push_back(
+        Wall("rimTop", {0, 0, kPlayTopZ + kRimThickness / 2}, {2 * kPlayHalfWidth, 0, kRimThickness}));
     children.push_back(
         Wall("rimBottom", {0, 0, kPlayBottomZ - kRimThickness / 2}, {2 * kPlayHalfWidth, 0, kRimThickness}));
     children.push_back(Tray());
@@ -199,10 +197,11 @@ Json Scene(const std::string& name, Json roots) {
 
 std::vector<OutputFile> SceneFiles() {
     std::vector<OutputFile> files;
-    files.push_back({"scenes/battle.json", Scene("battle", Json::array({CameraNode(), LightNode(), Battle()}))});
+    files.push_back(
+        {"scenes/battle.json", Scene("battle", Json::array({CameraNode(), LightNode(), Battle()}))});
     for (const char* name : {"loading", "main", "toyroom"}) {
-        files.push_back({std::string("scenes/") + name + ".json",
-                         Scene(name, Json::array({CameraNode(), LightNode()}))});
+        files.push_back(
+            {std::string("scenes/") + name + ".json", Scene(name, Json::array({CameraNode(), LightNode()}))});
     }
     return files;
 }

@@ -61,8 +61,12 @@ struct Gl {
 // A hidden window with the GL renderer, and the components and layers that templates name.
 eng::Result<Gl> OpenGl(int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    eng::Result<std::unique_ptr<eng::Window>> window = eng::Window::Open(
-        {.title = "toys", .width = width, .height = height, .resizable = false, .vsync = false, .hidden = true});
+    eng::Result<std::unique_ptr<eng::Window>> window = eng::Window::Open({.title = "toys",
+                                                                          .width = width,
+                                                                          .height = height,
+                                                                          .resizable = false,
+                                                                          .vsync = false,
+                                                                          .hidden = true});
     if (!window) {
         return eng::Fail(fmt::format("no window: {}", window.error().message));
     }
@@ -158,10 +162,11 @@ eng::Result<void> RenderSheet(const std::vector<ToyDesign>& designs, const std::
         ui.Text(designs[i].halo ? designs[i].english + " (special)" : designs[i].english, englishBox,
                 {.size = 19, .color = ink});
     }
-    const eng::UiRect title{0, static_cast<float>(height) - kHeader * kPixelsPerUnit, static_cast<float>(width),
-                            kHeader * kPixelsPerUnit};
-    ui.Text(fmt::format("Brightlake toys: {} kinds. Left: as laid out, seen from above. Right: turned as in a slot.",
-                        designs.size()),
+    const eng::UiRect title{0, static_cast<float>(height) - kHeader * kPixelsPerUnit,
+                            static_cast<float>(width), kHeader * kPixelsPerUnit};
+    ui.Text(fmt::format(
+                "Brightlake toys: {} kinds. Left: as laid out, seen from above. Right: turned as in a slot.",
+                designs.size()),
             title, {.size = 28, .color = ink, .bold = true});
 
     return Capture(*gl->renderer, pngPath);
@@ -176,7 +181,7 @@ eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std:
     const int kinds = stage.toyNumber;
     const float stageScale = static_cast<float>(stage.scale) / 100.0f;
     eng::Headless app;  // Fixed 1/60 s frames.
-    // Headless does not seed Random (HeadlessDef::seed is not applied yet); the same pile every run.
+    // Our own seed, so that the committed picture does not move with Headless's default.
     eng::Random::Seed(12345);
     eng::Result<Gl> gl = OpenGl(750, 1334);
     if (!gl) {
@@ -194,7 +199,8 @@ eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std:
         return eng::Fail("RenderBattle: the battle scene lacks birth, start, end or restore");
     }
     auto spawn = [&](const ToyDesign& d, eng::Transform* parent) -> eng::Result<eng::GameObject*> {
-        eng::Result<std::shared_ptr<const eng::Template>> tmpl = eng::LoadTemplate(fmt::format("items/{}", d.id));
+        eng::Result<std::shared_ptr<const eng::Template>> tmpl =
+            eng::LoadTemplate(fmt::format("items/{}", d.id));
         if (!tmpl) {
             return tmpl.error();
         }
@@ -219,7 +225,8 @@ eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std:
             t->SetEulerAngles({static_cast<float>(eng::Random::Range(0, 360)),
                                static_cast<float>(eng::Random::Range(0, 360)),
                                static_cast<float>(eng::Random::Range(0, 360))});
-            const float f = static_cast<float>(row.scale) / 100.0f * stageScale * (IsSpecial(row) ? 1.15f : 1.0f);
+            const float f =
+                static_cast<float>(row.scale) / 100.0f * stageScale * (IsSpecial(row) ? 1.15f : 1.0f);
             for (int c = 0; c < t->ChildCount(); ++c) {
                 t->GetChild(c)->SetLocalScale(t->GetChild(c)->LocalScale() * f);
             }
@@ -256,7 +263,8 @@ eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std:
             return made.error();
         }
         eng::Transform* t = (*made)->GetTransform();
-        t->SetPosition(first + offset * static_cast<float>(a) + eng::Vec3{0, 0.1f - 0.01f * static_cast<float>(a), -0.1f});
+        t->SetPosition(first + offset * static_cast<float>(a) +
+                       eng::Vec3{0, 0.1f - 0.01f * static_cast<float>(a), -0.1f});
         t->SetEulerAngles({-45, -180, 0});
         t->SetLocalScale({0.88f, 1, 0});
     }

@@ -13,11 +13,13 @@
 namespace toys {
 
 // Loads "items/<id>" from the current resources root for every design.
-[[nodiscard]] eng::Result<void> RenderSheet(const std::vector<ToyDesign>& designs, const std::string& pngPath);
+[[nodiscard]] eng::Result<void> RenderSheet(const std::vector<ToyDesign>& designs,
+                                            const std::string& pngPath);
 
 // The battle scene on a 750 x 1334 screen with the last stage's pile dealt by the battle's rule
 // (its number of kinds, three toys each, at its size), five toys in the slots and locks on the
 // last two: for checking the scene's layout by eye.
-[[nodiscard]] eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std::string& pngPath);
+[[nodiscard]] eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs,
+                                             const std::string& pngPath);
 
 }  // namespace toys

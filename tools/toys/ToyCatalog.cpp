@@ -34,7 +34,8 @@ void AddStar(std::vector<Part>& parts, const std::string& color, Vec3 centre, fl
     for (int k = 0; k < 5; ++k) {
         const float a = 72.0f * static_cast<float>(k);
         Vec3 dir{std::sin(a * kDeg), 0, std::cos(a * kDeg)};
-        parts.push_back(Cone("arm" + std::to_string(k + 1), color, centre + dir * reach, armScale, 5).R(90, a, 0));
+        parts.push_back(
+            Cone("arm" + std::to_string(k + 1), color, centre + dir * reach, armScale, 5).R(90, a, 0));
     }
 }
 
@@ -55,7 +56,8 @@ void AddPips(std::vector<Part>& parts, float half) {
         int value;
         Vec3 rot;
     };
-    const Face faces[] = {{1, kFaceUp}, {6, kFaceDown}, {2, kFaceFront}, {5, kFaceBack}, {3, kFaceRight}, {4, kFaceLeft}};
+    const Face faces[] = {{1, kFaceUp},   {6, kFaceDown},  {2, kFaceFront},
+                          {5, kFaceBack}, {3, kFaceRight}, {4, kFaceLeft}};
     for (const Face& f : faces) {
         int n = 0;
         for (const auto& uv : layouts[static_cast<size_t>(f.value)]) {
@@ -63,17 +65,29 @@ void AddPips(std::vector<Part>& parts, float half) {
             const float v = uv[1];
             Vec3 pos;
             switch (f.value) {
-                case 1: pos = {u, half, v}; break;
-                case 6: pos = {u, -half, v}; break;
-                case 2: pos = {u, v, half}; break;
-                case 5: pos = {u, v, -half}; break;
-                case 3: pos = {half, v, u}; break;
-                default: pos = {-half, v, u}; break;
+                case 1:
+                    pos = {u, half, v};
+                    break;
+                case 6:
+                    pos = {u, -half, v};
+                    break;
+                case 2:
+                    pos = {u, v, half};
+                    break;
+                case 5:
+                    pos = {u, v, -half};
+                    break;
+                case 3:
+                    pos = {half, v, u};
+                    break;
+                default:
+                    pos = {-half, v, u};
+                    break;
             }
             const bool ace = f.value == 1;
             const float s = ace ? 0.2f : 0.13f;
-            Part pip = Quad("pip" + std::to_string(f.value) + char('a' + n++), ace ? "#E53935" : "#263238", pos,
-                            {s, s, 1});
+            Part pip = Quad("pip" + std::to_string(f.value) + char('a' + n++), ace ? "#E53935" : "#263238",
+                            pos, {s, s, 1});
             pip.rot = f.rot;
             parts.push_back(pip);
         }
@@ -146,6 +160,8 @@ ToyDesign Cherry() {
         Cylinder("stemR", "#558B2F", {0.11f, 0.35f, 0.03f}, {0.045f, 0.51f, 0.045f}, 5).R(0, 0, 26),
         Sphere("leaf", "#43A047", {0.14f, 0.6f, 0}, {0.3f, 0.045f, 0.13f}, 8, 4).R(0, 0, 18),
     };
+    // The fruit, and a thin box for the stems so that they do not sink into neighbours.
+    d.colliders = {{{0, -0.07f, 0.03f}, {0.8f, 0.38f, 0.4f}}, {{0.02f, 0.4f, 0.02f}, {0.3f, 0.42f, 0.1f}}};
     return d;
 }
 
@@ -180,7 +196,8 @@ ToyDesign Donut() {
     for (int k = 0; k < 5; ++k) {
         const float a = angles[k] * kDeg;
         d.parts.push_back(Cube("sprinkle" + std::to_string(k + 1), colors[k],
-                               {radii[k] * std::cos(a), 0.183f, radii[k] * std::sin(a)}, {0.09f, 0.025f, 0.025f})
+                               {radii[k] * std::cos(a), 0.183f, radii[k] * std::sin(a)},
+                               {0.09f, 0.025f, 0.025f})
                               .R(0, angles[k] + 40, 0));
     }
     return d;
@@ -213,7 +230,7 @@ ToyDesign Cupcake() {
 ToyDesign IceCream() {
     ToyDesign d = Toy(1007, "冰淇淋", "ice cream", "mint scoop with chocolate chips on a waffle cone", 0.95f);
     d.parts = {
-        Cone("cone", "#E0A458", {0, -0.3f, 0}, {0.56f, 0.7f, 0.56f}, 10).R(180, 0, 0).Solid(),
+        Cone("cone", "#E0A458", {0, -0.2f, 0}, {0.56f, 0.5f, 0.56f}, 10).R(180, 0, 0).Solid(),
         Sphere("scoop", "#80DEC4", {0, 0.26f, 0}, {0.72f, 0.64f, 0.72f}).Solid(),
         Sphere("drip", "#80DEC4", {0, 0.08f, 0}, {0.76f, 0.18f, 0.76f}, 10, 4),
         Cube("chip1", "#5D4037", {0.22f, 0.45f, 0.14f}, {0.07f, 0.035f, 0.05f}).R(20, 30, 0),
@@ -225,7 +242,8 @@ ToyDesign IceCream() {
 }
 
 ToyDesign Lollipop() {
-    ToyDesign d = Toy(1008, "棒棒糖", "lollipop", "flat pink disc with white swirl rings on a white stick", 1.0f);
+    ToyDesign d =
+        Toy(1008, "棒棒糖", "lollipop", "flat pink disc with white swirl rings on a white stick", 1.0f);
     d.parts = {
         Cylinder("candy", "#EC407A", {0, 0, 0.12f}, {0.72f, 0.16f, 0.72f}, 14).Solid(),
         Torus("swirlOuter", "#FFFFFF", {0, 0.075f, 0.12f}, {1, 0.5f, 1}, 0.25f, 0.035f, 12, 3),
@@ -271,18 +289,19 @@ ToyDesign TennisBall() {
 }
 
 ToyDesign Rugby() {
-    ToyDesign d = Toy(1012, "橄榄球", "rugby ball", "long brown ball with white laces and end stripes", 0.95f);
+    ToyDesign d =
+        Toy(1012, "橄榄球", "rugby ball", "long brown ball with white laces and end stripes", 0.95f);
     d.parts = {
         Sphere("ball", "#8D4E2A", {0, 0, 0}, {0.62f, 0.6f, 1.0f}).Solid(),
         Cube("lace", "#FFFFFF", {0, 0.297f, 0}, {0.035f, 0.03f, 0.36f}),
     };
     for (int k = -1; k <= 1; ++k) {
-        d.parts.push_back(Cube("stitch" + std::to_string(k + 2), "#FFFFFF", {0, 0.3f, 0.12f * static_cast<float>(k)},
-                               {0.14f, 0.025f, 0.03f}));
+        d.parts.push_back(Cube("stitch" + std::to_string(k + 2), "#FFFFFF",
+                               {0, 0.3f, 0.12f * static_cast<float>(k)}, {0.14f, 0.025f, 0.03f}));
     }
     for (float z : {-0.33f, 0.33f}) {
-        d.parts.push_back(Torus(z < 0 ? "stripeBack" : "stripeFront", "#FFFFFF", {0, 0, z}, {0.466f, 1, 0.45f},
-                                0.5f, 0.05f, 10, 3)
+        d.parts.push_back(Torus(z < 0 ? "stripeBack" : "stripeFront", "#FFFFFF", {0, 0, z},
+                                {0.466f, 1, 0.45f}, 0.5f, 0.05f, 10, 3)
                               .R(90, 0, 0));
     }
     return d;
@@ -316,13 +335,15 @@ ToyDesign Carrot() {
     const Vec3 leafRots[] = {{-90, -28, 0}, {-75, 0, 0}, {-90, 28, 0}};
     for (int k = 0; k < 3; ++k) {
         const Vec3 dir = eng::Quat::Euler(leafRots[k]) * Vec3::Up();
-        d.parts.push_back(Cone("leaf" + std::to_string(k + 1), "#43A047", base + dir * 0.21f, {0.13f, 0.42f, 0.07f}, 5)
-                              .R(leafRots[k].x, leafRots[k].y, leafRots[k].z));
+        d.parts.push_back(
+            Cone("leaf" + std::to_string(k + 1), "#43A047", base + dir * 0.21f, {0.13f, 0.42f, 0.07f}, 5)
+                .R(leafRots[k].x, leafRots[k].y, leafRots[k].z));
     }
     for (float z : {-0.15f, 0.2f}) {
         const float r = 0.18f * (0.58f - z);
-        d.parts.push_back(Torus(z < 0 ? "grooveA" : "grooveB", "#E65100", {0, 0, z}, {1, 1, 1}, r, 0.014f, 10, 3)
-                              .R(90, 0, 0));
+        d.parts.push_back(
+            Torus(z < 0 ? "grooveA" : "grooveB", "#E65100", {0, 0, z}, {1, 1, 1}, r, 0.014f, 10, 3)
+                .R(90, 0, 0));
     }
     return d;
 }
@@ -367,6 +388,7 @@ ToyDesign Corn() {
         Cone("husk", "#689F38", {0, 0, -0.5f}, {0.3f, 0.22f, 0.3f}, 8).R(-90, 0, 0),
     };
     Mirror(d.parts, Sphere("leaf", "#7CB342", {-0.17f, -0.04f, -0.2f}, {0.14f, 0.3f, 0.7f}, 8, 5).R(0, 8, 0));
+    d.colliders = {{{0, -0.01f, -0.03f}, {0.44f, 0.34f, 1.0f}}};
     return d;
 }
 
@@ -402,7 +424,8 @@ void AddWheels(std::vector<Part>& parts, const std::string& color, float x, floa
     for (float sz : {1.0f, -1.0f}) {
         for (float sx : {-1.0f, 1.0f}) {
             parts.push_back(
-                Cylinder("wheel" + std::to_string(++n), color, {sx * x, y, sz * z}, scale, segments).R(0, 0, 90));
+                Cylinder("wheel" + std::to_string(++n), color, {sx * x, y, sz * z}, scale, segments)
+                    .R(0, 0, 90));
         }
     }
 }
@@ -439,10 +462,11 @@ ToyDesign Airplane() {
         Capsule("fuselage", "#ECEFF1", {0, 0, 0}, {0.22f, 0.45f, 0.22f}).R(90, 0, 0).Solid(),
         Cube("wings", "#F44336", {0, -0.02f, 0.04f}, {1.0f, 0.04f, 0.22f}).Solid(),
         Cube("tail", "#F44336", {0, 0.02f, -0.36f}, {0.4f, 0.03f, 0.12f}),
-        Cube("fin", "#F44336", {0, 0.13f, -0.37f}, {0.03f, 0.22f, 0.14f}),
+        Cube("fin", "#F44336", {0, 0.13f, -0.37f}, {0.03f, 0.22f, 0.14f}).Solid(),
         Sphere("cockpit", "#29B6F6", {0, 0.07f, 0.24f}, {0.13f, 0.08f, 0.2f}, 8, 4),
     };
-    Mirror(d.parts, Cylinder("engine", "#B0BEC5", {-0.26f, -0.07f, 0.06f}, {0.08f, 0.16f, 0.08f}, 8).R(90, 0, 0));
+    Mirror(d.parts,
+           Cylinder("engine", "#B0BEC5", {-0.26f, -0.07f, 0.06f}, {0.08f, 0.16f, 0.08f}, 8).R(90, 0, 0));
     return d;
 }
 
@@ -465,8 +489,8 @@ ToyDesign Sailboat() {
 ToyDesign Rocket() {
     ToyDesign d = Toy(2009, "火箭", "rocket", "white body lying down, red nose and fins, orange flame", 1.0f);
     d.parts = {
-        Cylinder("body", "#ECEFF1", {0, 0, -0.05f}, {0.34f, 0.56f, 0.34f}, 12).R(90, 0, 0).Solid(),
-        Cone("nose", "#E53935", {0, 0, 0.39f}, {0.34f, 0.32f, 0.34f}, 12).R(90, 0, 0).Solid(),
+        Cylinder("body", "#ECEFF1", {0, 0, -0.05f}, {0.34f, 0.56f, 0.34f}, 12).R(90, 0, 0),
+        Cone("nose", "#E53935", {0, 0, 0.39f}, {0.34f, 0.32f, 0.34f}, 12).R(90, 0, 0),
         Cylinder("window", "#29B6F6", {0, 0.165f, 0.04f}, {0.14f, 0.03f, 0.14f}, 10),
         Cylinder("nozzle", "#78909C", {0, 0, -0.35f}, {0.24f, 0.06f, 0.24f}, 10).R(90, 0, 0),
         Cone("flame", "#FFB300", {0, 0, -0.45f}, {0.2f, 0.24f, 0.2f}, 8).R(-90, 0, 0).Unlit(),
@@ -474,11 +498,13 @@ ToyDesign Rocket() {
     Mirror(d.parts, Cube("fin", "#E53935", {-0.21f, 0, -0.27f}, {0.12f, 0.03f, 0.2f}));
     d.parts.push_back(Cube("finTop", "#E53935", {0, 0.21f, -0.27f}, {0.03f, 0.12f, 0.2f}));
     d.parts.push_back(Cube("finBottom", "#E53935", {0, -0.21f, -0.27f}, {0.03f, 0.12f, 0.2f}));
+    d.colliders = {{{0, 0, -0.02f}, {0.36f, 0.36f, 0.96f}}};
     return d;
 }
 
 ToyDesign Train() {
-    ToyDesign d = Toy(2010, "小火车", "steam engine", "red boiler and cab, black chimney, yellow wheels", 1.0f);
+    ToyDesign d =
+        Toy(2010, "小火车", "steam engine", "red boiler and cab, black chimney, yellow wheels", 1.0f);
     d.parts = {
         Cube("chassis", "#37474F", {0, -0.17f, 0}, {0.42f, 0.08f, 0.9f}),
         Cylinder("boiler", "#E53935", {0, 0.02f, 0.14f}, {0.34f, 0.5f, 0.34f}, 10).R(90, 0, 0),
@@ -549,7 +575,8 @@ ToyDesign Pig() {
     int n = 0;
     for (float z : {0.22f, -0.22f}) {
         for (float x : {-0.2f, 0.2f}) {
-            d.parts.push_back(Cylinder("leg" + std::to_string(++n), "#F48FB1", {x, -0.32f, z}, {0.14f, 0.12f, 0.14f}, 5));
+            d.parts.push_back(
+                Cylinder("leg" + std::to_string(++n), "#F48FB1", {x, -0.32f, z}, {0.14f, 0.12f, 0.14f}, 5));
         }
     }
     return d;
@@ -626,8 +653,8 @@ ToyDesign Globe() {
     const float lands[][3] = {{40, 30, 0.24f}, {75, 150, 0.2f}, {110, 270, 0.22f}};
     int n = 0;
     for (const auto& l : lands) {
-        Part land = Sphere("land" + std::to_string(++n), "#43A047", OnEllipsoid(earth, semi, l[0], l[1], -0.01f),
-                           {l[2], 0.05f, l[2] * 0.7f}, 6, 3);
+        Part land = Sphere("land" + std::to_string(++n), "#43A047",
+                           OnEllipsoid(earth, semi, l[0], l[1], -0.01f), {l[2], 0.05f, l[2] * 0.7f}, 6, 3);
         land.rot = Tilt(l[0], l[1]);
         d.parts.push_back(land);
     }
@@ -649,7 +676,8 @@ ToyDesign AlarmClock() {
 }
 
 ToyDesign Pinwheel() {
-    ToyDesign d = Toy(2011, "风车", "pinwheel", "four blades in red, yellow, blue and green on a stick", 1.0f);
+    ToyDesign d =
+        Toy(2011, "风车", "pinwheel", "four blades in red, yellow, blue and green on a stick", 1.0f);
     const char* colors[] = {"#F44336", "#FFEB3B", "#2196F3", "#4CAF50"};
     for (int k = 0; k < 4; ++k) {
         const float phi = 90.0f * static_cast<float>(k);
@@ -661,7 +689,8 @@ ToyDesign Pinwheel() {
                               .R(0, -(phi + 35), 0));
     }
     d.parts.push_back(Sphere("pin", "#FFFFFF", {0, 0.04f, 0}, {0.1f, 0.08f, 0.1f}, 6, 4));
-    d.parts.push_back(Cylinder("stick", "#D7B48A", {0, -0.04f, -0.42f}, {0.05f, 0.58f, 0.05f}, 6).R(90, 0, 0));
+    d.parts.push_back(
+        Cylinder("stick", "#D7B48A", {0, -0.04f, -0.42f}, {0.05f, 0.58f, 0.05f}, 6).R(90, 0, 0));
     d.colliders = {{{0, 0, 0}, {0.62f, 0.06f, 0.62f}}, {{0, -0.04f, -0.42f}, {0.06f, 0.06f, 0.58f}}};
     return d;
 }
@@ -741,7 +770,8 @@ ToyDesign Horn() {
     };
     int n = 0;
     for (float z : {-0.28f, -0.17f, -0.06f}) {
-        d.parts.push_back(Cylinder("valve" + std::to_string(++n), "#E53935", {0, 0.1f, z}, {0.07f, 0.14f, 0.07f}, 6));
+        d.parts.push_back(
+            Cylinder("valve" + std::to_string(++n), "#E53935", {0, 0.1f, z}, {0.07f, 0.14f, 0.07f}, 6));
     }
     return d;
 }
@@ -775,7 +805,7 @@ ToyDesign Star() {
     d.parts = {Cylinder("core", "#FFE45C", {0, 0, 0}, {0.4f, 0.2f, 0.4f}, 10)};
     AddStar(d.parts, "#FFE45C", {0, 0, 0}, 0.26f, {0.34f, 0.36f, 0.2f});
     Mirror(d.parts, Quad("eye", "#5A3A1A", {-0.06f, 0.101f, 0.03f}, {0.05f, 0.07f, 1}).R(90, 0, 0));
-    d.colliders = {{{0, 0, 0}, {0.82f, 0.2f, 0.8f}}};
+    d.colliders = {{{0, 0, 0.042f}, {0.8f, 0.2f, 0.76f}}};
     return d;
 }
 
@@ -792,13 +822,15 @@ ToyDesign Robot() {
         Cube("body", "#42A5F5", {0, -0.2f, 0}, {0.5f, 0.42f, 0.36f}).Solid(),
         Cube("panel", "#FFCA28", {0, -0.17f, 0.183f}, {0.2f, 0.14f, 0.01f}),
     };
-    Mirror(d.parts, Cylinder("eye", "#00E5FF", {-0.1f, 0.25f, 0.205f}, {0.1f, 0.02f, 0.1f}, 8).R(90, 0, 0).Unlit());
+    Mirror(d.parts,
+           Cylinder("eye", "#00E5FF", {-0.1f, 0.25f, 0.205f}, {0.1f, 0.02f, 0.1f}, 8).R(90, 0, 0).Unlit());
     Mirror(d.parts, Cube("arm", "#90A4AE", {-0.31f, -0.18f, 0}, {0.1f, 0.34f, 0.12f}));
     return d;
 }
 
 ToyDesign Dinosaur() {
-    ToyDesign d = Toy(2306, "小恐龙", "dinosaur", "green body and head, orange back spikes, gold halo", 0.85f);
+    ToyDesign d =
+        Toy(2306, "小恐龙", "dinosaur", "green body and head, orange back spikes, gold halo", 0.85f);
     d.halo = true;
     d.parts = {
         Sphere("body", "#66BB6A", {0, -0.02f, -0.06f}, {0.5f, 0.5f, 0.7f}, 8, 5).Solid(),
@@ -808,7 +840,8 @@ ToyDesign Dinosaur() {
     const float spikes[][2] = {{0.05f, 0.257f}, {-0.12f, 0.266f}, {-0.29f, 0.209f}};
     int n = 0;
     for (const auto& s : spikes) {
-        d.parts.push_back(Cone("spike" + std::to_string(++n), "#FF9800", {0, s[1], s[0]}, {0.1f, 0.14f, 0.08f}, 5));
+        d.parts.push_back(
+            Cone("spike" + std::to_string(++n), "#FF9800", {0, s[1], s[0]}, {0.1f, 0.14f, 0.08f}, 5));
     }
     Mirror(d.parts, Quad("eye", "#212121", {-0.09f, 0.32f, 0.49f}, {0.06f, 0.06f, 1}).R(0, 180, 0));
     Mirror(d.parts, Cube("leg", "#43A047", {-0.14f, -0.28f, 0.02f}, {0.12f, 0.14f, 0.16f}));
@@ -816,7 +849,8 @@ ToyDesign Dinosaur() {
 }
 
 ToyDesign Astronaut() {
-    ToyDesign d = Toy(2307, "宇航员", "astronaut", "white suit and helmet, dark blue visor, gold halo", 0.85f);
+    ToyDesign d =
+        Toy(2307, "宇航员", "astronaut", "white suit and helmet, dark blue visor, gold halo", 0.85f);
     d.halo = true;
     d.parts = {
         Capsule("suit", "#ECEFF1", {0, -0.18f, 0}, {0.44f, 0.24f, 0.38f}, 8, 2).Solid(),
@@ -830,7 +864,8 @@ ToyDesign Astronaut() {
 }
 
 ToyDesign SnowDoll() {
-    ToyDesign d = Toy(2308, "冰雪娃娃", "snow doll", "two snowballs, blue scarf, ice crown, gold halo", 0.85f);
+    ToyDesign d =
+        Toy(2308, "冰雪娃娃", "snow doll", "two snowballs, blue scarf, ice crown, gold halo", 0.85f);
     d.halo = true;
     d.parts = {
         Sphere("base", "#F4FBFF", {0, -0.2f, 0}, {0.58f, 0.56f, 0.58f}, 8, 5).Solid(),
@@ -848,12 +883,12 @@ ToyDesign SnowDoll() {
 
 std::vector<ToyDesign> ToyCatalog() {
     std::vector<ToyDesign> all = {
-        Apple(),     Orange(),     Watermelon(), Cherry(),     Donut(),     Cupcake(),   IceCream(),  Lollipop(),
-        Football(),  Basketball(), TennisBall(), Rugby(),      Carrot(),    Mushroom(),  Eggplant(),  Corn(),
-        Car(),       Bus(),        Airplane(),   Sailboat(),   Duck(),      Teddy(),     Penguin(),   Pig(),
-        Pencil(),    Book(),       Globe(),      AlarmClock(), Drum(),      Bell(),      Maraca(),    Guitar(),
-        MagicWand(), IceCube(),    Boomerang(),  Dice(),       Coin(),      Bomb(),      Hourglass(), Magnet(),
-        Rocket(),    Train(),      Pinwheel(),   Horn(),       Ingot(),     Star(),      Gift(),      RedPacket(),
+        Apple(),     Orange(),     Watermelon(), Cherry(),     Donut(),  Cupcake(),  IceCream(),  Lollipop(),
+        Football(),  Basketball(), TennisBall(), Rugby(),      Carrot(), Mushroom(), Eggplant(),  Corn(),
+        Car(),       Bus(),        Airplane(),   Sailboat(),   Duck(),   Teddy(),    Penguin(),   Pig(),
+        Pencil(),    Book(),       Globe(),      AlarmClock(), Drum(),   Bell(),     Maraca(),    Guitar(),
+        MagicWand(), IceCube(),    Boomerang(),  Dice(),       Coin(),   Bomb(),     Hourglass(), Magnet(),
+        Rocket(),    Train(),      Pinwheel(),   Horn(),       Ingot(),  Star(),     Gift(),      RedPacket(),
         Robot(),     Dinosaur(),   Astronaut(),  SnowDoll(),
     };
     std::sort(all.begin(), all.end(), [](const ToyDesign& a, const ToyDesign& b) { return a.id < b.id; });

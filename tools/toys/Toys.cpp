@@ -46,6 +46,7 @@ BuiltToy Build(const ToyDesign& design) {
         Part halo = Torus("halo", kHaloColor, {b.center.x, b.center.y - b.size.y / 2 + tube, b.center.z},
                           {ring, ring, ring}, 1.0f, tube / ring, 10, 3)
                         .Unlit();
+        halo.solid = true;  // Touching the ring picks the toy, and rings do not sink into neighbours.
         built.parts.push_back(halo);
     }
     const Box3 bounds = ModelBounds(built.parts);
@@ -65,6 +66,11 @@ BuiltToy Build(const ToyDesign& design) {
     } else {
         for (const Box3& c : design.colliders) {
             built.colliders.push_back({place(c.center), c.size * k});
+        }
+        for (const Part& p : built.parts) {
+            if (p.solid && p.name == "halo") {
+                built.colliders.push_back(FittedCollider(p));
+            }
         }
     }
     for (const Part& p : built.parts) {

@@ -44,7 +44,9 @@ bool ParseOptions(int argc, char** argv, Options& out) {
         } else if (arg == "--markdown") {
             out.markdown = true;
         } else {
-            std::fprintf(stderr, "usage: brightlake-toys [--resources DIR] [--sheet PNG] [--battle PNG] [--markdown]\n");
+            std::fprintf(
+                stderr,
+                "usage: brightlake-toys [--resources DIR] [--sheet PNG] [--battle PNG] [--markdown]\n");
             return false;
         }
     }
@@ -117,8 +119,8 @@ int main(int argc, char** argv) {
         if (options.markdown) {
             const auto& row = game::Configs::toies().at(d.id);
             std::printf("| %d | %s | %s | %d | %s | %d | %.2f x %.2f x %.2f |\n", d.id, d.name.c_str(),
-                        d.english.c_str(), row.group, d.look.c_str(), built.triangles, built.extent.x, built.extent.y,
-                        built.extent.z);
+                        d.english.c_str(), row.group, d.look.c_str(), built.triangles, built.extent.x,
+                        built.extent.y, built.extent.z);
         }
     }
     if (!ok) {
@@ -136,7 +138,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::fprintf(stderr, "brightlake-toys: wrote %zu files under %s\n", files.size(), options.resources.c_str());
+    std::fprintf(stderr, "brightlake-toys: wrote %zu files under %s\n", files.size(),
+                 options.resources.c_str());
     if (!options.sheet.empty()) {
         if (eng::Result<void> sheet = toys::RenderSheet(designs, options.sheet); !sheet) {
             std::fprintf(stderr, "brightlake-toys: sheet: %s\n", sheet.error().message.c_str());

@@ -3,9 +3,9 @@
 //
 // Invariant: between Sync() and the next hand change, every registered collider is in exactly one
 // Actor (its own, or the body's it belongs to) and every Actor's shape, filter and pose match its
-// components. Hand changes only mark what is stale (or take a body out of Bullet at once, for
-// removal); Sync() repairs the rest before each step and each query, outside Bullet's step, so no
-// Bullet call ever sees a half-updated world and no user code ever runs inside Bullet.
+// components. Hand changes only mark what is stale (removals and layer changes act at once);
+// Sync() repairs the rest before each step and each query, outside Bullet's step, so no Bullet call
+// ever sees a half-updated world and no user code ever runs inside Bullet.
 #pragma once
 
 #include <array>

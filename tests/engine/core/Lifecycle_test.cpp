@@ -190,6 +190,16 @@ TEST_F(ObjectModel, SetParentKeepsTheWorldPoseOrTheLocalOne) {
     EXPECT_NEAR(b->GetTransform()->Position().y, 5, 1e-4) << "children follow their parent";
 }
 
+TEST_F(ObjectModel, AMoveFlagsEveryDescendantEvenOneAWatcherAlreadyCleared) {
+    GameObject* parent = GameObject::Create("toy");
+    Transform* child = GameObject::Create("part", parent->GetTransform())->GetTransform();
+    parent->GetTransform()->SetPosition({1, 0, 0});
+    child->SetHasChanged(false);  // Physics took the part's pose, the parent is still stale.
+    parent->GetTransform()->SetPosition({2, 0, 0});
+    EXPECT_TRUE(child->HasChanged());
+    EXPECT_NEAR(child->Position().x, 2, 1e-5);
+}
+
 TEST_F(ObjectModel, RefusesToParentAnObjectUnderItsOwnChild) {
     GameObject* parent = GameObject::Create("parent");
     GameObject* child = GameObject::Create("child", parent->GetTransform());

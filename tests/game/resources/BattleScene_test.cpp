@@ -43,8 +43,8 @@ protected:
 };
 
 TEST_F(TheBattleScene, NamesEveryObjectTheBattleLooksUp) {
-    for (const char* name : {"start", "end", "birth", "restore", "ground", "saferect1", "saferect2", "skillRoot",
-                             "stage1", "birthani"}) {
+    for (const char* name : {"start", "end", "birth", "restore", "ground", "saferect1", "saferect2",
+                             "skillRoot", "stage1", "birthani"}) {
         EXPECT_NE(Child(name), nullptr) << name;
     }
     eng::GameObject* ground = Child("ground");
@@ -84,8 +84,8 @@ TEST_F(TheBattleScene, HasALayoutMarkForEveryToyOfTheTutorialLevel) {
     }
     for (size_t i = 0; i < marks.size(); ++i) {
         // A toy of up to 1.2 (the largest row size) lifted 0.5 above the mark rests on open table.
-        for (eng::Vec3 corner : {eng::Vec3{-0.6f, 0, -0.6f}, eng::Vec3{0.6f, 0, -0.6f}, eng::Vec3{-0.6f, 0, 0.6f},
-                                 eng::Vec3{0.6f, 0, 0.6f}}) {
+        for (eng::Vec3 corner : {eng::Vec3{-0.6f, 0, -0.6f}, eng::Vec3{0.6f, 0, -0.6f},
+                                 eng::Vec3{-0.6f, 0, 0.6f}, eng::Vec3{0.6f, 0, 0.6f}}) {
             EXPECT_EQ(FirstBelow(marks[i].x + corner.x, marks[i].z + corner.z), ground) << "mark " << i;
         }
         EXPECT_NEAR(marks[i].y, 0, 0.05f) << "mark " << i << " on the table top";
@@ -143,12 +143,16 @@ TEST_F(TheBattleScene, KeepsAPileOfEveryKindOnTheTableInView) {
         const std::string name = body->Name();
         EXPECT_LT(body->Velocity().Length(), 0.5f) << name << " still moves";
         EXPECT_GT(p.y, -0.05f) << name << " fell through the table";
-        EXPECT_LT(p.y, 3.0f) << name << " is not lying in the pile";
-        // Straight below it there is table: it did not leave over a wall.
+        // Table below it, and no wall between it and the spawn point: it stayed inside the rim.
         eng::RaycastHit hit;
         EXPECT_TRUE(eng::Physics::Raycast(p, {0, -1, 0}, 10, eng::Layers::Mask("Ground"), hit) &&
                     hit.gameObject.Get() == ground)
             << name << " left the table at " << p.x << ", " << p.z;
+        const eng::Vec3 from{p.x, 1, p.z};
+        const eng::Vec3 towardsBirth = eng::Vec3{birth.x, 1, birth.z} - from;
+        EXPECT_FALSE(eng::Physics::Raycast(from, towardsBirth, towardsBirth.Length(),
+                                           eng::Layers::Mask("Default"), hit))
+            << name << " is outside the rim at " << p.x << ", " << p.z;
         const eng::Vec3 v = camera->WorldToViewportPoint(p);
         EXPECT_TRUE(v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1) << name << " is out of view";
     }

@@ -1,11 +1,12 @@
 // Tests for the shipped toy templates "items/<id>": every toy of the design tables has one that the
 // battle can deal and pick (body, colliders on the root's children, layers), at one base size and
 // within the triangle budget; and no two kinds share both outline and colour.
+#include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -72,7 +73,8 @@ TEST_P(AShippedToy, HasOneBaseSizeALeanMeshAndCollidersThatFitIt) {
     EXPECT_NEAR(drawn.min.y + drawn.max.y, 0, 0.1f) << "centred on the root, so it turns about its middle";
 
     // Colliders hug the model: none sticks out, and together they span most of it on every axis,
-    // so toys neither float on air nor sink into each other.
+    // so toys neither float on air nor sink into each other. (Round parts get boxes a little
+    // smaller than themselves, so that a ball rests on the table instead of on a box corner.)
     const Bounds solid = ColliderBounds(*toy);
     const float axes[3][3] = {{solid.min.x, solid.max.x, drawn.Size().x},
                               {solid.min.y, solid.max.y, drawn.Size().y},
@@ -82,7 +84,7 @@ TEST_P(AShippedToy, HasOneBaseSizeALeanMeshAndCollidersThatFitIt) {
     for (int a = 0; a < 3; ++a) {
         EXPECT_GE(axes[a][0], drawnMin[a] - 0.03f) << "axis " << a;
         EXPECT_LE(axes[a][1], drawnMax[a] + 0.03f) << "axis " << a;
-        EXPECT_GE(axes[a][1] - axes[a][0], 0.7f * axes[a][2]) << "axis " << a;
+        EXPECT_GE(axes[a][1] - axes[a][0], 0.6f * axes[a][2]) << "axis " << a;
     }
 }
 
@@ -93,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(EveryToyOfTheTable, AShippedToy, ::testing::ValuesIn(To
 
 struct Look {
     int id = 0;
-    std::string outline;  // Coarse: the big parts' shapes and proportions, and the whole's.
-    float hue = 0;        // Degrees, of the biggest part's colour.
+    std::string outline;   // Coarse: the shapes and proportions of the parts that shape the outline.
+    float hue = 0;         // Degrees, of the colour of the part with the most volume.
     bool neutral = false;  // White, grey or black: compared by brightness instead.
     float value = 0;
 };
@@ -104,6 +106,21 @@ std::string Bucket(eng::Vec3 size) {
     std::sort(d, d + 3);
     auto q = [&](float v) { return std::round(4 * v / std::max(d[2], 1e-6f)) / 4; };
     return fmt::format("{:.2f}/{:.2f}", q(d[0]), q(d[1]));
+}
+
+// The enclosed volume of a closed mesh in world space (a sum of signed tetrahedra), so that a thin
+// ring around a toy does not count as its body.
+float Volume(const eng::MeshRenderer& r) {
+    const eng::Mesh& mesh = *r.GetMesh();
+    const eng::Transform& t = *r.GetTransform();
+    float sum = 0;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const eng::Vec3 a = t.TransformPoint(mesh.vertices[mesh.indices[i]].position);
+        const eng::Vec3 b = t.TransformPoint(mesh.vertices[mesh.indices[i + 1]].position);
+        const eng::Vec3 c = t.TransformPoint(mesh.vertices[mesh.indices[i + 2]].position);
+        sum += eng::Vec3::Dot(a, eng::Vec3::Cross(b, c)) / 6;
+    }
+    return std::abs(sum);
 }
 
 std::string ShapeOf(const eng::MeshRenderer& r) {
@@ -125,7 +142,7 @@ Look LookOf(const eng::GameObject& toy) {
         if (b.Largest() >= 0.4f * largest) {
             parts.push_back(ShapeOf(*r) + ":" + Bucket(b.Size()));
         }
-        const float volume = b.Size().x * b.Size().y * b.Size().z;
+        const float volume = Volume(*r);
         if (volume > biggest) {
             biggest = volume;
             color = r->SharedMaterial()->MainColor();
@@ -135,7 +152,6 @@ Look LookOf(const eng::GameObject& toy) {
     for (const std::string& p : parts) {
         look.outline += p + " ";
     }
-    look.outline += "| " + Bucket(DrawnBounds(toy).Size());
     const float hi = std::max({color.r, color.g, color.b});
     const float lo = std::min({color.r, color.g, color.b});
     look.value = hi;
@@ -190,13 +206,13 @@ TEST_F(ShippedToyLooks, NoTwoKindsShareOutlineAndColour) {
 }
 
 TEST(LookComparison, NeedsThirtyDegreesOfHueBetweenLikeOutlines) {
-    const Look apple{1, "sphere:1.00/1.00 | 1.00/1.00", 2, false, 0.9f};
+    const Look apple{1, "sphere:1.00/1.00 ", 2, false, 0.9f};
     Look orange = apple;
     orange.hue = 36;
     Look tomato = apple;
     tomato.hue = 355;  // Across 0 degrees: 7 apart.
     Look pear = apple;
-    pear.outline = "sphere:0.75/1.00 | 0.75/1.00";
+    pear.outline = "sphere:0.75/1.00 ";
     pear.hue = 10;
     Look snowball = apple;
     snowball.neutral = true;

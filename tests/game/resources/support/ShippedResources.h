@@ -47,11 +47,14 @@ struct Bounds {
     }
 };
 
-// World bounds of one renderer's mesh.
+// World bounds of one renderer's mesh, exact for turned parts (a box through the corners of its
+// local bounds would grow with every turn).
 inline Bounds MeshBounds(const eng::MeshRenderer& r) {
     Bounds b;
     if (const auto& mesh = r.GetMesh()) {
-        b.AddBox(*r.GetTransform(), (mesh->boundsMin + mesh->boundsMax) * 0.5f, mesh->boundsMax - mesh->boundsMin);
+        for (const eng::MeshVertex& v : mesh->vertices) {
+            b.Add(r.GetTransform()->TransformPoint(v.position));
+        }
     }
     return b;
 }
