@@ -20,8 +20,12 @@ constexpr const char* kSlotPad = "#FBE9C4";
 constexpr const char* kSky = "#7FD3FF";
 
 constexpr float kRimThickness = 0.3f;
-constexpr float kRimHeight = 0.6f;    // What one sees.
-constexpr float kWallHeight = 8.0f;   // What a thrown toy meets.
+constexpr float kRimHeight = 0.6f;   // What one sees.
+constexpr float kWallHeight = 8.0f;  // What a thrown toy meets.
+// The wall by the slots stays below a toy that a skill throws back from a slot (the battle lifts
+// it 1 above its slot and sends it towards the table), so that it clears the wall instead of
+// starting inside it and being pushed out on the wrong side.
+constexpr float kSlotWallHeight = kSlotY + 0.3f;
 constexpr float kTableEdgeZ = -5.3f;  // The board runs on under the tray.
 constexpr float kTableTopEdgeZ = kPlayTopZ + kRimThickness;
 constexpr float kTableHalfWidth = kPlayHalfWidth + kRimThickness;
@@ -62,13 +66,12 @@ Json LightNode() {
 
 // A visible rim board with a tall invisible wall above it, on the default layer so that touches
 // (which look for "Ground") and picks (which look for "SceneObj") pass through it.
-Json Wall(const std::string& name, Vec3 centre, Vec3 size) {
+Json Wall(const std::string& name, Vec3 centre, Vec3 size, float wallHeight = kWallHeight) {
     const Vec3 pos{centre.x, kRimHeight / 2, centre.z};
     const Vec3 scale{size.x, kRimHeight, size.z};
     Part board = RoundedCube(name, kRim, pos, scale, 0.12f);
-    // Collider in the board's own units: from the table top up to kWallHeight.
-    const Box3 wall{{0, (kWallHeight / 2 - kRimHeight / 2) / kRimHeight, 0},
-                    {1, kWallHeight / kRimHeight, 1}};
+    // Collider in the board's own units: from the table top up to wallHeight.
+    const Box3 wall{{0, (wallHeight / 2 - kRimHeight / 2) / kRimHeight, 0}, {1, wallHeight / kRimHeight, 1}};
     return Node(name, "", pos, {}, scale, Json::array({MeshRendererJson(board), BoxColliderJson(wall)}));
 }
 
@@ -169,8 +172,8 @@ Json Battle() {
         Wall("rimRight", {kPlayHalfWidth + kRimThickness / 2, 0, sideZ}, {kRimThickness, 0, sideLength}));
     children.push_back(
         Wall("rimTop", {0, 0, kPlayTopZ + kRimThickness / 2}, {2 * kPlayHalfWidth, 0, kRimThickness}));
-    children.push_back(
-        Wall("rimBottom", {0, 0, kPlayBottomZ - kRimThickness / 2}, {2 * kPlayHalfWidth, 0, kRimThickness}));
+    children.push_back(Wall("rimBottom", {0, 0, kPlayBottomZ - kRimThickness / 2},
+                            {2 * kPlayHalfWidth, 0, kRimThickness}, kSlotWallHeight));
     children.push_back(Tray());
     children.push_back(Empty("start", {-kSlotHalfSpan, kSlotY, kSlotZ}));
     children.push_back(Empty("end", {kSlotHalfSpan, kSlotY, kSlotZ}));

@@ -18,7 +18,7 @@ inline constexpr float kPlayBottomZ = -3.0f;
 inline constexpr float kPlayCentreZ = (kPlayTopZ + kPlayBottomZ) / 2;
 // The seven slots lie evenly from "start" to "end" on the tray below the play area.
 inline constexpr float kSlotZ = -4.15f;
-inline constexpr float kSlotY = 0.7f;
+inline constexpr float kSlotY = 1.6f;  // High above the tray: the camera looks straight down.
 inline constexpr float kSlotHalfSpan = 3.0f;
 
 struct OutputFile {

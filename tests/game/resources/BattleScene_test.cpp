@@ -108,6 +108,35 @@ TEST_F(TheBattleScene, PlaysItsDealAnimationLongEnoughForTheDeal) {
     EXPECT_TRUE(anim->IsPlaying("birthani"));
 }
 
+// A skill throws the last toy of an incomplete group back: lifted (0, 1, 1) from its slot, a new
+// body, velocity (0, 2, 5). It must land on the table inside the rim, whatever the slot.
+TEST_F(TheBattleScene, TakesBackAToyThrownFromAnySlot) {
+    const eng::Vec3 start = Child("start")->GetTransform()->Position();
+    const eng::Vec3 offset = (Child("end")->GetTransform()->Position() - start) / 6.0f;
+    const eng::Vec3 birth = Child("birth")->GetTransform()->Position();
+    std::vector<eng::ObjRef<eng::Rigidbody>> thrown;
+    for (int slot = 0; slot < 7; ++slot) {
+        eng::GameObject* toy = Make("items/" + std::to_string(ToyIds()[static_cast<size_t>(slot) * 7]));
+        ASSERT_NE(toy, nullptr);
+        toy->GetTransform()->SetPosition(start + offset * static_cast<float>(slot) + eng::Vec3{0, 1, 1});
+        toy->GetTransform()->SetEulerAngles({-45, -180, 0});
+        toy->GetComponent<eng::Rigidbody>()->SetVelocity({0, 2, 5});
+        thrown.emplace_back(toy->GetComponent<eng::Rigidbody>());
+    }
+    app.StepSeconds(3);
+    eng::RaycastHit hit;
+    for (const eng::ObjRef<eng::Rigidbody>& body : thrown) {
+        ASSERT_NE(body.Get(), nullptr);
+        const eng::Vec3 p = body->GetTransform()->Position();
+        EXPECT_GT(p.y, -0.05f) << body->Name();
+        const eng::Vec3 from{p.x, 1, p.z};
+        const eng::Vec3 towardsBirth = eng::Vec3{birth.x, 1, birth.z} - from;
+        EXPECT_FALSE(eng::Physics::Raycast(from, towardsBirth, towardsBirth.Length(),
+                                           eng::Layers::Mask("Default"), hit))
+            << body->Name() << " landed outside the rim at " << p.x << ", " << p.z;
+    }
+}
+
 TEST_F(TheBattleScene, KeepsAPileOfEveryKindOnTheTableInView) {
     const eng::Vec3 birth = Child("birth")->GetTransform()->Position();
     eng::GameObject* birthroot = eng::GameObject::Create("birthroot");
