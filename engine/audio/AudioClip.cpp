@@ -103,14 +103,14 @@ Result<std::shared_ptr<const AudioClip>> AudioClip::Load(std::string_view path) 
     } else if (file.ends_with(".wav")) {
         // Silent backend: decode anyway, so a broken file fails in tests as it would on a phone,
         // and keep only the length for IsPlaying.
-        SDL_AudioSpec spec{};
+        SDL_AudioSpec wavFormat{};
         Uint8* samples = nullptr;
         Uint32 bytes = 0;
-        if (SDL_LoadWAV(file.c_str(), &spec, &samples, &bytes) == nullptr) {
+        if (SDL_LoadWAV(file.c_str(), &wavFormat, &samples, &bytes) == nullptr) {
             return Fail(
                 fmt::format("AudioClip::Load('{}'): cannot decode '{}': {}", path, file, SDL_GetError()));
         }
-        lengthSec = BytesToSec(bytes, spec.freq, spec.format, spec.channels);
+        lengthSec = BytesToSec(bytes, wavFormat.freq, wavFormat.format, wavFormat.channels);
         SDL_FreeWAV(samples);
     } else if (!HasOggMagic(file)) {
         // SDL_mixer decodes OGG only into an open device's format, so the silent backend checks

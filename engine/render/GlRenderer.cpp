@@ -222,7 +222,7 @@ private:
 
 Result<void> GlRenderer::Init() {
     bool gles = window_.IsGles();
-    struct Spec {
+    struct ProgramDef {
         const char* name;
         const char* vs;
         const char* fs;
@@ -250,10 +250,10 @@ Result<void> GlRenderer::Init() {
         mp.time = glGetUniformLocation(m, "u_time");
         mp.texture = glGetUniformLocation(m, "u_texture");
     }
-    for (Spec s : {Spec{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
-                   Spec{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
-                   Spec{"ui-radial", shaders::kUiVertex, shaders::kUiFragment, &uiRadialProgram_},
-                   Spec{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
+    for (ProgramDef s : {ProgramDef{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
+                   ProgramDef{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
+                   ProgramDef{"ui-radial", shaders::kUiVertex, shaders::kUiFragment, &uiRadialProgram_},
+                   ProgramDef{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
         Result<GlProgram> p =
             Compile(s.name, s.vs, s.fs, gles,
                     std::string("#define RADIAL ") + (s.out == &uiRadialProgram_ ? "1\n" : "0\n"));
