@@ -14,7 +14,8 @@ namespace eng {
 Result<void> Boot(const BootDef& def) {
     std::string settingsFile = def.settingsFile;
     if (settingsFile.empty()) {
-        std::filesystem::path beside = std::filesystem::path(Resources::Root()).parent_path() / "config" / "settings.json";
+        std::filesystem::path beside =
+            std::filesystem::path(Resources::Root()).parent_path() / "config" / "settings.json";
         settingsFile = beside.string();
     }
     if (Result<void> loaded = Settings::Load(settingsFile); !loaded) {

@@ -10,8 +10,8 @@
 namespace eng {
 
 struct BootDef {
-    std::string settingsFile;      // Empty: config/settings.json beside the resources, if any.
-    bool openPlayerPrefs = true;   // Opens <dataDir>/prefs.db as the PlayerPrefs store.
+    std::string settingsFile;     // Empty: config/settings.json beside the resources, if any.
+    bool openPlayerPrefs = true;  // Opens <dataDir>/prefs.db as the PlayerPrefs store.
 };
 
 // Fails with the first service that could not start (a malformed settings file, a data folder

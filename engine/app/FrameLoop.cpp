@@ -51,7 +51,9 @@ void FrameLoop::RunHooks(FramePhase phase) {
     }
 }
 
-bool FrameLoop::QuitRequested() const { return quitRequested_ || Device::Get().QuitRequested(); }
+bool FrameLoop::QuitRequested() const {
+    return quitRequested_ || Device::Get().QuitRequested();
+}
 
 void FrameLoop::Tick() {
     try {

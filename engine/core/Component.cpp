@@ -30,7 +30,9 @@ void Component::SetEnabled(bool enabled) {
     }
 }
 
-Result<void> Component::Load(const nlohmann::json&) { return {}; }
+Result<void> Component::Load(const nlohmann::json&) {
+    return {};
+}
 
 void Component::MarkDestroying() {
     Object::MarkDestroying();
@@ -39,8 +41,14 @@ void Component::MarkDestroying() {
     }
 }
 
-void Component::FixedUpdate() { World::Get().DropFromPhase(this, World::kFixedPhase); }
-void Component::Update() { World::Get().DropFromPhase(this, World::kUpdatePhase); }
-void Component::LateUpdate() { World::Get().DropFromPhase(this, World::kLatePhase); }
+void Component::FixedUpdate() {
+    World::Get().DropFromPhase(this, World::kFixedPhase);
+}
+void Component::Update() {
+    World::Get().DropFromPhase(this, World::kUpdatePhase);
+}
+void Component::LateUpdate() {
+    World::Get().DropFromPhase(this, World::kLatePhase);
+}
 
 }  // namespace eng

@@ -12,9 +12,9 @@ class Layers {
 public:
     static constexpr int kCount = 32;
     static void Define(int layer, std::string name);   // Index 0..31; replaces an earlier name.
-    static int NameToLayer(std::string_view name);      // -1 for an unknown name.
-    static const std::string& LayerToName(int layer);   // Empty for an unnamed layer.
-    static uint32_t Mask(std::string_view name);        // 1 << layer, 0 for an unknown name.
+    static int NameToLayer(std::string_view name);     // -1 for an unknown name.
+    static const std::string& LayerToName(int layer);  // Empty for an unnamed layer.
+    static uint32_t Mask(std::string_view name);       // 1 << layer, 0 for an unknown name.
 };
 
 }  // namespace eng

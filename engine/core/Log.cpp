@@ -83,8 +83,12 @@ void Log::OpenFile(const std::string& path) {
     }
 }
 
-void Log::SetMinLevel(LogLevel level) { State().minLevel = level; }
-void Log::SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+void Log::SetMinLevel(LogLevel level) {
+    State().minLevel = level;
+}
+void Log::SetStderrEnabled(bool enabled) {
+    State().stderrEnabled = enabled;
+}
 
 LogCapture::LogCapture(bool quiet) {
     State().captures.push_back(this);
@@ -101,7 +105,9 @@ LogCapture::~LogCapture() {
     }
 }
 
-bool LogCapture::Contains(std::string_view text) const { return Count(text) > 0; }
+bool LogCapture::Contains(std::string_view text) const {
+    return Count(text) > 0;
+}
 
 int LogCapture::Count(std::string_view text) const {
     return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& line) {

@@ -63,20 +63,20 @@ bool RateLimitPass(std::chrono::steady_clock::time_point& last, double intervalS
 #define ENG_LOG_WARN(category, ...) ENG_LOG_AT(::eng::LogLevel::Warn, category, __VA_ARGS__)
 #define ENG_LOG_ERROR(category, ...) ENG_LOG_AT(::eng::LogLevel::Error, category, __VA_ARGS__)
 // Per-frame code: at most one line per intervalSec from this call site.
-#define ENG_LOG_WARN_EVERY(intervalSec, category, ...)                                     \
-    do {                                                                                   \
-        static std::chrono::steady_clock::time_point engLastLog_{};                        \
-        if (::eng::detail::RateLimitPass(engLastLog_, intervalSec)) {                      \
-            ENG_LOG_WARN(category, __VA_ARGS__);                                           \
-        }                                                                                  \
+#define ENG_LOG_WARN_EVERY(intervalSec, category, ...)                \
+    do {                                                              \
+        static std::chrono::steady_clock::time_point engLastLog_{};   \
+        if (::eng::detail::RateLimitPass(engLastLog_, intervalSec)) { \
+            ENG_LOG_WARN(category, __VA_ARGS__);                      \
+        }                                                             \
     } while (0)
 
 // Programmer errors: stops the program with the condition and a message, in every build.
-#define ENG_ASSERT(cond, ...)                                                                       \
-    do {                                                                                            \
-        if (!(cond)) {                                                                              \
+#define ENG_ASSERT(cond, ...)                                                                      \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
             ::eng::detail::AssertFailed(#cond, __FILE__, __LINE__, ::fmt::format("" __VA_ARGS__)); \
-        }                                                                                           \
+        }                                                                                          \
     } while (0)
 
 namespace eng::detail {

@@ -87,7 +87,7 @@ void* Object::operator new(std::size_t size) {
         return block;
     }
     if (pool.bumpStart[cls] == nullptr || pool.bumpStart[cls] + bytes > pool.bumpEnd[cls]) {
-        char* slab = static_cast<char*>(::operator new(kSlabBytes, std::align_val_t{64}));
+        char* slab = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{64}));
         pool.bumpStart[cls] = slab;
         pool.bumpEnd[cls] = slab + kSlabBytes;
     }
@@ -125,6 +125,8 @@ void Object::Destroy(Object* obj, float delaySec) {
     }
 }
 
-void Object::MarkDestroying() { destroying_ = true; }
+void Object::MarkDestroying() {
+    destroying_ = true;
+}
 
 }  // namespace eng

@@ -55,6 +55,8 @@ private:
 };
 
 // Shorthand for "return Fail(...)" in Result-returning functions.
-inline Error Fail(std::string message) { return Error{std::move(message)}; }
+inline Error Fail(std::string message) {
+    return Error{std::move(message)};
+}
 
 }  // namespace eng

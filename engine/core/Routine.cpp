@@ -273,7 +273,11 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     hasRoutines_ = true;
     return Routines::Start(this, std::move(routine));
 }
-void Component::StopRoutine(RoutineHandle handle) { Routines::Stop(this, handle); }
-void Component::StopAllRoutines() { Routines::StopAll(this); }
+void Component::StopRoutine(RoutineHandle handle) {
+    Routines::Stop(this, handle);
+}
+void Component::StopAllRoutines() {
+    Routines::StopAll(this);
+}
 
 }  // namespace eng

@@ -101,10 +101,10 @@ public:
     static RoutineHandle Start(Component* host, Routine routine);
     static void Stop(const Component* host, RoutineHandle handle);
     static void StopAll(const Component* host);
-    static void Tick();                 // Resumes every routine whose wait is over.
-    static int RunningCount();          // Live routines of every host.
+    static void Tick();         // Resumes every routine whose wait is over.
+    static int RunningCount();  // Live routines of every host.
     static bool IsRunning(RoutineHandle handle);
-    static void Reset();                // Drops every routine (tests).
+    static void Reset();  // Drops every routine (tests).
 };
 
 }  // namespace eng

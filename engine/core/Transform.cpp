@@ -43,7 +43,9 @@ const Mat4& Transform::LocalToWorldMatrix() const {
     return world_;
 }
 
-Vec3 Transform::Position() const { return LocalToWorldMatrix().Translation(); }
+Vec3 Transform::Position() const {
+    return LocalToWorldMatrix().Translation();
+}
 
 void Transform::SetPosition(Vec3 p) {
     localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(p) : p;

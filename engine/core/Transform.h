@@ -93,8 +93,8 @@ private:
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
-    Transform* parent_ = nullptr;         // The hierarchy is this object's own invariant, so raw
-    std::vector<Transform*> children_;    // pointers are fine here; nothing else may keep them.
+    Transform* parent_ = nullptr;       // The hierarchy is this object's own invariant, so raw
+    std::vector<Transform*> children_;  // pointers are fine here; nothing else may keep them.
     mutable Mat4 world_;
 };
 

@@ -94,8 +94,8 @@ struct TweenData {
     LoopType loopType = LoopType::Restart;
     bool started = false;
     int createdFrame = 0;
-    std::function<void()> capture;       // Reads the start value when the tween starts.
-    std::function<void(float)> apply;    // from + (to - from) * eased fraction (may overshoot).
+    std::function<void()> capture;     // Reads the start value when the tween starts.
+    std::function<void(float)> apply;  // from + (to - from) * eased fraction (may overshoot).
     float from = 0;
     float to = 1;
     std::function<void()> onComplete;
@@ -145,7 +145,8 @@ struct TweenAccess {
 
 namespace {
 
-TweenRef Create(float duration, Object* target, std::function<void()> capture, std::function<void(float)> apply) {
+TweenRef Create(float duration, Object* target, std::function<void()> capture,
+                std::function<void(float)> apply) {
     Pool& p = Tw();
     uint32_t index;
     if (!p.freeList.empty()) {
@@ -230,7 +231,9 @@ TweenRef TweenRef::OnUpdate(std::function<void()> callback) {
     }
     return *this;
 }
-bool TweenRef::IsActive() const { return Lookup(index_, generation_) != nullptr; }
+bool TweenRef::IsActive() const {
+    return Lookup(index_, generation_) != nullptr;
+}
 
 void TweenRef::Kill(bool complete) {
     TweenData* d = Lookup(index_, generation_);
@@ -272,7 +275,8 @@ TweenRef TransformTween(Transform* t, float duration, Vec3 target, Vec3 (*get)(c
     auto start = std::make_shared<Vec3>();
     ObjRef<Transform> ref = t;
     return Create(
-        duration, t->GetGameObject(), [ref, start, get] {
+        duration, t->GetGameObject(),
+        [ref, start, get] {
             if (Transform* tr = ref.Get()) {
                 *start = get(*tr);
             }
@@ -298,7 +302,10 @@ TweenRef Tweens::LocalMove(Transform* t, Vec3 target, float durationSec) {
 }
 TweenRef Tweens::LocalMoveY(Transform* t, float localY, float durationSec) {
     return TransformTween(
-        t, durationSec, {0, localY, 0}, [](const Transform& tr) { return Vec3{0, tr.LocalPosition().y, 0}; },
+        t, durationSec, {0, localY, 0},
+        [](const Transform& tr) {
+            return Vec3{0, tr.LocalPosition().y, 0};
+        },
         [](Transform& tr, Vec3 v) {
             Vec3 p = tr.LocalPosition();
             tr.SetLocalPosition({p.x, v.y, p.z});
@@ -320,7 +327,8 @@ TweenRef RotationTween(Transform* t, Vec3 euler, float duration, bool world) {
     Quat target = Quat::Euler(euler);
     ObjRef<Transform> ref = t;
     return Create(
-        duration, t->GetGameObject(), [ref, start, world] {
+        duration, t->GetGameObject(),
+        [ref, start, world] {
             if (Transform* tr = ref.Get()) {
                 *start = world ? tr->Rotation() : tr->LocalRotation();
             }
@@ -334,7 +342,9 @@ TweenRef RotationTween(Transform* t, Vec3 euler, float duration, bool world) {
 }
 }  // namespace
 
-TweenRef Tweens::Rotate(Transform* t, Vec3 euler, float durationSec) { return RotationTween(t, euler, durationSec, true); }
+TweenRef Tweens::Rotate(Transform* t, Vec3 euler, float durationSec) {
+    return RotationTween(t, euler, durationSec, true);
+}
 TweenRef Tweens::LocalRotate(Transform* t, Vec3 euler, float durationSec) {
     return RotationTween(t, euler, durationSec, false);
 }
@@ -348,7 +358,8 @@ TweenRef Tweens::PunchScale(Transform* t, Vec3 punch, float durationSec, int vib
     float cycles = static_cast<float>(vibrato < 1 ? 1 : vibrato) * 0.5f;
     float decay = elasticity < 0 ? 0 : elasticity;
     TweenRef r = Create(
-        durationSec, t->GetGameObject(), [ref, start] {
+        durationSec, t->GetGameObject(),
+        [ref, start] {
             if (Transform* tr = ref.Get()) {
                 *start = tr->LocalScale();
             }
@@ -377,7 +388,8 @@ TweenRef Tweens::Fade(Component* target, float toAlpha, float durationSec) {
     auto start = std::make_shared<float>(0.0f);
     ObjRef<Component> ref = target;
     return Create(
-        durationSec, target, [ref, start] {
+        durationSec, target,
+        [ref, start] {
             if (auto* f = dynamic_cast<Fadeable*>(ref.Get())) {
                 *start = f->Alpha();
             }

@@ -21,8 +21,21 @@ class Transform;
 struct TweenAccess;
 
 enum class Ease {
-    Linear, InSine, OutSine, InOutSine, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-    InBack, OutBack, InOutBack, OutBounce, OutElastic
+    Linear,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InBack,
+    OutBack,
+    InOutBack,
+    OutBounce,
+    OutElastic
 };
 float EaseValue(Ease ease, float t);  // t in [0, 1]; back and elastic eases overshoot.
 
@@ -42,12 +55,12 @@ public:
     TweenRef() = default;
     TweenRef SetEase(Ease ease);
     TweenRef SetDelay(float delaySec);
-    TweenRef SetUpdate(bool realTime);          // true: ignores the time scale.
+    TweenRef SetUpdate(bool realTime);                                // true: ignores the time scale.
     TweenRef SetLoops(int loops, LoopType type = LoopType::Restart);  // -1 loops forever.
-    TweenRef SetTarget(Object* target);         // Kill(target) reaches it; dies with the target.
+    TweenRef SetTarget(Object* target);  // Kill(target) reaches it; dies with the target.
     TweenRef OnComplete(std::function<void()> callback);
     TweenRef OnUpdate(std::function<void()> callback);
-    void Kill(bool complete = false);           // complete: jump to the end and call OnComplete.
+    void Kill(bool complete = false);  // complete: jump to the end and call OnComplete.
     bool IsActive() const;
     explicit operator bool() const { return IsActive(); }
 
@@ -67,9 +80,12 @@ public:
     static TweenRef Rotate(Transform* t, Vec3 worldEulerTarget, float durationSec);
     static TweenRef LocalRotate(Transform* t, Vec3 localEulerTarget, float durationSec);
     static TweenRef Scale(Transform* t, Vec3 target, float durationSec);
-    static TweenRef Scale(Transform* t, float target, float durationSec) { return Scale(t, {target, target, target}, durationSec); }
+    static TweenRef Scale(Transform* t, float target, float durationSec) {
+        return Scale(t, {target, target, target}, durationSec);
+    }
     // Shakes the scale around its start by punch, fading out, and ends exactly at the start.
-    static TweenRef PunchScale(Transform* t, Vec3 punch, float durationSec, int vibrato = 10, float elasticity = 1);
+    static TweenRef PunchScale(Transform* t, Vec3 punch, float durationSec, int vibrato = 10,
+                               float elasticity = 1);
     // target must implement Fadeable; otherwise a warning and an inactive handle.
     static TweenRef Fade(Component* target, float toAlpha, float durationSec);
 

@@ -196,7 +196,6 @@ void World::QueueDestroy(Object* obj, float delaySec) {
     destroyQueue_.push_back(obj->Id());
 }
 
-
 template <int phase>
 void World::RunPhase() {
     // Compacting the lists under a running phase would shift entries past its index: a scene
@@ -261,8 +260,12 @@ void World::RunUpdate() {
     RunPhase<kUpdatePhase>();
 }
 
-void World::RunFixedUpdate() { RunPhase<kFixedPhase>(); }
-void World::RunLateUpdate() { RunPhase<kLatePhase>(); }
+void World::RunFixedUpdate() {
+    RunPhase<kFixedPhase>();
+}
+void World::RunLateUpdate() {
+    RunPhase<kLatePhase>();
+}
 
 void World::Unlist(Component* c) {
     for (int phase = 0; phase < 3; ++phase) {
@@ -273,7 +276,8 @@ void World::Unlist(Component* c) {
 void World::DestroyComponentNow(Component* c) {
     GameObject* obj = c->gameObject_;
     if (dynamic_cast<Transform*>(c) != nullptr) {
-        ENG_LOG_WARN("core", "Destroy(Transform of '{}'): a Transform goes only with its GameObject", obj->Name());
+        ENG_LOG_WARN("core", "Destroy(Transform of '{}'): a Transform goes only with its GameObject",
+                     obj->Name());
         return;
     }
     if (c->enabledState_) {

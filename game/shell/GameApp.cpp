@@ -54,12 +54,14 @@ StartupScene BuildStartupScene() {
 
 void PrintSummary(const StartupScene& scene) {
     StartupSplash* s = scene.splash.Get();
-    std::printf("brightlake: stepped %d frames (%.2f s of game time); the start-up scene ran %d updates, "
-                "progress %d%%\n",
-                eng::Time::FrameCount(), eng::Time::Elapsed(), s ? s->framesSeen : 0,
-                s ? static_cast<int>(s->progress * 100 + 0.5f) : 0);
+    std::printf(
+        "brightlake: stepped %d frames (%.2f s of game time); the start-up scene ran %d updates, "
+        "progress %d%%\n",
+        eng::Time::FrameCount(), eng::Time::Elapsed(), s ? s->framesSeen : 0,
+        s ? static_cast<int>(s->progress * 100 + 0.5f) : 0);
     eng::AudioSource* bgm = AudioManager::bgm();
-    std::printf("music: '%s' (%s audio)\n", bgm != nullptr && bgm->Clip() ? bgm->Clip()->Name().c_str() : "none",
+    std::printf("music: '%s' (%s audio)\n",
+                bgm != nullptr && bgm->Clip() ? bgm->Clip()->Name().c_str() : "none",
                 eng::Audio::IsDeviceOpen() ? "device" : "silent");
     std::printf("not built yet:\n");
     for (const std::string& item : kNotBuilt) {
@@ -83,9 +85,11 @@ int RunStepped(const GameOptions& options) {
         if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
             setenv("SDL_VIDEODRIVER", "offscreen", 0);
         }
-        eng::Result<std::unique_ptr<eng::Window>> opened = eng::Window::Open({.width = 750, .height = 1334, .hidden = true});
+        eng::Result<std::unique_ptr<eng::Window>> opened =
+            eng::Window::Open({.width = 750, .height = 1334, .hidden = true});
         if (!opened) {
-            std::fprintf(stderr, "brightlake: --screenshot needs a GL context: %s\n", opened.error().message.c_str());
+            std::fprintf(stderr, "brightlake: --screenshot needs a GL context: %s\n",
+                         opened.error().message.c_str());
             return 1;
         }
         window = std::move(*opened);

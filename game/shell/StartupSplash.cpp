@@ -13,7 +13,9 @@
 namespace game {
 namespace {
 
-eng::Color Hex(const char* hex) { return eng::Color::FromHex(hex).value_or(eng::Color::White()); }
+eng::Color Hex(const char* hex) {
+    return eng::Color::FromHex(hex).value_or(eng::Color::White());
+}
 
 }  // namespace
 

@@ -12,7 +12,7 @@ namespace game {
 
 class StartupSplash : public eng::Component {
 public:
-    float progress = 0;   // 0..1; fills over fillSec of real time.
+    float progress = 0;  // 0..1; fills over fillSec of real time.
     float fillSec = 1.5f;
     std::vector<std::string> notBuilt;  // Shown under the bar once it is full.
     int framesSeen = 0;

@@ -23,7 +23,8 @@ TEST(TheStartupScreenshot, ShowsTheSkyTheGoldBarAndText) {
     std::filesystem::path artifacts = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
     std::filesystem::create_directories(artifacts);
     std::filesystem::path png = artifacts / "startup.png";
-    std::filesystem::path data = std::filesystem::temp_directory_path() / ("brightlake-shot-" + std::to_string(getpid()));
+    std::filesystem::path data =
+        std::filesystem::temp_directory_path() / ("brightlake-shot-" + std::to_string(getpid()));
     std::filesystem::remove(png);
 
     std::string cmd = "BRIGHTLAKE_DATA_DIR=" + data.string() + " SDL_VIDEODRIVER=offscreen " +

@@ -1,9 +1,9 @@
 // Tests for Event: listeners added or removed while the event is raised, owned subscriptions.
+#include "engine/core/Event.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "engine/core/Event.h"
 
 namespace eng {
 namespace {

@@ -51,9 +51,9 @@ TEST_F(ObjectModel, RunsTheLifecycleInOrderFromAddToDestroy) {
     obj->SetActive(true);
     Object::Destroy(obj);
     app.StepFrames(1);
-    EXPECT_THAT(gCalls, ElementsAre("r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate", "r.Update",
-                                    "r.LateUpdate", "r.OnDisable", "r.OnEnable", "r.Update", "r.LateUpdate",
-                                    "r.OnDisable", "r.OnDestroy"));
+    EXPECT_THAT(gCalls, ElementsAre("r.Awake", "r.OnEnable", "r.Start", "r.Update", "r.LateUpdate",
+                                    "r.Update", "r.LateUpdate", "r.OnDisable", "r.OnEnable", "r.Update",
+                                    "r.LateUpdate", "r.OnDisable", "r.OnDestroy"));
 }
 
 TEST_F(ObjectModel, AnInactiveObjectsComponentsWaitForActivationBeforeAwake) {
@@ -78,8 +78,8 @@ TEST_F(ObjectModel, ADisabledComponentSkipsUpdateAndStartsWhenEnabled) {
     app.StepFrames(1);
     r->SetEnabled(true);
     app.StepFrames(1);
-    EXPECT_THAT(gCalls, ElementsAre("r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable", "r.Start", "r.Update",
-                                    "r.LateUpdate"));
+    EXPECT_THAT(gCalls, ElementsAre("r.Awake", "r.OnEnable", "r.OnDisable", "r.OnEnable", "r.Start",
+                                    "r.Update", "r.LateUpdate"));
 }
 
 TEST_F(ObjectModel, DestroyTakesEffectAtTheEndOfTheFrame) {
@@ -150,7 +150,8 @@ TEST_F(ObjectModel, FindsActiveObjectsByNameAndByPath) {
     EXPECT_EQ(GameObject::Find("Canvas/gold"), nullptr);
     top->SetActive(false);
     EXPECT_EQ(GameObject::Find("gold"), nullptr);
-    EXPECT_EQ(root->GetTransform()->Find("top/gold"), gold->GetTransform()) << "child lookup sees inactive ones";
+    EXPECT_EQ(root->GetTransform()->Find("top/gold"), gold->GetTransform())
+        << "child lookup sees inactive ones";
 }
 
 TEST_F(ObjectModel, PersistentObjectsSurviveASceneChange) {

@@ -1,4 +1,6 @@
 // Tests for routines: frame and time waits under time scale 0, conditions, nesting, stopping.
+#include "engine/core/Routine.h"
+
 #include <string>
 #include <vector>
 
@@ -10,7 +12,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjRef.h"
-#include "engine/core/Routine.h"
 
 namespace eng {
 namespace {

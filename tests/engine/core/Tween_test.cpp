@@ -1,4 +1,6 @@
 // Tests for tweens: values over time, eases, delays in scaled and real time, loops, killing.
+#include "engine/core/Tween.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjRef.h"
-#include "engine/core/Tween.h"
 
 namespace eng {
 namespace {
@@ -20,7 +21,9 @@ protected:
 TEST_F(Tweens_, AFloatTweenPassesThroughItsEaseAndEndsExactlyOnItsTarget) {
     float value = -1;
     int completed = 0;
-    Tweens::Float(0, 10, 1.0f, [&](float v) { value = v; }).SetEase(Ease::Linear).OnComplete([&] { ++completed; });
+    Tweens::Float(0, 10, 1.0f, [&](float v) { value = v; }).SetEase(Ease::Linear).OnComplete([&] {
+        ++completed;
+    });
     app.StepFrames(30);
     EXPECT_NEAR(value, 5, 1e-3);
     app.StepFrames(30);
@@ -51,8 +54,8 @@ TEST_F(Tweens_, ATweenMadeDuringAFrameStartsOnTheNextOne) {
 
 TEST_F(Tweens_, EasesStartAtZeroAndEndAtOne) {
     for (Ease e : {Ease::Linear, Ease::InSine, Ease::OutSine, Ease::InOutSine, Ease::InQuad, Ease::OutQuad,
-                   Ease::InOutQuad, Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, Ease::InBack, Ease::OutBack,
-                   Ease::InOutBack, Ease::OutBounce, Ease::OutElastic}) {
+                   Ease::InOutQuad, Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, Ease::InBack,
+                   Ease::OutBack, Ease::InOutBack, Ease::OutBounce, Ease::OutElastic}) {
         EXPECT_NEAR(EaseValue(e, 0), 0, 1e-4) << static_cast<int>(e);
         EXPECT_NEAR(EaseValue(e, 1), 1, 1e-4) << static_cast<int>(e);
     }
@@ -62,7 +65,8 @@ TEST_F(Tweens_, EasesStartAtZeroAndEndAtOne) {
 TEST_F(Tweens_, DelayedCallsFollowScaledOrRealTime) {
     int scaled = 0, real = 0;
     Tweens::DelayedCall(0.5f, [&] { ++scaled; });
-    Tweens::DelayedCall(0.5f, [&] { ++real; }, true);
+    Tweens::DelayedCall(
+        0.5f, [&] { ++real; }, true);
     Time::SetTimeScale(0);
     app.StepSeconds(1);
     EXPECT_EQ(scaled, 0);
@@ -94,7 +98,9 @@ TEST_F(Tweens_, TransformTweensMoveScaleAndRotateFromWhereTheObjectIsWhenTheySta
 TEST_F(Tweens_, PunchScaleSwellsAndComesBackToTheStart) {
     Transform* t = GameObject::Create("gold")->GetTransform();
     float peak = 1;
-    Tweens::PunchScale(t, {0.2f, 0.2f, 0.2f}, 0.5f, 1).OnUpdate([&] { peak = std::max(peak, t->LocalScale().x); });
+    Tweens::PunchScale(t, {0.2f, 0.2f, 0.2f}, 0.5f, 1).OnUpdate([&] {
+        peak = std::max(peak, t->LocalScale().x);
+    });
     app.StepSeconds(0.6f);
     EXPECT_GT(peak, 1.05f);
     EXPECT_FLOAT_EQ(t->LocalScale().x, 1);
@@ -128,7 +134,9 @@ TEST_F(Tweens_, ATweenDiesQuietlyWithItsTarget) {
 
 TEST_F(Tweens_, YoyoLoopsGoThereAndBack) {
     float value = 0;
-    TweenRef r = Tweens::Float(0, 1, 0.5f, [&](float v) { value = v; }).SetEase(Ease::Linear).SetLoops(2, LoopType::Yoyo);
+    TweenRef r = Tweens::Float(0, 1, 0.5f, [&](float v) { value = v; })
+                     .SetEase(Ease::Linear)
+                     .SetLoops(2, LoopType::Yoyo);
     app.StepSeconds(0.5f);
     EXPECT_NEAR(value, 1, 0.04);
     app.StepSeconds(0.5f);

@@ -137,6 +137,31 @@ TEST_F(TheBattleScene, TakesBackAToyThrownFromAnySlot) {
     }
 }
 
+TEST_F(TheBattleScene, SendsARayFromTheCameraThroughAToysScreenPointIntoThatToy) {
+    eng::GameObject* birthroot = eng::GameObject::Create("birthroot");
+    std::vector<eng::ObjRef<eng::Rigidbody>> toys;
+    const float xs[] = {-2.0f, 0.0f, 2.0f};
+    for (int i = 0; i < 3; ++i) {
+        eng::GameObject* toy =
+            Make("items/" + std::to_string(ToyIds()[static_cast<size_t>(i) * 7]), birthroot->GetTransform());
+        ASSERT_NE(toy, nullptr);
+        toy->GetTransform()->SetPosition({xs[i], 1.0f, 0.5f * static_cast<float>(i)});
+        toys.emplace_back(toy->GetComponent<eng::Rigidbody>());
+    }
+    app.StepSeconds(2);  // Let them land where they will.
+    eng::Camera* camera = eng::Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    for (const eng::ObjRef<eng::Rigidbody>& body : toys) {
+        ASSERT_NE(body.Get(), nullptr);
+        eng::Vec3 screen = camera->WorldToScreenPoint(body->GetTransform()->Position());
+        eng::Ray ray = camera->ScreenPointToRay({screen.x, screen.y});
+        eng::RaycastHit hit;
+        ASSERT_TRUE(eng::Physics::Raycast(ray.origin, ray.direction, 100, eng::Layers::Mask("SceneObj"), hit))
+            << body->Name();
+        EXPECT_EQ(hit.rigidbody.Get(), body.Get()) << body->Name();
+    }
+}
+
 TEST_F(TheBattleScene, KeepsAPileOfEveryKindOnTheTableInView) {
     const eng::Vec3 birth = Child("birth")->GetTransform()->Position();
     eng::GameObject* birthroot = eng::GameObject::Create("birthroot");
