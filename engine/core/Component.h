@@ -81,6 +81,7 @@ protected:
     // Spare flags for engine subclasses that want state next to the header (Transform's dirty bits).
     bool engineFlagA_ : 1 = false;
     bool engineFlagB_ : 1 = false;
+    bool engineFlagC_ : 1 = false;
 
 private:
     GameObject* gameObject_ = nullptr;

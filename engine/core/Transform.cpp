@@ -119,6 +119,9 @@ void Transform::DetachFromParent() {
     std::vector<Transform*>& siblings =
         parent_ != nullptr ? parent_->children_ : GetGameObject()->GetScene()->roots_;
     std::erase(siblings, this);
+    if (parent_ != nullptr) {
+        parent_->RefreshChildFlag();
+    }
     parent_ = nullptr;
 }
 
@@ -140,6 +143,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent != nullptr) {
         parent_ = parent;
         parent->children_.push_back(this);
+        parent->RefreshChildFlag();
         if (parent->GetGameObject()->GetScene() != obj->GetScene()) {
             World::Get().MoveToScene(obj, parent->GetGameObject()->GetScene());
         }

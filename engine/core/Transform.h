@@ -77,7 +77,7 @@ private:
     void MarkDirty() {
         SetDirty(true);
         SetHasChanged(true);
-        if (!children_.empty()) {
+        if (HasChildren()) {
             MarkChildrenDirty();
         }
     }
@@ -89,6 +89,9 @@ private:
     // the header's spare bits (dirty_ = engineFlagA_, hasChanged_ = engineFlagB_): a frame that
     // moves many objects touches one cache line of each transform.
     bool Dirty() const { return engineFlagA_; }
+    // Mirrors !children_.empty() in the header line (engineFlagC_); every edit of children_ refreshes it.
+    bool HasChildren() const { return engineFlagC_; }
+    void RefreshChildFlag() { engineFlagC_ = !children_.empty(); }
     void SetDirty(bool d) const { const_cast<Transform*>(this)->engineFlagA_ = d; }
     Vec3 localPosition_;
     Quat localRotation_;

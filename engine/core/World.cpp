@@ -42,6 +42,7 @@ void World::Adopt(std::unique_ptr<GameObject> obj, Transform* parent) {
         raw->scene_ = parent->GetGameObject()->GetScene();
         raw->transform_->parent_ = parent;
         parent->children_.push_back(raw->transform_);
+        parent->RefreshChildFlag();
     } else {
         raw->scene_ = active_.get();
         active_->roots_.push_back(raw->transform_);
@@ -323,6 +324,7 @@ void World::DeleteTree(GameObject* obj) {
         DeleteTree(child->GetGameObject());
     }
     obj->transform_->children_.clear();
+    obj->transform_->RefreshChildFlag();
     for (auto& c : obj->components_) {
         Unlist(c.get());
     }
