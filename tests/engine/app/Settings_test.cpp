@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "tests/engine/support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -21,26 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "brightlake-settings-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (fs::path(path_) / name).string(); }
-    std::string Write(const std::string& name, const std::string& text) const {
-        std::string file = File(name);
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-        return file;
-    }
-
-private:
-    std::string path_;
-};
+using test::TempDir;
 
 // Sets (or with nullopt, unsets) one environment variable and puts the old value back, so a
 // developer's own BRIGHTLAKE_* variables neither break nor survive a test.

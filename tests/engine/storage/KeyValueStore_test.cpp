@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "tests/engine/support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -32,21 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "brightlake-kv-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
-private:
-    std::string path_;
-};
+using test::TempDir;
 
 // Warnings are the expected outcome in these tests; keep them off the test log.
 class QuietStderr {

@@ -11,27 +11,14 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
+#include "tests/engine/support/TempDir.h"
 
 namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "brightlake-prefs-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string File(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
-private:
-    std::string path_;
-};
+using test::TempDir;
 
 // Every test starts and ends without a store, so none sees another's values.
 class PlayerPrefsTest : public ::testing::Test {
