@@ -14,12 +14,32 @@ const nlohmann::json& EmptyObject() {
     return empty;
 }
 
+// What the file holds, for the message: an operator who reads "expected an integer in [1, 366]"
+// should also see what they wrote. Numbers and booleans in full; text cut short, since a wrongly
+// placed value could be anything; objects and lists by their kind only.
+std::string Shown(const nlohmann::json& value) {
+    if (value.is_number() || value.is_boolean() || value.is_null()) {
+        return value.dump();
+    }
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        constexpr size_t kMaxShown = 32;
+        std::string shown;
+        for (char c : text.substr(0, kMaxShown)) {
+            shown += (c < 0x20 || c == 0x7f) ? '?' : c;
+        }
+        return fmt::format("\"{}{}\"", shown, text.size() > kMaxShown ? "..." : "");
+    }
+    return value.is_array() ? "a list" : "an object";
+}
+
 }  // namespace
 
 JsonFields::JsonFields(const nlohmann::json& value, std::string path)
     : value_(value.is_null() ? EmptyObject() : value), path_(std::move(path)) {
     if (!value_.is_object()) {
-        throw JsonFieldError(fmt::format("{}: expected an object", path_.empty() ? "the file" : path_));
+        throw JsonFieldError(
+            fmt::format("{}: expected an object, got {}", path_.empty() ? "the file" : path_, Shown(value_)));
     }
 }
 
@@ -56,7 +76,7 @@ int64_t JsonFields::Int(std::string_view key, int64_t fallback, int64_t min, int
         value = integral ? static_cast<int64_t>(number) : 0;
     }
     if (!integral || value < min || value > max) {
-        Fail(key, fmt::format("expected an integer in [{}, {}]", min, max));
+        Fail(key, fmt::format("expected an integer in [{}, {}], got {}", min, max, Shown(*member)));
     }
     return value;
 }
@@ -67,7 +87,7 @@ double JsonFields::Number(std::string_view key, double fallback, double min, dou
         return fallback;
     }
     if (!member->is_number() || member->get<double>() < min || member->get<double>() > max) {
-        Fail(key, fmt::format("expected a number in [{}, {}]", min, max));
+        Fail(key, fmt::format("expected a number in [{}, {}], got {}", min, max, Shown(*member)));
     }
     return member->get<double>();
 }
@@ -78,7 +98,7 @@ bool JsonFields::Bool(std::string_view key, bool fallback) {
         return fallback;
     }
     if (!member->is_boolean()) {
-        Fail(key, "expected true or false");
+        Fail(key, fmt::format("expected true or false, got {}", Shown(*member)));
     }
     return member->get<bool>();
 }
@@ -89,7 +109,7 @@ std::string JsonFields::String(std::string_view key, std::string fallback) {
         return fallback;
     }
     if (!member->is_string()) {
-        Fail(key, "expected a string");
+        Fail(key, fmt::format("expected a string, got {}", Shown(*member)));
     }
     return member->get<std::string>();
 }
@@ -108,12 +128,12 @@ std::vector<int64_t> JsonFields::IntList(std::string_view key, std::vector<int64
     }
     std::string expected = fmt::format("expected a list of integers in [{}, {}]", min, max);
     if (!member->is_array()) {
-        Fail(key, expected);
+        Fail(key, fmt::format("{}, got {}", expected, Shown(*member)));
     }
     std::vector<int64_t> values;
     for (const nlohmann::json& item : *member) {
         if (!item.is_number_integer() || item.get<int64_t>() < min || item.get<int64_t>() > max) {
-            Fail(key, expected);
+            Fail(key, fmt::format("{}, got {}", expected, Shown(item)));
         }
         values.push_back(item.get<int64_t>());
     }

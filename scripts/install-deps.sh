@@ -11,6 +11,11 @@ packages=(
   libbullet-dev libgles-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth
   libpq-dev postgresql
 )
+# --bench adds what only bench/load.sh needs (the HTTP load generator and the web server it compares
+# against), so the test command never installs them.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(wrk nginx-light curl)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

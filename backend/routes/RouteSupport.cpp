@@ -62,6 +62,7 @@ std::string ChangePlayer(const Call& call, RouteContext& context, std::string_vi
     std::vector<PendingPayout> payouts;
     eng::Result<bool> found =
         context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
+            payouts.clear();  // The store may run this body twice: first read-only, then to write.
             if (release && tx.Player().release != *release) {
                 throw Refusal(CloudErrorCode::UnknownPlayer,
                               fmt::format("no {} player has this id", *release ? "release" : "test"));

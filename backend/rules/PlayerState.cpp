@@ -62,13 +62,14 @@ eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& ru
         return NewPlayerState(rules, nowMs);
     }
     PlayerState state;
-    std::string error;
-    std::optional<protocol::RedPacketServerData> data =
-        protocol::ParseRedPacketServerData(stored["data"].dump(), &error);
-    if (!data) {
-        return eng::Fail(fmt::format("player record: {}", error));
+    // Read from the parsed tree: every request reads the record, and printing it again only to
+    // parse it twice was a third of a login's time.
+    try {
+        state.data = stored["data"].get<protocol::RedPacketServerData>();
+    } catch (const json::exception& e) {
+        // Only the library's message, never the text: the record holds the player's id.
+        return eng::Fail(fmt::format("player record: {}", e.what()));
     }
-    state.data = std::move(*data);
     try {
         const json& server = stored.at("server");
         state.lastDay = server.value("lastDay", int64_t{-1});
@@ -97,7 +98,7 @@ std::string SerializePlayerState(const PlayerState& state) {
     }
     protocol::RedPacketServerData data = state.data;
     data._id.clear();  // The id lives in its column; one copy of a credential is enough.
-    json stored = {{"data", json::parse(protocol::ToJson(data))},
+    json stored = {{"data", json(data)},
                    {"server",
                     {{"lastDay", state.lastDay},
                      {"lastSignDay", state.lastSignDay},

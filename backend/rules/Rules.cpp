@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/JsonFields.h"
+#include "backend/ServerLog.h"
 
 namespace srv {
 namespace {
@@ -46,7 +47,8 @@ std::vector<int> Hours(const std::vector<int64_t>& values, std::string_view path
     std::vector<int> hours;
     for (int64_t value : values) {
         if (!hours.empty() && value <= hours.back()) {
-            throw JsonFieldError(fmt::format("{}: expected hours in ascending order", path));
+            throw JsonFieldError(fmt::format("{}: expected hours in ascending order, got {} after {}", path,
+                                             value, hours.back()));
         }
         hours.push_back(static_cast<int>(value));
     }
@@ -68,7 +70,9 @@ void ReadGrants(JsonFields& top, Rules& rules) {
         GrantRule grant;
         grant.account = row.String("account", grant.account);
         if (grant.account != "redPacketMoney" && grant.account != "starMoney") {
-            throw JsonFieldError(fmt::format("grants.{}.account: expected redPacketMoney or starMoney", key));
+            throw JsonFieldError(
+                fmt::format("grants.{}.account: expected redPacketMoney or starMoney, got \"{}\"", key,
+                            SanitizeForLog(grant.account, 32)));
         }
         grant.amountFen = row.Int("amountFen", 0, 0, 1'000'000);
         grant.dailyCap = row.Int("dailyCap", 0, 0, 10'000);
@@ -81,8 +85,9 @@ void ReadGrants(JsonFields& top, Rules& rules) {
             }
         }
         if (!known) {
-            throw JsonFieldError(
-                fmt::format("grants.{}.effect: expected none, signIn, wheelSpin or miaoShaRegister", key));
+            throw JsonFieldError(fmt::format(
+                "grants.{}.effect: expected none, signIn, wheelSpin or miaoShaRegister, got \"{}\"", key,
+                SanitizeForLog(effect, 32)));
         }
         grant.flashLevel = row.Int("flashLevel", 0, 0, 1000);
         row.Finish();
@@ -157,7 +162,8 @@ void ReadDay(JsonFields& top, Rules& rules) {
         Hours(day.IntList("wheelResetHours", Widen(d.wheelResetHours), 0, 23), "day.wheelResetHours");
     d.wheelSectorFen = day.IntList("wheelSectorFen", d.wheelSectorFen, 0, 100'000'000);
     if (d.wheelSectorFen.size() != 8) {
-        throw JsonFieldError("day.wheelSectorFen: expected 8 amounts, one per sector");
+        throw JsonFieldError(fmt::format("day.wheelSectorFen: expected 8 amounts, one per sector, got {}",
+                                         d.wheelSectorFen.size()));
     }
     d.adIntervalSec = day.Int("adIntervalSec", d.adIntervalSec, 0, 3600);
     d.chaPingRate = day.Int("chaPingRate", d.chaPingRate, 0, 100);

@@ -161,6 +161,8 @@ Result<std::unique_ptr<Store>> OpenPgStore(const PgStoreDef& def) {
     // READ COMMITTED plus the row lock: after FOR UPDATE returns, every later statement of the
     // transaction sees the previous holder's committed rows (its ledger row, its record).
     dialect.beginWrite = "BEGIN";
+    // One snapshot for the whole read, so the record and the balances of a reply agree.
+    dialect.beginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     dialect.lockPlayerSql = kLockPlayer;
     dialect.migrationLock = kMigrationLock;
     dialect.migrations = detail::PgMigrations();

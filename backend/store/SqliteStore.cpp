@@ -178,6 +178,8 @@ Result<std::unique_ptr<Store>> OpenSqliteStore(const SqliteStoreDef& def) {
     // IMMEDIATE takes the write lock at BEGIN: a deferred transaction that read first and wrote
     // later could be refused its upgrade (SQLITE_BUSY) after the busy wait, losing the request.
     dialect.beginWrite = "BEGIN IMMEDIATE";
+    // Deferred: the snapshot starts at the first read and holds to the end; no write lock.
+    dialect.beginRead = "BEGIN DEFERRED";
     dialect.lockPlayerSql = kLockPlayer;
     dialect.serializeWriters = true;
     dialect.migrations = detail::SqliteMigrations();

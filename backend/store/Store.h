@@ -102,6 +102,10 @@ public:
     // Runs in the transaction. Its changes commit when it returns success, and are rolled back
     // when it returns an error or throws (the throw goes on to the caller). It must not call the
     // Store: the transaction holds a connection and the player's lock.
+    // It may run twice: first on a read snapshot without the lock, where its first write stops it
+    // (most requests never write and end there), then from its start under the lock. So before
+    // its first write it must do nothing outside the transaction that it could not do again.
+    // Writers may share one commit; each still sees the others' changes as if they ran in turn.
     using TxBody = std::function<eng::Result<void>(PlayerTx& tx)>;
 
     virtual ~Store() = default;

@@ -11,6 +11,7 @@
 #include "engine/core/Tween.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/net/HttpClient.h"
 #include "engine/resources/SceneLoader.h"
 
 namespace eng {
@@ -76,6 +77,7 @@ void FrameLoop::Tick() {
         }
         fixedStepsLastFrame_ = steps;
 
+        HttpClient::PollIfCreated();  // Replies and their callbacks land here, before Update sees the frame.
         RunHooks(FramePhase::Network);
         RunHooks(FramePhase::PreUpdate);
         world.RunUpdate();

@@ -66,6 +66,9 @@ std::optional<std::string> KnownDefault(std::string_view key) {
     if (key == "logFile") {
         return Settings::GetString("dataDir") + "/brightlake.log";
     }
+    if (key == "httpTimeoutSec") {
+        return std::string("15");
+    }
     if (key == "caFile" || key == "privacyPolicyUrl" || key == "timeServer") {
         return std::string();
     }

@@ -17,6 +17,7 @@ namespace eng {
 //   resourcesDir      the game's data files. The source tree's resources/ folder.
 //   serverBaseUrl     the game server. https://127.0.0.1:8443, a local brightlake-server.
 //   caFile            extra CA certificate to trust (the local server's own). None: system CAs only.
+//   httpTimeoutSec    longest an HTTP transfer may take, connecting included. 15.
 //   privacyPolicyUrl  page the privacy-policy link opens. None: the link is hidden.
 //   timeServer        where the trusted wall-clock time comes from. None: the game server.
 //   logFile           log lines are appended here too. <dataDir>/brightlake.log.
@@ -25,6 +26,8 @@ namespace eng {
 //                     None: empty ids.
 //   analyticsEventsFile  the analytics stand-in's events. <dataDir>/analytics-events.jsonl.
 //   analyticsAppId    app id of analytics events tracked without one. None: empty.
+//   eventReportHost   the outside event-reporting service (HttpAdapter::TeaReport). None: not sent.
+//   eventReportAppKey its application key, 32 lowercase hex digits. None: not sent.
 class Settings {
 public:
     // Reads a JSON object of strings, numbers and bools. A missing file means every default;

@@ -68,8 +68,8 @@ private:
     friend class GameObject;
     friend class Transform;
     friend class World;
-    // Layout: the flags sit in the tail padding of Object, and the header stays under 64 bytes so
-    // that a Transform's position shares the first cache line with it (see Transform.h).
+    // The flags sit in the tail padding of Object, and the whole header is 32 bytes: a frame walks
+    // every component that updates, so a small component lets more of them share a cache line.
     bool enabled_ : 1 = true;
     bool awoken_ : 1 = false;
     bool started_ : 1 = false;
@@ -77,16 +77,9 @@ private:
     bool wantsStart_ : 1 = false;
     bool hasRoutines_ : 1 = false;  // Set by StartRoutine; spares the scheduler a search on destroy.
 
-protected:
-    // Spare flags for engine subclasses that want state next to the header (Transform's dirty bits).
-    bool engineFlagA_ : 1 = false;
-    bool engineFlagB_ : 1 = false;
-    bool engineFlagC_ : 1 = false;
-
 private:
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;
-    int phaseSlot_[3] = {-1, -1, -1};  // Index in the world's fixed/update/late lists, -1: not listed.
 };
 
 }  // namespace eng

@@ -36,18 +36,22 @@ Object::Object() {
         t.slots.emplace_back();
     }
     t.slots[index].obj = this;
-    id_ = {index, t.slots[index].generation};
+    index_ = index;
+}
+
+ObjectId Object::Id() const {
+    return {index_, Table().slots[index_].generation};
 }
 
 Object::~Object() {
     SlotTable& t = Table();
-    Slot& slot = t.slots[id_.index];
+    Slot& slot = t.slots[index_];
     slot.obj = nullptr;
     // Generation 0 stays reserved for "no object", so skip it when the counter wraps.
     if (++slot.generation == 0) {
         slot.generation = 1;
     }
-    t.freeList.push_back(id_.index);
+    t.freeList.push_back(index_);
 }
 
 namespace {

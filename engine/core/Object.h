@@ -21,7 +21,7 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    ObjectId Id() const { return id_; }
+    ObjectId Id() const;
     // True from Destroy() until the end of the frame, when the object goes away.
     bool IsDestroying() const { return destroying_; }
 
@@ -43,7 +43,9 @@ protected:
 
 private:
     friend class World;
-    ObjectId id_;
+    // Only the slot index: the generation lives in the slot table (Id() reads it), which keeps
+    // the header of every component at 16 bytes.
+    uint32_t index_ = 0;
     bool destroying_ = false;
 };
 

@@ -6,8 +6,10 @@
 // then destroyed only after it suspends again, never from under its own feet.
 #include "engine/core/Routine.h"
 
+#include <cstddef>
 #include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/app/Time.h"
@@ -17,19 +19,74 @@
 namespace eng {
 namespace detail {
 
-struct RoutineRecord {
+// A small-block pool for routine frames and records (game thread only). Size classes of 16 bytes
+// up to 512; bigger blocks go to the global heap. Slabs are never returned: a game's number of
+// running routines peaks early and stays about the same.
+class BlockPool {
+public:
+    static constexpr std::size_t kGranule = 16;
+    static constexpr std::size_t kMaxPooled = 512;
+
+    static void* Allocate(std::size_t size) {
+        if (size > kMaxPooled) {
+            return ::operator new(size);
+        }
+        std::size_t cls = (size + kGranule - 1) / kGranule;
+        std::size_t bytes = cls * kGranule;
+        Lists& l = Get();
+        if (Free* block = l.free[cls]) {
+            l.free[cls] = block->next;
+            return block;
+        }
+        if (l.bump[cls] == nullptr || l.bump[cls] + bytes > l.end[cls]) {
+            constexpr std::size_t kSlabBytes = 16 * 1024;
+            char* slab = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{64}));
+            l.bump[cls] = slab;
+            l.end[cls] = slab + kSlabBytes;
+        }
+        void* p = l.bump[cls];
+        l.bump[cls] += bytes;
+        return p;
+    }
+    static void Release(void* p, std::size_t size) noexcept {
+        if (p == nullptr) {
+            return;
+        }
+        if (size > kMaxPooled) {
+            ::operator delete(p);
+            return;
+        }
+        std::size_t cls = (size + kGranule - 1) / kGranule;
+        auto* block = static_cast<Free*>(p);
+        block->next = Get().free[cls];
+        Get().free[cls] = block;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    struct Lists {
+        Free* free[kMaxPooled / kGranule + 1] = {};
+        char* bump[kMaxPooled / kGranule + 1] = {};
+        char* end[kMaxPooled / kGranule + 1] = {};
+    };
+    static Lists& Get() {
+        static Lists* lists = new Lists;  // Never destroyed: routines may die during exit.
+        return *lists;
+    }
+};
+
+// What the tick reads for every routine comes first, in the record's first 32 bytes.
+struct RoutineRecord : RoutineWaitState {
     uint64_t id = 0;
     ObjRef<Component> host;
     const Component* hostPtr = nullptr;  // For identity checks only, never dereferenced.
     Routine routine;
-    std::coroutine_handle<> leaf;
-    Wait::Kind kind = Wait::Kind::NextFrame;
-    double until = 0;
-    int frame = 0;
     std::function<bool()> condition;
-    bool done = false;
-    bool stopped = false;
-    bool running = false;
+
+    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { BlockPool::Release(p, size); }
 };
 
 }  // namespace detail
@@ -86,6 +143,14 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     return std::noop_coroutine();
 }
 
+void* Routine::promise_type::operator new(std::size_t size) {
+    return detail::BlockPool::Allocate(size);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    detail::BlockPool::Release(p, size);
+}
+
 void Routine::promise_type::unhandled_exception() {
     // Exceptions never cross the frame loop: log, and end the whole routine chain.
     try {
@@ -127,33 +192,14 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
     return handle_;
 }
 
-void Wait::Awaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept {
-    detail::RoutineRecord* rec = h.promise().root;
-    if (rec == nullptr) {
-        return;  // Not started through a host: it stays suspended until its Routine dies.
-    }
-    rec->leaf = h;
-    rec->kind = kind;
-    rec->frame = Time::FrameCount();
-    switch (kind) {
-        case Kind::Seconds:
-            rec->until = Time::Elapsed() + seconds;
-            break;
-        case Kind::RealSeconds:
-            rec->until = Time::RealtimeSinceStartup() + seconds;
-            break;
-        default:
-            rec->until = 0;
-    }
-}
-
 void Wait::ConditionAwaiter::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
-    detail::RoutineRecord* rec = h.promise().root;
+    // Every root is a record made by Start.
+    auto* rec = static_cast<detail::RoutineRecord*>(h.promise().root);
     if (rec == nullptr) {
         return;
     }
     rec->leaf = h;
-    rec->kind = Kind::Until;
+    rec->kind = static_cast<int>(Kind::Until);
     rec->frame = Time::FrameCount();
     rec->condition = std::move(condition);
 }
@@ -219,7 +265,7 @@ void Routines::Tick() {
         // destruction (a toy on its way out must not act any more), so a live record's host is
         // always live and enabled.
         bool ready = false;
-        switch (rec.kind) {
+        switch (static_cast<Wait::Kind>(rec.kind)) {
             case Wait::Kind::NextFrame:
                 ready = frame > rec.frame;
                 break;

@@ -15,23 +15,35 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
+#include "engine/app/Time.h"
 #include "engine/core/Component.h"
 
 namespace eng {
 
 namespace detail {
-struct RoutineRecord;
-}
+// What a wait writes and the scheduler's tick reads: the first bytes of every routine's record
+// (the rest is in Routine.cpp). Here so that the common waits compile to a few stores.
+struct RoutineWaitState {
+    std::coroutine_handle<> leaf;  // The frame suspended right now (a nested routine's, maybe).
+    double until = 0;
+    int frame = 0;
+    int kind = 0;  // A Wait::Kind.
+    bool done = false;
+    bool stopped = false;
+    bool running = false;
+};
+}  // namespace detail
 
 class [[nodiscard]] Routine {
 public:
     struct promise_type {
-        detail::RoutineRecord* root = nullptr;  // The scheduler entry of the outermost routine.
-        std::coroutine_handle<> continuation;   // The routine awaiting this one, if any.
+        detail::RoutineWaitState* root = nullptr;  // The scheduler entry of the outermost routine.
+        std::coroutine_handle<> continuation;      // The routine awaiting this one, if any.
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -45,6 +57,11 @@ public:
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception();
+
+        // Frames come from size-class slabs: a frame of the scheduler's tick resumes hundreds of
+        // routines, and frames made one after another then sit one after another.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
 
     Routine() = default;
@@ -75,7 +92,18 @@ public:
         Kind kind;
         double seconds = 0;
         bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept;
+        void await_suspend(std::coroutine_handle<Routine::promise_type> h) noexcept {
+            detail::RoutineWaitState* rec = h.promise().root;
+            if (rec == nullptr) {
+                return;  // Not started through a host: it stays suspended until its Routine dies.
+            }
+            rec->leaf = h;
+            rec->kind = static_cast<int>(kind);
+            rec->frame = Time::FrameCount();
+            rec->until = kind == Kind::Seconds       ? Time::Elapsed() + seconds
+                         : kind == Kind::RealSeconds ? Time::RealtimeSinceStartup() + seconds
+                                                     : 0;
+        }
         void await_resume() const noexcept {}
     };
     struct ConditionAwaiter {

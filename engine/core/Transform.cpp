@@ -3,12 +3,65 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
 namespace eng {
+namespace {
+
+struct TransformPool {
+    void* freeList = nullptr;  // Freed slots, linked through their first word.
+    char* bump = nullptr;
+    char* bumpEnd = nullptr;
+    void* lastAllocated = nullptr;  // Lets the constructor refuse a transform made elsewhere.
+};
+
+TransformPool& Pool() {
+    static TransformPool* pool = new TransformPool;  // Never destroyed: objects may die during exit.
+    return *pool;
+}
+
+}  // namespace
+
+void* Transform::operator new(std::size_t size) {
+    constexpr SlabLayout layout = Layout();
+    ENG_ASSERT(size <= layout.stride, "Transform::operator new: {} bytes", size);
+    TransformPool& pool = Pool();
+    void* p;
+    if (pool.freeList != nullptr) {
+        p = pool.freeList;
+        pool.freeList = *static_cast<void**>(p);
+    } else {
+        if (pool.bump == nullptr || pool.bump + layout.stride > pool.bumpEnd) {
+            // Slabs are never returned: a game's object count peaks early and stays about the same.
+            char* slab = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{kSlabBytes}));
+            pool.bump = slab;
+            pool.bumpEnd = slab + layout.count * layout.stride;
+        }
+        p = pool.bump;
+        pool.bump += layout.stride;
+    }
+    pool.lastAllocated = p;
+    return p;
+}
+
+void Transform::operator delete(void* p, std::size_t) noexcept {
+    if (p == nullptr) {
+        return;
+    }
+    *static_cast<void**>(p) = Pool().freeList;
+    Pool().freeList = p;
+}
+
+Transform::Transform() {
+    ENG_ASSERT(Pool().lastAllocated == this, "a Transform is made only by its GameObject");
+    Pool().lastAllocated = nullptr;
+    new (&Hot()) HotState{};
+}
+
 void Transform::NotifyParentChangedTree() {
     for (const auto& c : GetGameObject()->Components()) {
         c->OnTransformParentChanged();
@@ -36,7 +89,7 @@ void Transform::SetLocalScale(Vec3 s) {
 
 const Mat4& Transform::LocalToWorldMatrix() const {
     if (Dirty()) {
-        Mat4 local = Mat4::TRS(localPosition_, localRotation_, localScale_);
+        Mat4 local = Mat4::TRS(Hot().localPosition, localRotation_, localScale_);
         world_ = parent_ != nullptr ? parent_->LocalToWorldMatrix() * local : local;
         SetDirty(false);
     }
@@ -48,7 +101,7 @@ Vec3 Transform::Position() const {
 }
 
 void Transform::SetPosition(Vec3 p) {
-    localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(p) : p;
+    Hot().localPosition = parent_ != nullptr ? parent_->InverseTransformPoint(p) : p;
     MarkDirty();
 }
 
@@ -152,7 +205,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
 
     if (worldPositionStays) {
-        localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(worldPos) : worldPos;
+        Hot().localPosition = parent_ != nullptr ? parent_->InverseTransformPoint(worldPos) : worldPos;
         localRotation_ = parent_ != nullptr ? parent_->Rotation().Inverse() * worldRot : worldRot;
         Vec3 ps = parent_ != nullptr ? parent_->LossyScale() : Vec3::One();
         auto safeDiv = [](float a, float b) { return std::fabs(b) > 1e-6f ? a / b : a; };

@@ -2,6 +2,9 @@
 // hierarchy itself. World values are derived on demand from the parent chain and cached.
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -14,13 +17,10 @@ namespace eng {
 
 class Transform final : public Component {
 public:
-    Transform() {
-        SetDirty(true);
-        SetHasChanged(true);
-    }
-    Vec3 LocalPosition() const { return localPosition_; }
+    Transform();  // Only on the heap (GameObject makes it): its hot state lives in its slab.
+    Vec3 LocalPosition() const { return Hot().localPosition; }
     void SetLocalPosition(Vec3 p) {
-        localPosition_ = p;
+        Hot().localPosition = p;
         MarkDirty();
     }
     Quat LocalRotation() const { return localRotation_; }
@@ -66,18 +66,57 @@ public:
     Transform* Root();
 
     // Set whenever this transform or an ancestor moves; whoever watches clears it (physics).
-    bool HasChanged() const { return engineFlagB_; }
-    void SetHasChanged(bool changed) { engineFlagB_ = changed; }
+    bool HasChanged() const { return Hot().hasChanged; }
+    void SetHasChanged(bool changed) { Hot().hasChanged = changed; }
+
+    // Transforms come from their own slabs, so that Hot() finds the per-frame state by address.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
 private:
     friend class GameObject;
     friend class World;
+    // The state a frame of moving objects touches: local position and the flags. A slab of
+    // transforms keeps these for all its transforms in one dense array at its end, so moving
+    // thousands of objects touches a quarter of a cache line each instead of a whole transform.
+    // The address of a transform gives its entry with no load (the slab is aligned to its size).
+    struct HotState {
+        Vec3 localPosition;
+        bool dirty = true;
+        bool hasChanged = true;
+        bool hasChildren = false;  // Mirrors !children_.empty(); every edit of children_ refreshes it.
+    };
+    static constexpr std::size_t kSlabBytes = 64 * 1024;
+    struct SlabLayout {
+        std::size_t stride;   // Bytes per transform.
+        std::size_t hotBase;  // Offset of the hot array in the slab.
+        std::size_t count;    // Transforms per slab.
+    };
+    static constexpr SlabLayout Layout() {
+        // A power of two, so that finding the entry is a shift: the spare bytes are never touched.
+        std::size_t stride = std::bit_ceil(sizeof(Transform));
+        std::size_t count = kSlabBytes / (stride + sizeof(HotState));
+        std::size_t hotBase = (count * stride + 63) / 64 * 64;
+        while (hotBase + count * sizeof(HotState) > kSlabBytes) {
+            --count;
+            hotBase = (count * stride + 63) / 64 * 64;
+        }
+        return {stride, hotBase, count};
+    }
+    HotState& Hot() const {
+        constexpr SlabLayout layout = Layout();
+        auto addr = reinterpret_cast<std::uintptr_t>(this);
+        std::uintptr_t slab = addr & ~static_cast<std::uintptr_t>(kSlabBytes - 1);
+        return reinterpret_cast<HotState*>(slab + layout.hotBase)[(addr - slab) / layout.stride];
+    }
+
     // Every move flags the whole subtree: a watcher (physics) may have cleared a child's
     // HasChanged while the parent stayed dirty, so stopping at the first dirty node would lose it.
     void MarkDirty() {
-        SetDirty(true);
-        SetHasChanged(true);
-        if (HasChildren()) {
+        HotState& h = Hot();
+        h.dirty = true;
+        h.hasChanged = true;
+        if (h.hasChildren) {
             MarkChildrenDirty();
         }
     }
@@ -85,15 +124,10 @@ private:
     void DetachFromParent();
     void NotifyParentChangedTree();
 
-    // The position comes first, right after the component header, and the dirty flags live in
-    // the header's spare bits (dirty_ = engineFlagA_, hasChanged_ = engineFlagB_): a frame that
-    // moves many objects touches one cache line of each transform.
-    bool Dirty() const { return engineFlagA_; }
-    // Mirrors !children_.empty() in the header line (engineFlagC_); every edit of children_ refreshes it.
-    bool HasChildren() const { return engineFlagC_; }
-    void RefreshChildFlag() { engineFlagC_ = !children_.empty(); }
-    void SetDirty(bool d) const { const_cast<Transform*>(this)->engineFlagA_ = d; }
-    Vec3 localPosition_;
+    bool Dirty() const { return Hot().dirty; }
+    bool HasChildren() const { return Hot().hasChildren; }
+    void RefreshChildFlag() { Hot().hasChildren = !children_.empty(); }
+    void SetDirty(bool d) const { Hot().dirty = d; }
     Quat localRotation_;
     Vec3 localScale_ = Vec3::One();
     Transform* parent_ = nullptr;       // The hierarchy is this object's own invariant, so raw

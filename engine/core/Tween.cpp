@@ -79,27 +79,34 @@ float EaseValue(Ease ease, float t) {
 
 namespace {
 
-struct TweenData {
-    uint32_t generation = 1;
-    bool live = false;
-    ObjRef<Object> target;
-    bool hasTarget = false;
-    float duration = 0;
-    float delay = 0;
-    double elapsed = 0;  // Includes the delay. Double, so 60 frames of 1/60 s make a full second.
-    bool realTime = false;
-    Ease ease = Ease::OutQuad;  // DOTween's default.
-    int loops = 1;
-    int loopsDone = 0;
-    LoopType loopType = LoopType::Restart;
-    bool started = false;
-    int createdFrame = 0;
-    std::function<void()> capture;     // Reads the start value when the tween starts.
+// Field order matters: a tick of a running tween reads the first cache line only (a yoyo also
+// reads loopsDone, and the end of a loop the loop counts).
+struct alignas(64) TweenData {
     std::function<void(float)> apply;  // from + (to - from) * eased fraction (may overshoot).
+    // Seconds run since the delay ended, negative while the delay lasts. Double, so 60 frames of
+    // 1/60 s make a full second.
+    double elapsed = 0;
+    uint32_t generation = 1;
+    int createdFrame = 0;
+    float duration = 0;
     float from = 0;
     float to = 1;
-    std::function<void()> onComplete;
+    bool live : 1 = false;
+    bool hasTarget : 1 = false;
+    bool realTime : 1 = false;
+    bool started : 1 = false;
+    bool hasOnUpdate : 1 = false;
+    bool yoyo : 1 = false;
+    uint8_t ease = static_cast<uint8_t>(Ease::OutQuad);  // DOTween's default.
+    int loops = 1;
+    int loopsDone = 0;
+    float delay = 0;
+    ObjRef<Object> target;
     std::function<void()> onUpdate;
+    std::function<void()> capture;  // Reads the start value when the tween starts.
+    std::function<void()> onComplete;
+
+    Ease GetEase() const { return static_cast<Ease>(ease); }
 };
 
 struct Pool {
@@ -189,13 +196,15 @@ void TweenAccess::SetFields(TweenRef& r, uint32_t index, uint32_t gen) {
 
 TweenRef TweenRef::SetEase(Ease ease) {
     if (TweenData* d = Lookup(index_, generation_)) {
-        d->ease = ease;
+        d->ease = static_cast<uint8_t>(ease);
     }
     return *this;
 }
 TweenRef TweenRef::SetDelay(float delaySec) {
     if (TweenData* d = Lookup(index_, generation_)) {
-        d->delay = delaySec < 0 ? 0 : delaySec;
+        float delay = delaySec < 0 ? 0 : delaySec;
+        d->elapsed += d->delay - delay;  // The time run so far counts against the new delay.
+        d->delay = delay;
     }
     return *this;
 }
@@ -208,7 +217,7 @@ TweenRef TweenRef::SetUpdate(bool realTime) {
 TweenRef TweenRef::SetLoops(int loops, LoopType type) {
     if (TweenData* d = Lookup(index_, generation_)) {
         d->loops = loops == 0 ? 1 : loops;
-        d->loopType = type;
+        d->yoyo = type == LoopType::Yoyo;
     }
     return *this;
 }
@@ -228,6 +237,7 @@ TweenRef TweenRef::OnComplete(std::function<void()> callback) {
 TweenRef TweenRef::OnUpdate(std::function<void()> callback) {
     if (TweenData* d = Lookup(index_, generation_)) {
         d->onUpdate = std::move(callback);
+        d->hasOnUpdate = static_cast<bool>(d->onUpdate);
     }
     return *this;
 }
@@ -245,7 +255,7 @@ void TweenRef::Kill(bool complete) {
             d->capture();
         }
         if (d->apply) {
-            d->apply(d->from + (d->to - d->from) * EaseValue(d->ease, 1.0f));
+            d->apply(d->from + (d->to - d->from) * EaseValue(d->GetEase(), 1.0f));
         }
     }
     Complete(index_, complete);
@@ -420,19 +430,26 @@ int Tweens::Kill(const Object* target, bool complete) {
 
 void Tweens::Tick() {
     Pool& p = Tw();
+    // Callbacks may grow the pool and move the slots: a tween is looked up again after each.
+    auto relook = [&p](uint32_t i, uint32_t gen) -> TweenData* {
+        TweenData& d = p.slots[i];
+        return (d.live && d.generation == gen) ? &d : nullptr;
+    };
     int frame = Time::FrameCount();
+    float scaledDelta = Time::DeltaTime();
+    float realDelta = Time::UnscaledDeltaTime();
     size_t n = p.slots.size();
     for (uint32_t i = 1; i < n; ++i) {
-        if (!p.slots[i].live || p.slots[i].createdFrame == frame) {
+        TweenData* d = &p.slots[i];
+        if (!d->live || d->createdFrame == frame) {
             continue;
         }
-        TweenData* d = &p.slots[i];
         if (d->hasTarget && !d->target) {
             Release(i);  // The target is gone; nothing to animate and nobody to tell.
             continue;
         }
-        d->elapsed += d->realTime ? Time::UnscaledDeltaTime() : Time::DeltaTime();
-        if (d->elapsed < d->delay) {
+        d->elapsed += d->realTime ? realDelta : scaledDelta;
+        if (d->elapsed < 0) {
             continue;
         }
         uint32_t gen = d->generation;
@@ -440,34 +457,36 @@ void Tweens::Tick() {
             d->started = true;
             if (d->capture) {
                 d->capture();
-                d = Lookup(i, gen);
+                d = relook(i, gen);
                 if (d == nullptr) {
                     continue;
                 }
             }
         }
-        // Callbacks below may grow the pool and move the slots: look the tween up again after each.
-        float run = static_cast<float>(d->elapsed - d->delay);
+        float run = static_cast<float>(d->elapsed);
         // Frame times are floats: allow for the rounding of a whole number of frames.
         bool finishedLoop = d->duration <= 0 || run >= d->duration - 1e-5f;
         float k = d->duration <= 0 ? 1.0f : std::min(run / d->duration, 1.0f);
-        bool backwards = d->loopType == LoopType::Yoyo && (d->loopsDone % 2 == 1);
+        bool backwards = d->yoyo && (d->loopsDone % 2 == 1);
         if (d->apply) {
-            float e = EaseValue(d->ease, backwards ? 1 - k : k);
+            float t = backwards ? 1 - k : k;
+            // The default ease inline: most tweens never name another.
+            Ease ease = d->GetEase();
+            float e = ease == Ease::OutQuad ? 1 - (1 - t) * (1 - t) : EaseValue(ease, t);
             d->apply(d->from + (d->to - d->from) * e);
+            d = relook(i, gen);
         }
-        d = Lookup(i, gen);
-        if (d != nullptr && d->onUpdate) {
+        if (d != nullptr && d->hasOnUpdate) {
             auto cb = d->onUpdate;
             cb();
-            d = Lookup(i, gen);
+            d = relook(i, gen);
         }
         if (d == nullptr || !finishedLoop) {
             continue;
         }
         ++d->loopsDone;
         if (d->loops < 0 || d->loopsDone < d->loops) {
-            d->elapsed = d->delay + (run - d->duration);  // Keep the overshoot, as time went on.
+            d->elapsed = run - d->duration;  // Keep the overshoot, as time went on.
             continue;
         }
         Complete(i, true);

@@ -26,6 +26,9 @@ World& World::Get() {
 }
 
 World::World() {
+    // Never started, so every phase skips it without a separate null test. Never deleted.
+    static Component* const hole = new Component;
+    hole_ = hole;
     active_ = std::make_unique<Scene>();
     active_->name_ = "Untitled";
     persistent_ = std::make_unique<Scene>();
@@ -56,10 +59,13 @@ void World::Adopt(std::unique_ptr<GameObject> obj, Transform* parent) {
 
 void World::OnComponentAttached(Component* c) {
     if (dynamic_cast<Transform*>(c) == nullptr) {
+        std::array<int, 3>& slots = PhaseSlots(c);
         for (int phase = 0; phase < 3; ++phase) {
-            c->phaseSlot_[phase] = static_cast<int>(phaseLists_[phase].size());
+            slots[static_cast<size_t>(phase)] = static_cast<int>(phaseLists_[phase].size());
             phaseLists_[phase].push_back(c);
         }
+    } else {
+        PhaseSlots(c) = {-1, -1, -1};
     }
     if (InBatch() || !c->gameObject_->activeInHierarchy_) {
         return;
@@ -210,17 +216,9 @@ void World::RunPhase() {
     // Components added during the phase are appended and wait for the next frame.
     size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        // Components and their transforms are separate allocations, and most Updates move their
-        // transform: fetch both a few entries ahead, or every component pays two cache misses.
-        if (i + 8 < n && list[i + 8] != nullptr) {
-            __builtin_prefetch(list[i + 8]);
-        }
-        if (i + 4 < n && list[i + 4] != nullptr) {
-            __builtin_prefetch(list[i + 4]->transform_);
-        }
         Component* c = list[i];
-        if (c == nullptr || !c->started_ || !c->enabledState_) {
-            continue;
+        if (!(c->started_ & c->enabledState_)) {
+            continue;  // Not started yet, disabled, or the hole of a dropped entry.
         }
         if constexpr (phase == kFixedPhase) {
             c->FixedUpdate();
@@ -232,10 +230,18 @@ void World::RunPhase() {
     }
 }
 
+std::array<int, 3>& World::PhaseSlots(const Component* c) {
+    size_t index = static_cast<const Object*>(c)->index_;
+    if (index >= phaseSlots_.size()) {
+        phaseSlots_.resize(index + 1, {-1, -1, -1});
+    }
+    return phaseSlots_[index];
+}
+
 void World::DropFromPhase(Component* c, int phase) {
-    int& slot = c->phaseSlot_[phase];
+    int& slot = PhaseSlots(c)[static_cast<size_t>(phase)];
     if (slot >= 0) {
-        phaseLists_[phase][static_cast<size_t>(slot)] = nullptr;
+        phaseLists_[phase][static_cast<size_t>(slot)] = hole_;
         slot = -1;
         listHoles_ = true;
     }
@@ -381,8 +387,8 @@ void World::EndOfFrame() {
             std::vector<Component*>& list = phaseLists_[phase];
             size_t out = 0;
             for (Component* c : list) {
-                if (c != nullptr) {
-                    c->phaseSlot_[phase] = static_cast<int>(out);
+                if (c != hole_) {
+                    PhaseSlots(c)[static_cast<size_t>(phase)] = static_cast<int>(out);
                     list[out++] = c;
                 }
             }

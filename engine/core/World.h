@@ -3,6 +3,7 @@
 // Lifecycle batches let Instantiate build a whole tree before any Awake runs. Game thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ private:
     template <int phase>
     void RunPhase();
     void DeleteTree(GameObject* obj);
+    // A component's index in the fixed/update/late lists, -1: not listed. Kept here by object
+    // slot rather than in the component, so the component stays small for the per-frame walk.
+    std::array<int, 3>& PhaseSlots(const Component* c);
 
     struct Delayed {
         ObjectId id;
@@ -82,6 +86,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     size_t liveObjects_ = 0;
     std::vector<Component*> phaseLists_[3];
+    std::vector<std::array<int, 3>> phaseSlots_;  // By ObjectId index.
+    Component* hole_ = nullptr;                   // Stands in the lists for dropped entries.
     std::vector<ObjRef<Component>> pendingStarts_;
     std::vector<ObjectId> destroyQueue_;
     std::vector<Delayed> delayed_;

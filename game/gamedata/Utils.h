@@ -1,13 +1,17 @@
 // Utils: small helpers shared across the game: the platform name, server time stamps, stored
-// date texts, weighted random choice, MD5 digests, list helpers and scene-object helpers (the
-// m-prefixed free functions).
+// date texts, weighted random choice, MD5 digests, the flying rewards and their pool, the ranking
+// row, the screen-recording share, list helpers and scene-object helpers (the m-prefixed free
+// functions).
 // Random draws come from eng::Random, so a seeded run repeats them. Game thread only.
 // Not here: anything that needs a clock; callers pass the times they mean.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,10 +21,21 @@
 #include "engine/app/Clock.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ObjRef.h"
 #include "engine/core/Random.h"
 #include "engine/core/Result.h"
+#include "engine/math/Vec.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+class Image;
+class RectTransform;
+class Transform;
+}  // namespace eng
 
 namespace game {
+
+struct RankData;
 
 class Utils {
 public:
@@ -44,6 +59,37 @@ public:
 
     // The MD5 digest of the text's bytes (UTF-8) as 32 lowercase hexadecimal digits.
     static std::string MD5Encrypt(std::string_view text);
+
+    // ---- flying rewards -------------------------------------------------------------------------
+    // Positions are screen pixels (RectTransform::ScreenCenter()), origin bottom-left; the flight
+    // itself runs in canvas units, so it looks the same on every screen. Each flying object is a
+    // routine on RoutineHost under UIManager's messageRoot; done runs once per object that lands.
+    static constexpr float kFlyGiveUpSec = 3.0f;    // A flight that never gets near ends here.
+    static constexpr float kFlyArriveDist = 50.0f;  // Canvas units from the target.
+    // 10 "gold" effects, 1.5 s, 0.1 s apart.
+    static void FlyGold(eng::Vec2 from, eng::Vec2 to, std::function<void()> done = {});
+    // 10 "redPacket" effects, 1.5 s, 0.1 s apart.
+    static void FlyRedPacket(eng::Vec2 from, eng::Vec2 to, std::function<void()> done = {});
+    // `count` flights of the template "effect/" + name, the i-th after i * delay seconds; dir is the
+    // start direction (zero: straight at the target); time sets the speed (10 / time).
+    static void EffectCreate(const std::string& name, eng::Vec2 from, eng::Vec2 to, eng::Vec2 dir, float time,
+                             float delay, int count, std::function<void()> done = {});
+    // Landed effects kept for reuse during a battle, by effect name. A pooled object belongs to the
+    // scene it landed in: a scene change destroys it, and it is never handed out again.
+    static std::map<std::string, std::vector<eng::ObjRef<eng::GameObject>>>& pools();
+    // How many pooled objects of that effect are still usable (tests).
+    static int PooledCount(const std::string& name);
+
+    // Shares the screen recording through the platform: success logs "分享成功" and runs done;
+    // failure logs "分享失败" and the error; a cancel logs "取消分享".
+    static void RecordShared(std::function<void()> done = {});
+
+    // Fills one ranking row found by child names: "name", "rankRoot" (optional, holds the rank
+    // text), "starNum", "trophyNum", "rankbg", "ziji" (own-row marker). rankImgs (may be null): the
+    // medals of ranks 1 to 3.
+    static void UpdateRankItem(eng::Transform* item, bool ismy, int rank, const RankData& data,
+                               const std::vector<std::shared_ptr<const eng::Texture>>* rankImgs,
+                               bool showScore, bool showStar);
 };
 
 // A uniformly chosen element; the only one without drawing. Valid while the list is unchanged.
@@ -80,6 +126,24 @@ void mRemoveChildren(eng::Transform* transform);
 // Null when none.
 eng::GameObject* mFindObject(eng::GameObject* obj, std::string_view name);
 
+// UI setters. Each takes the engine object (null is ignored) and changes one value.
+void mSetColor(eng::Image* image, float r, float g, float b);  // Keeps the alpha.
+void mSetColor(eng::Image* image, float r, float g, float b, float a);
+void mSetColorR(eng::Image* image, float r);
+void mSetColorG(eng::Image* image, float g);
+void mSetColorB(eng::Image* image, float b);
+void mSetColorA(eng::Image* image, float a);
+void mSetAnchoredPosition(eng::RectTransform* rect, float x, float y);
+void mSetAnchoredPositionY(eng::RectTransform* rect, float y);
+void mAddAnchoredPositionY(eng::RectTransform* rect, float dy);
+// Sets the text of the descendant named "money" / "cond" (its Text, or a Text below it) when it exists.
+void mSetMoney(eng::GameObject* obj, const std::string& text);
+void mSetCond(eng::GameObject* obj, const std::string& text);
+// If the object has an animator: optionally resets its scale to 1, then disables the animator.
+void mDisableAni(eng::Transform* transform, bool scaleOne);
+// The object's Image / RectTransform, or null.
+eng::Image* mGetImage(eng::GameObject* obj);
+eng::RectTransform* mGetRectTransform(eng::GameObject* obj);
 // The object's component of type T, added (Awake and OnEnable run now, if active) when missing.
 template <typename T>
 T* mGetComponentOrAdd(eng::GameObject* obj) {

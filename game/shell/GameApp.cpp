@@ -1,8 +1,9 @@
-// The game's start-up: the engine's services from the settings, then the frame loop with a window
-// and sound, headless with the null renderer, or for a screenshot. The start-up scene shows the
-// splash until the loading flow and the game's scenes arrive with their modules.
+// The game's start-up: the engine's services from the settings, the design tables, then the frame
+// loop with a window and sound, headless with the null renderer, or for a screenshot. The start-up
+// scene loads "loading", whose window logs the player in and leads to the first game scene.
 #include "game/shell/GameApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,47 +27,62 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/SceneLoader.h"
+#include "game/gamedata/Configs.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
-#include "game/shell/StartupSplash.h"
+#include "game/shell/LoadingUI.h"
+#include "game/shell/NotBuiltYet.h"
+#include "game/shell/startup/StartUp.h"
+#include "game/shell/startup/mStartUp.h"
 
 namespace game {
 namespace {
 
-const std::vector<std::string> kNotBuilt = {
-    "the loading flow and its windows",
-    "the main menu and the battle",
-    "the game server link",
-};
-const std::vector<std::string> kNotBuiltChinese = {"登录流程", "主菜单与关卡", "服务器连接"};
+// The seams this run reached, in order, for the summary: what the player met that is not built.
+std::vector<std::string>& SeamsReached() {
+    static std::vector<std::string> seams;
+    return seams;
+}
 
 struct StartupScene {
-    eng::ObjRef<StartupSplash> splash;
+    bool ok = false;
 };
 
 StartupScene BuildStartupScene() {
-    eng::World::Get().ReplaceActiveScene("startup");
-    auto* splash = eng::GameObject::Create("Startup")->AddComponent<StartupSplash>();
-    splash->notBuilt = kNotBuiltChinese;
+    NotBuiltYet::SetObserver([](const std::string& call) {
+        std::string op = call.substr(0, call.find('('));
+        auto& seams = SeamsReached();
+        if (std::find(seams.begin(), seams.end(), op) == seams.end()) {
+            seams.push_back(op);
+        }
+    });
+    eng::Result<mStartUp*> built = game::BuildStartupScene();
+    if (!built) {
+        std::fprintf(stderr, "brightlake: the start-up scene: %s\n", built.error().message.c_str());
+        return {};
+    }
     AudioManager::PlayBgm(AudioNames::mainBGM);
-    return {splash};
+    return {true};
 }
 
-void PrintSummary(const StartupScene& scene) {
-    StartupSplash* s = scene.splash.Get();
-    std::printf(
-        "brightlake: stepped %d frames (%.2f s of game time); the start-up scene ran %d updates, "
-        "progress %d%%\n",
-        eng::Time::FrameCount(), eng::Time::Elapsed(), s ? s->framesSeen : 0,
-        s ? static_cast<int>(s->progress * 100 + 0.5f) : 0);
+void PrintSummary(const StartupScene& /*scene*/) {
+    std::printf("brightlake: stepped %d frames (%.2f s of game time); scene '%s', start-up progress %d%%\n",
+                eng::Time::FrameCount(), eng::Time::Elapsed(), eng::SceneLoader::ActiveSceneName().c_str(),
+                static_cast<int>(mStartUp::LastProgress() * 100 + 0.5f));
+    if (LoadingUI* loading = LoadingUI::Current()) {
+        std::printf("loading window: %s, %s\n", loading->loadTxt ? loading->loadTxt->text.c_str() : "-",
+                    loading->LoginRunning() ? "logging in" : "waiting for the player");
+    }
     eng::AudioSource* bgm = AudioManager::bgm();
     std::printf("music: '%s' (%s audio)\n",
                 bgm != nullptr && bgm->Clip() ? bgm->Clip()->Name().c_str() : "none",
                 eng::Audio::IsDeviceOpen() ? "device" : "silent");
-    std::printf("not built yet:\n");
-    for (const std::string& item : kNotBuilt) {
-        std::printf("  - %s\n", item.c_str());
+    std::printf("not built yet (reached this run):%s\n", SeamsReached().empty() ? " none" : "");
+    for (const std::string& op : SeamsReached()) {
+        std::printf("  - %s\n", op.c_str());
     }
+    NotBuiltYet::SetObserver({});
 }
 
 int FramesFor(const GameOptions& options, double defaultSec) {
@@ -107,6 +123,10 @@ int RunStepped(const GameOptions& options) {
                        .screenHeight = window ? window->DrawableHeight() : 1334});
     renderer->AttachTo(app.Loop());
     StartupScene scene = BuildStartupScene();
+    if (!scene.ok) {
+        eng::Audio::Close();
+        return 1;
+    }
 
     int frames = FramesFor(options, 5);
     app.StepFrames(frames - 1);
@@ -142,15 +162,17 @@ int RunWindowed(const GameOptions& options) {
     eng::FrameLoop loop;
     renderer->AttachTo(loop);
     StartupScene scene = BuildStartupScene();
+    if (!scene.ok) {
+        eng::World::Get().Reset();
+        eng::Audio::Close();
+        return 1;
+    }
     std::printf("brightlake: %s; close the window or press Escape to quit\n", window->GlVersion().c_str());
 
     int maxFrames = options.frames > 0 ? options.frames : (options.seconds > 0 ? FramesFor(options, 0) : -1);
     while (!loop.QuitRequested() && !window->CloseRequested() && maxFrames != 0) {
         window->PumpEvents();
         loop.Tick();
-        if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) {
-            loop.RequestQuit();  // The back key; the exit confirmation comes with the window manager.
-        }
         if (maxFrames > 0) {
             --maxFrames;
         }
@@ -176,6 +198,12 @@ int RunGame(const GameOptions& options) {
     // Templates resolve layer names as they are read, so the layers come before any template.
     if (eng::Result<void> layers = eng::PhysicsWorld::Get().LoadLayerSettings(); !layers) {
         std::fprintf(stderr, "brightlake: %s\n", layers.error().message.c_str());
+        eng::Shutdown();
+        return 1;
+    }
+    // A broken design table stops the game before play, naming the section and row.
+    if (eng::Result<void> tables = Configs::LoadAll(); !tables) {
+        std::fprintf(stderr, "brightlake: %s\n", tables.error().message.c_str());
         eng::Shutdown();
         return 1;
     }

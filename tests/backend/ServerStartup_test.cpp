@@ -36,7 +36,9 @@ void PrintTo(const StartupCase& c, std::ostream* out) {
 const StartupCase kStartupCases[] = {
     {"AnUnknownOption", {"--colour", "blue"}, nullptr, "--colour: unknown option"},
     {"TheReleaseConfigurationWithTheWeChatStandIn", {"--release"}, nullptr, "WeChat stand-in"},
-    {"ABadRulesFile", {}, R"({"ranking": {"periodDays": 0}})", "ranking.periodDays"},
+    {"ABadRulesFile", {}, R"({"ranking": {"periodDays": 0}})", "ranking.periodDays: expected an integer in [1, 366], got 0"},
+    {"ABadRulesValueDeepInATable", {}, R"({"grants": {"19": {"dailyCap": "many"}}})",
+     "grants.19.dailyCap: expected an integer in [0, 10000], got \"many\""},
     {"AMissingRulesFile", {"--rules-file", "/nonexistent/rules.json"}, nullptr, "/nonexistent/rules.json"},
     {"AnUnreachableDatabase", {"--store", "postgres", "--pg", "host=127.0.0.1 port=1 connect_timeout=5"}, nullptr,
      "postgres: connect"},
@@ -61,6 +63,19 @@ TEST_P(AServerStartingWith, RefusesToStartAndSaysWhy) {
 }
 INSTANTIATE_TEST_SUITE_P(Mistakes, AServerStartingWith, ::testing::ValuesIn(kStartupCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An operator who reads only the log file must find the reason there too, not an empty file.
+TEST(AServerWithABadRulesValue, NamesTheKeyAndTheValueInItsLogFile) {
+    TempDir dir;
+    WriteFileText(dir.Join("rules.json"), R"({"day": {"chaPingRate": 150}})");
+    FinishedRun run =
+        RunServerToExit({"--data-dir", dir.Path(), "--port", "0", "--log-file", dir.Join("server.log")});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    std::string log = ReadFileText(dir.Join("server.log"));
+    EXPECT_THAT(log, HasSubstr("cannot start"));
+    EXPECT_THAT(log, HasSubstr(dir.Join("rules.json")));
+    EXPECT_THAT(log, HasSubstr("day.chaPingRate: expected an integer in [0, 100], got 150"));
+}
 
 TEST(AServerOnItsFirstRun, WritesTheDefaultRulesForTheOperator) {
     TempDir dir;

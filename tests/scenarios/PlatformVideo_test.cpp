@@ -24,6 +24,7 @@
 #include "game/platform/AndroidCall.h"
 #include "game/platform/AndroidHost.h"
 #include "game/platform/SDKManager.h"
+#include "game/shell/EventCenter.h"
 #include "game/shell/NotBuiltYet.h"
 #include "protocol/DevLoginCode.h"
 
@@ -42,6 +43,9 @@ protected:
         std::filesystem::remove_all(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
         NotBuiltYet::SetObserver([this](const std::string& call) { calls_.push_back(call); });
+        // The floating message is built now; its text is recorded where its seam call used to be.
+        shown_ = EventCenter::ShowMessage.Subscribe(
+            [this](const std::string& text) { calls_.push_back("UIManager::ShowMessage(" + text + ")"); });
         StartRun();
     }
     void TearDown() override {
@@ -87,6 +91,7 @@ protected:
     std::filesystem::path dataDir_;
     std::unique_ptr<eng::Headless> app_;
     std::vector<std::string> calls_;
+    eng::Connection shown_;
 };
 
 TEST_F(PlatformScenario, TwoUnlockVideosASecondApartGrantOneAndReportBoth) {

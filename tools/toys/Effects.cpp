@@ -342,6 +342,9 @@ std::vector<OutputFile> EffectFiles() {
     files.push_back({"skill/8.json", RocketClip()});
     files.push_back({"skill/9.json", TrainClip()});
     files.push_back({"skill/14.json", WindClip()});
+    for (OutputFile& f : SkillEffectFiles()) {
+        files.push_back(std::move(f));
+    }
     return files;
 }
 

@@ -28,5 +28,7 @@ struct OutputFile {
 
 std::vector<OutputFile> SceneFiles();   // scenes/battle, loading, main, toyroom.
 std::vector<OutputFile> EffectFiles();  // effect/lock, skill/<toy id> and the clips skill/<skill>.
+// effect/freeze, time, goldbig, starbig (the flying rewards), effect/bomb and effect/explosion.
+std::vector<OutputFile> SkillEffectFiles();
 
 }  // namespace toys

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -107,14 +109,22 @@ private:
     std::vector<std::unique_ptr<SqlSession>> idle_;
 };
 
+// Thrown out of a body that runs read-only the moment it wants to write; WithPlayer then runs
+// the body again in a write transaction. Not a std::exception, so no handler in a body takes it.
+struct WriteNeeded {};
+
 class SqlPlayerTx final : public PlayerTx {
 public:
-    SqlPlayerTx(SqlSession& session, const TxStamp& stamp, PlayerRow player)
-        : session_(session), stamp_(stamp), player_(std::move(player)) {}
+    SqlPlayerTx(SqlSession& session, const TxStamp& stamp, PlayerRow player, bool readOnly)
+        : session_(session), stamp_(stamp), player_(std::move(player)), readOnly_(readOnly) {}
 
     const PlayerRow& Player() const override { return player_; }
 
     Result<void> SaveRecord(std::string recordJson) override {
+        if (recordJson == player_.recordJson) {
+            return {};  // Most logins change nothing: no write, no commit to wait for.
+        }
+        NeedWrite();
         Result<SqlRows> done = Run(session_, "UPDATE players SET record = $2, updated_ms = $3 WHERE id = $1",
                                    {player_.id, recordJson, stamp_.nowMs});
         if (!done) {
@@ -126,6 +136,11 @@ public:
     }
 
     Result<int64_t> Balance(std::string_view kind) override {
+        // The transaction holds the player's lock (or one snapshot), so a balance read once stays
+        // true until this transaction's own AddToBalance moves it.
+        if (auto known = balances_.find(kind); known != balances_.end()) {
+            return known->second;
+        }
         Result<SqlRows> rows = Run(session_,
                                    "SELECT balance_after FROM ledger WHERE player_id = $1 AND kind = $2 "
                                    "ORDER BY seq DESC LIMIT 1",
@@ -133,10 +148,13 @@ public:
         if (!rows) {
             return Failed("Balance", rows.error());
         }
-        return rows->Empty() ? int64_t{0} : rows->Int(0, 0);
+        int64_t balance = rows->Empty() ? int64_t{0} : rows->Int(0, 0);
+        balances_.emplace(std::string(kind), balance);
+        return balance;
     }
 
     Result<int64_t> AddToBalance(std::string_view kind, int64_t amount) override {
+        NeedWrite();
         std::string what = fmt::format("AddToBalance({}, {})", kind, amount);
         if (amount == 0 || kind.empty()) {
             return Fail(
@@ -158,10 +176,12 @@ public:
         if (!done) {
             return Failed(what, done.error());
         }
+        balances_.insert_or_assign(std::string(kind), after);
         return after;
     }
 
     Result<bool> MarkMesid(std::string_view mesid) override {
+        NeedWrite();
         Result<SqlRows> done = Run(session_,
                                    "INSERT INTO mesids (player_id, mesid, at_ms) VALUES ($1, $2, $3) "
                                    "ON CONFLICT (player_id, mesid) DO NOTHING",
@@ -185,6 +205,7 @@ public:
     }
 
     Result<void> SaveMesidReply(std::string_view mesid, std::string_view reply) override {
+        NeedWrite();
         Result<SqlRows> done =
             Run(session_, "UPDATE mesids SET reply = $3 WHERE player_id = $1 AND mesid = $2",
                 {player_.id, mesid, reply});
@@ -198,6 +219,7 @@ public:
     }
 
     Result<int64_t> AddTrophies(int64_t period, int64_t trophies) override {
+        NeedWrite();
         // A bound far above any game's score keeps SQLite's integers from ever turning into reals.
         if (trophies <= 0 || trophies > 1'000'000'000) {
             return Fail(
@@ -217,6 +239,7 @@ public:
     }
 
     Result<bool> ClaimRankReward(int64_t period) override {
+        NeedWrite();
         Result<SqlRows> done = Run(session_,
                                    "UPDATE ranking SET reward_claimed = 1 "
                                    "WHERE player_id = $1 AND period = $2 AND reward_claimed = 0",
@@ -228,6 +251,7 @@ public:
     }
 
     Result<bool> RecordWithdrawal(std::string_view key, int64_t amount) override {
+        NeedWrite();
         if (amount <= 0) {
             return Fail(fmt::format("RecordWithdrawal({}, {}) player={}: expected an amount > 0", key, amount,
                                     Short()));
@@ -244,6 +268,7 @@ public:
     }
 
     Result<bool> MarkWithdrawalPaid(std::string_view key) override {
+        NeedWrite();
         Result<SqlRows> done = Run(session_,
                                    "UPDATE withdrawals SET paid_ms = $3 "
                                    "WHERE player_id = $1 AND withdrawal_key = $2 AND paid_ms IS NULL",
@@ -255,6 +280,7 @@ public:
     }
 
     Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) override {
+        NeedWrite();
         Result<SqlRows> done =
             Run(session_,
                 "INSERT INTO identity_hashes (hash, player_id, created_ms) VALUES ($1, $2, $3) "
@@ -275,6 +301,11 @@ public:
     }
 
 private:
+    void NeedWrite() const {
+        if (readOnly_) {
+            throw WriteNeeded{};
+        }
+    }
     std::string Short() const { return ShortId(player_.id); }
     eng::Error Failed(std::string_view what, const eng::Error& error) const {
         return Fail(fmt::format("{} player={}: {}", what, Short(), error.message));
@@ -283,6 +314,8 @@ private:
     SqlSession& session_;
     const TxStamp& stamp_;
     PlayerRow player_;
+    bool readOnly_;
+    std::map<std::string, int64_t, std::less<>> balances_;
 };
 
 class SqlStore final : public Store {
@@ -414,8 +447,21 @@ public:
         return std::optional<PlayerRow>(ReadPlayer(*rows, 0));
     }
 
+    // First from a read snapshot, in parallel with every other request and without the writer
+    // lock; only a body that wants to write runs again, from its start, under the player's lock.
     Result<bool> WithPlayer(std::string_view id, const TxStamp& stamp, const TxBody& body) override {
         std::string what = fmt::format("WithPlayer({})", ShortId(id));
+        if (dialect_.serializeWriters) {
+            // Counted while it reads, so a batch about to start can wait a moment for it.
+            ReaderCount reader(*this);
+            if (std::optional<Result<bool>> read = ReadOnlyPlayer(id, stamp, body, what)) {
+                return std::move(*read);
+            }
+            return WriteInBatch(id, stamp, body, reader);
+        }
+        if (std::optional<Result<bool>> read = ReadOnlyPlayer(id, stamp, body, what)) {
+            return std::move(*read);
+        }
         auto writer = WriterLock();
         SessionPool::Lease lease = pool_.Acquire();
         SqlSession& session = *lease;
@@ -430,7 +476,7 @@ public:
             }
             return false;
         }
-        SqlPlayerTx tx(session, stamp, ReadPlayer(*rows, 0));
+        SqlPlayerTx tx(session, stamp, ReadPlayer(*rows, 0), false);
         Result<void> done;
         try {
             done = body(tx);
@@ -528,6 +574,186 @@ public:
     }
 
 private:
+    // One write request waiting for a batch; it lives on its requester's stack until done.
+    struct QueuedWrite {
+        std::string_view id;
+        const TxStamp* stamp = nullptr;
+        const TxBody* body = nullptr;
+        std::optional<Result<bool>> result;
+        std::exception_ptr thrown;
+        bool done = false;
+    };
+
+    // Group commit: a commit waits for the disk (synchronous=FULL), and with one writer at a time
+    // the others would each wait for their own. Whoever finds no batch running takes every queued
+    // request into one transaction, each in its own savepoint (so one request's failure or refusal
+    // undoes only its own changes), commits once and wakes the rest. Nobody is answered before
+    // the commit that holds their changes, so an acknowledged change survives a crash.
+    class ReaderCount {
+    public:
+        explicit ReaderCount(SqlStore& store) : store_(store) {
+            std::lock_guard lock(store_.batchMutex_);
+            ++store_.reading_;
+        }
+        ~ReaderCount() {
+            if (counted_) {
+                std::lock_guard lock(store_.batchMutex_);
+                Leave();
+            }
+        }
+        ReaderCount(const ReaderCount&) = delete;
+        ReaderCount& operator=(const ReaderCount&) = delete;
+        void Leave() {  // Under batchMutex_.
+            counted_ = false;
+            --store_.reading_;
+            store_.arrived_.notify_all();
+        }
+
+    private:
+        SqlStore& store_;
+        bool counted_ = true;
+    };
+
+    Result<bool> WriteInBatch(std::string_view id, const TxStamp& stamp, const TxBody& body,
+                              ReaderCount& reader) {
+        QueuedWrite mine{id, &stamp, &body};
+        std::unique_lock lock(batchMutex_);
+        queue_.push_back(&mine);
+        reader.Leave();  // With the push, under one lock: a waiting batch sees the write, not a gap.
+        while (!mine.done) {
+            if (writing_) {
+                batchDone_.wait(lock);
+                continue;
+            }
+            writing_ = true;
+            // Requests still reading are about to write as often as not: a commit costs far more
+            // than the wait, so let them join this one (never longer than kBatchWait).
+            auto deadline = std::chrono::steady_clock::now() + kBatchWait;
+            while (reading_ > 0 && arrived_.wait_until(lock, deadline) != std::cv_status::timeout) {
+            }
+            std::vector<QueuedWrite*> batch;
+            batch.swap(queue_);
+            lock.unlock();
+            RunBatch(batch);
+            lock.lock();
+            writing_ = false;
+            for (QueuedWrite* write : batch) {
+                write->done = true;
+            }
+            batchDone_.notify_all();
+        }
+        if (mine.thrown) {
+            std::rethrow_exception(mine.thrown);
+        }
+        return std::move(*mine.result);
+    }
+
+    void RunBatch(const std::vector<QueuedWrite*>& batch) {
+        auto writer = WriterLock();
+        SessionPool::Lease lease = pool_.Acquire();
+        SqlSession& session = *lease;
+        std::vector<QueuedWrite*> kept;  // Ran to success: their changes wait for the commit.
+        auto failFrom = [&](size_t next, const std::string& why) {
+            // The transaction is gone: whatever it held is lost, so nobody in it may hear success.
+            for (QueuedWrite* write : kept) {
+                write->result = Fail(fmt::format("WithPlayer({}): {}", ShortId(write->id), why));
+            }
+            for (size_t i = next; i < batch.size(); ++i) {
+                batch[i]->result = Fail(fmt::format("WithPlayer({}): {}", ShortId(batch[i]->id), why));
+            }
+            Rollback(session);
+        };
+        if (Result<SqlRows> begun = Run(session, dialect_.beginWrite); !begun) {
+            failFrom(0, begun.error().message);
+            return;
+        }
+        for (size_t i = 0; i < batch.size(); ++i) {
+            QueuedWrite& write = *batch[i];
+            if (Result<SqlRows> saved = Run(session, "SAVEPOINT request"); !saved) {
+                failFrom(i, saved.error().message);
+                return;
+            }
+            Result<void> done;
+            Result<SqlRows> rows = Run(session, dialect_.lockPlayerSql, {write.id});
+            if (!rows) {
+                done = Fail(rows.error().message);
+            } else if (rows->Empty()) {
+                write.result = false;
+            } else {
+                SqlPlayerTx tx(session, *write.stamp, ReadPlayer(*rows, 0), false);
+                try {
+                    done = (*write.body)(tx);
+                } catch (...) {
+                    write.thrown = std::current_exception();
+                }
+            }
+            if (done && !write.thrown) {
+                if (Result<SqlRows> released = Run(session, "RELEASE request"); !released) {
+                    failFrom(i, released.error().message);
+                    return;
+                }
+                if (!write.result) {
+                    write.result = true;
+                    kept.push_back(&write);
+                }
+                continue;
+            }
+            if (!write.thrown) {
+                write.result =
+                    Fail(fmt::format("WithPlayer({}): {}", ShortId(write.id), done.error().message));
+            }
+            Result<SqlRows> undone = Run(session, "ROLLBACK TO request");
+            if (!undone || !Run(session, "RELEASE request")) {
+                // SQLite ends the whole transaction on some errors (a full disk): start no more here.
+                failFrom(i + 1, undone ? "the transaction ended" : undone.error().message);
+                return;
+            }
+        }
+        if (kept.empty()) {
+            Rollback(session);
+            return;
+        }
+        if (Result<SqlRows> committed = Run(session, "COMMIT"); !committed) {
+            failFrom(batch.size(), "commit: " + committed.error().message);
+        }
+    }
+
+    // The body's result when it ran to its end without writing; nullopt when it wanted to write.
+    std::optional<Result<bool>> ReadOnlyPlayer(std::string_view id, const TxStamp& stamp, const TxBody& body,
+                                               const std::string& what) {
+        SessionPool::Lease lease = pool_.Acquire();
+        SqlSession& session = *lease;
+        if (Result<SqlRows> begun = Run(session, dialect_.beginRead); !begun) {
+            return Result<bool>(Fail(fmt::format("{}: {}", what, begun.error().message)));
+        }
+        static const std::string kReadPlayer =
+            fmt::format("SELECT {} FROM players WHERE id = $1", kPlayerColumns);
+        Result<SqlRows> rows = Run(session, kReadPlayer, {id});
+        if (!rows || rows->Empty()) {
+            Rollback(session);
+            if (!rows) {
+                return Result<bool>(Fail(fmt::format("{}: {}", what, rows.error().message)));
+            }
+            return Result<bool>(false);
+        }
+        SqlPlayerTx tx(session, stamp, ReadPlayer(*rows, 0), true);
+        Result<void> done;
+        try {
+            done = body(tx);
+        } catch (const WriteNeeded&) {
+            Rollback(session);
+            return std::nullopt;
+        } catch (...) {
+            Rollback(session);
+            throw;
+        }
+        Rollback(session);  // It read only: ending it either way just drops the snapshot.
+        if (!done) {
+            return Result<bool>(done.error());
+        }
+        return Result<bool>(true);
+    }
+
     std::optional<std::unique_lock<std::mutex>> WriterLock() {
         if (!dialect_.serializeWriters) {
             return std::nullopt;
@@ -543,7 +769,15 @@ private:
         }
     }
 
+    static constexpr std::chrono::microseconds kBatchWait{300};
+
     Dialect dialect_;
+    std::mutex batchMutex_;  // Guards queue_, writing_ and reading_.
+    std::condition_variable batchDone_;
+    std::condition_variable arrived_;  // A reader queued its write or left.
+    int reading_ = 0;
+    std::vector<QueuedWrite*> queue_;
+    bool writing_ = false;
     std::mutex writerMutex_;
     SessionPool pool_;
 };

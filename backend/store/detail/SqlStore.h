@@ -13,8 +13,10 @@
 namespace srv::detail {
 
 struct Dialect {
-    std::string_view name;           // "sqlite", "postgres"
-    std::string_view beginWrite;     // Starts a transaction that will write.
+    std::string_view name;        // "sqlite", "postgres"
+    std::string_view beginWrite;  // Starts a transaction that will write.
+    // Starts a transaction that only reads, from one snapshot of the database throughout.
+    std::string_view beginRead = "BEGIN";
     std::string_view lockPlayerSql;  // Reads the player row ($1 = id) and locks it until commit.
     std::string_view migrationLock;  // Run first in the migration transaction; "" for none.
     // SQLite has one writer at a time anyway: queue this process's writers on a mutex rather than

@@ -60,6 +60,7 @@ public:
         EXPECT_FALSE(body.is_discarded()) << reply.body;
         return body;
     }
+    HttpsReply PostRaw(const std::string& pathAndQuery) { return client_->Post(server_->Url(pathAndQuery)); }
     json Login(const std::string& id, int type, const std::string& extra = "") {
         return Post("/Login_VOR_Test?_id=" + id + "&platform=dev&release=0&ecpm=0&os=android&version=1.1.3" +
                     "&device_type=pc&device_id=d&type=" + std::to_string(type) + extra);
@@ -259,6 +260,10 @@ TEST_P(GameSuite, RefusesBadInputsWithACloudErrorAndChangesNoRow) {
         EXPECT_EQ(reply.value("code", ""), c.code) << reply.dump();
         EXPECT_FALSE(reply.contains("_id"));
     }
+    // A grant the player could have, padded past the size limit: refused before anything runs.
+    HttpsReply huge = game.PostRaw(login + "&type=4&from=19&pad=" + std::string(100 * 1024, 'a'));
+    EXPECT_EQ(huge.status, 414) << huge.error;
+    EXPECT_EQ(huge.body.find(id), std::string::npos);
     EXPECT_EQ(store->FindPlayer(id).value()->recordJson, record);
     EXPECT_EQ(store->Ledger(id).value().size(), ledgerRows);
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
@@ -163,6 +164,89 @@ TEST_P(StoreContract, SixtyFourConcurrentTransactionsOfOnePlayerLoseNoUpdate) {
         EXPECT_EQ(tx.Balance("redPacketMoney").value(), sum);
         return {};
     });
+}
+
+// Writers that overlap may share one commit (SQLite batches them): one that fails or throws
+// must undo only its own changes, and every other keeps its own.
+TEST_P(StoreContract, OverlappingTransactionsKeepOrUndoEachOnlyItsOwnChanges) {
+    constexpr int kRequests = 48;
+    std::vector<PlayerRow> players;
+    for (int p = 0; p < 4; ++p) {
+        players.push_back(NewTestPlayer());
+    }
+    std::latch start(kRequests);
+    std::vector<std::string> outcomes(kRequests);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kRequests; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            const std::string& id = players[i % players.size()].id;
+            try {
+                eng::Result<bool> ran =
+                    store_->WithPlayer(id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
+                        if (eng::Result<int64_t> added = tx.AddToBalance("redPacketMoney", 1 + i); !added) {
+                            return added.error();
+                        }
+                        if (eng::Result<bool> marked = tx.MarkMesid(fmt::format("m{}", i)); !marked) {
+                            return marked.error();
+                        }
+                        if (i % 3 == 1) {
+                            return eng::Fail("refused by the test");
+                        }
+                        if (i % 3 == 2) {
+                            throw std::runtime_error("thrown by the test");
+                        }
+                        return {};
+                    });
+                outcomes[i] = !ran ? ran.error().message : (*ran ? "kept" : "no player");
+            } catch (const std::runtime_error& e) {
+                outcomes[i] = e.what();
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    std::vector<int64_t> expected(players.size(), 0);
+    for (int i = 0; i < kRequests; ++i) {
+        SCOPED_TRACE(i);
+        if (i % 3 == 0) {
+            EXPECT_EQ(outcomes[i], "kept");
+            expected[i % players.size()] += 1 + i;
+        } else {
+            EXPECT_THAT(outcomes[i],
+                        ::testing::HasSubstr(i % 3 == 1 ? "refused by the test" : "thrown by the test"));
+        }
+    }
+    for (size_t p = 0; p < players.size(); ++p) {
+        std::vector<LedgerRow> ledger = store_->Ledger(players[p].id).value();
+        int64_t sum = 0;
+        for (const LedgerRow& row : ledger) {
+            sum += row.amount;
+            EXPECT_EQ(row.balanceAfter, sum);
+            EXPECT_EQ((row.amount - 1) % 3, 0) << "a refused or thrown grant left a row";
+        }
+        EXPECT_EQ(sum, expected[p]);
+    }
+    // The kept requests' mesids are taken; the undone ones' are free again.
+    for (int i = 0; i < kRequests; ++i) {
+        Commit(*store_, players[i % players.size()].id, [&](PlayerTx& tx) -> eng::Result<void> {
+            EXPECT_EQ(tx.MarkMesid(fmt::format("m{}", i)).value(), i % 3 != 0) << i;
+            return {};
+        });
+    }
+}
+
+// Most requests only read: a body that saves the record unchanged writes nothing at all.
+TEST_P(StoreContract, SavingAnUnchangedRecordWritesNothing) {
+    PlayerRow player = NewTestPlayer();
+    Commit(
+        *store_, player.id, [](PlayerTx& tx) { return tx.SaveRecord(R"({"stage":2})"); }, 6000);
+    Commit(
+        *store_, player.id, [](PlayerTx& tx) { return tx.SaveRecord(R"({"stage":2})"); }, 9000);
+    PlayerRow stored = store_->FindPlayer(player.id).value().value();
+    EXPECT_EQ(stored.recordJson, R"({"stage":2})");
+    EXPECT_EQ(stored.updatedMs, 6000);
 }
 
 TEST_P(StoreContract, ABalanceNeverFallsBelowZeroAndARefusedChangeWritesNothing) {

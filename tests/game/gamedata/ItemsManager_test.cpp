@@ -14,6 +14,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/EventCenter.h"
+#include "game/shell/SpriteMapping.h"
 #include "tests/game/gamedata/PlayerDataFixture.h"
 
 namespace game {
@@ -103,9 +104,10 @@ TEST_F(ItemsManagerTest, SettingGoldAsAnItemIsRefused) {
 }
 
 TEST_F(ItemsManagerTest, ItemIconsComeFromTheSpriteMappingByIdAndSize) {
-    EXPECT_EQ(ItemsManager::GetItemSprite(3001, false), nullptr);  // The mapping is a seam for now.
-    EXPECT_EQ(ItemsManager::GetItemSprite(3001, true), nullptr);
-    EXPECT_THAT(calls_, ElementsAre("SpriteMapping::GetSprite(3001)", "SpriteMapping::GetSprite(3001_big)"));
+    ASSERT_NE(ItemsManager::GetItemSprite(3001, false), nullptr);
+    EXPECT_EQ(ItemsManager::GetItemSprite(3001, false), SpriteMapping::GetSprite("3001"));
+    EXPECT_EQ(ItemsManager::GetItemSprite(3001, true), SpriteMapping::GetSprite("3001_big"));
+    EXPECT_NE(ItemsManager::GetItemSprite(3001, false), SpriteMapping::GetSprite("default"));
 }
 
 TEST_F(ItemsManagerTest, AnInventoryThatDoesNotParseReadsEmptyUntilTheNextChangeReplacesIt) {

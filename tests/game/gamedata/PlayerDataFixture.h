@@ -22,6 +22,7 @@
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/AudioManager.h"
+#include "game/shell/EventCenter.h"
 #include "game/shell/NotBuiltYet.h"
 
 namespace game::testing_support {
@@ -63,6 +64,9 @@ protected:
         Serve(TablesText());
         PlayerData::ResetProcessState();
         NotBuiltYet::SetObserver([this](const std::string& call) { calls_.push_back(call); });
+        // The floating message is built now; its text is recorded where its seam call used to be.
+        connections_.push_back(EventCenter::ShowMessage.Subscribe(
+            [this](const std::string& text) { calls_.push_back("UIManager::ShowMessage(" + text + ")"); }));
     }
     void TearDown() override {
         NotBuiltYet::SetObserver({});

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "engine/app/Clock.h"
+#include "engine/net/HttpClient.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/ItemsManager.h"
@@ -219,13 +220,15 @@ TEST_F(PlayerDataTest, AddCoinPlaysBuyThenRaisesAddGoldWithTheOldAndTheStoredBal
 TEST_F(PlayerDataTest, SetStageStoresTheStageThenReportsItToTheServer) {
     GiveServerRecord(5);
     std::vector<int> stageWhenReported;
-    NotBuiltYet::SetObserver([&](const std::string& call) {
-        calls_.push_back(call);
+    eng::HttpClient::Get().SetSendObserver([&](const eng::HttpRequest& request) {
+        calls_.push_back(request.url.substr(request.url.find("&type=")));
         stageWhenReported.push_back(PlayerData::Stage());
     });
     PlayerData::SetStage(6);
     PlayerData::SetStage(-3);
-    EXPECT_THAT(calls_, ElementsAre("HttpAdapter::StageUpdate(6)", "HttpAdapter::StageUpdate(1)"));
+    eng::HttpClient::Get().SetSendObserver({});
+    eng::HttpClient::Get().Reset();
+    EXPECT_THAT(calls_, ElementsAre("&type=6&dstage=6", "&type=6&dstage=1"));
     EXPECT_THAT(stageWhenReported, ElementsAre(6, 1));
 }
 

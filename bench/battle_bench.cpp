@@ -1,0 +1,271 @@
+// battle_bench: what the battle's own logic costs per frame beside the physics of the same level.
+//   BM_StepFrame/N             BattleBase::StepFrame plus the routines and tweens it runs (flying
+//                              coins, the merge effect), no physics step.
+//   BM_StepFrameWithPhysics/N  a whole headless frame of the battle screen: physics, StepFrame,
+//                              routines, tweens, the screen's counters.
+//   BM_PhysicsOnly/N           the same level's world stepped alone: no picks, no game logic.
+// N toys (N / 3 kinds) dealt by the battle on the real battle scene and settled. Each iteration
+// restores that start state (excluded from the timing: every toy re-made at its saved pose, the
+// battle's lists reset) and replays one recorded script over a fixed number of frames: a pick every
+// 4 frames, kind after kind, so toys fly into the slots and ten groups merge in every iteration.
+// Target: BM_StepFrameWithPhysics/150 within 1.3 x BM_PhysicsOnly/150.
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include "engine/app/Headless.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/Resources.h"
+#include "engine/resources/SceneLoader.h"
+#include "engine/resources/Template.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "game/battle/BattleBase.h"
+#include "game/battle/BattleHelper.h"
+#include "game/battle/Layers.h"
+#include "game/battlefront/BattleComponents.h"
+#include "game/battlefront/BattleUI.h"
+#include "game/gamedata/Configs.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/platform/SDKManager.h"
+#include "game/shell/NotBuiltYet.h"
+#include "game/shell/UIManager.h"
+#include "game/shell/startup/GlobalData.h"
+
+namespace {
+
+using namespace game;
+
+constexpr int kFrames = 120;     // Two seconds of play per iteration.
+constexpr int kPickEvery = 4;    // Frames between picks: 30 picks, ten merges.
+constexpr int kSettleFrames = 360;
+
+class QuietSdk final : public SDKCoreBase {
+public:
+    std::string PlatformName() const override { return "bench"; }
+    void StartRecord() override {}
+    void StopRecord(bool) override {}
+    void Vibrate(int) override {}
+    void Report(EventName, OptionalReportParams) override {}
+};
+
+struct SavedToy {
+    std::shared_ptr<const eng::Template> tmpl;
+    std::string name;
+    eng::Vec3 position;
+    eng::Quat rotation;
+    std::vector<eng::Vec3> childScales;
+};
+
+// One level of N toys on the battle screen, settled, with its start state saved.
+class Level {
+public:
+    explicit Level(int toys) {
+        eng::Log::SetMinLevel(eng::LogLevel::Warn);
+        (void)eng::PlayerPrefs::Open(":memory:");
+        eng::Audio::Init(true);
+        eng::Random::Seed(7);
+        (void)eng::PhysicsWorld::Get().LoadLayerSettings();
+        eng::Physics::SetGravity({0, -9.81f, 0});
+        eng::RegisterEngineComponents();
+        RegisterBattleComponents();
+        // Stage 1 dealt from every toy group: N / 3 kinds, sized to fit the table, time to spare.
+        std::string text = eng::Resources::LoadText("Configs/base").value();
+        const std::regex row1("\n1&[^\n]*\n");
+        text = std::regex_replace(
+            text, row1,
+            fmt::format("\n1&0&0&1&{}&0|1&1|2|3|4|5|6|7|8|9|99&999&100&3001|3002|3003|3004|3005&3|1|2|1|1&2&85\n",
+                        toys / 3),
+            std::regex_constants::format_first_only);
+        eng::Resources::RegisterText("Configs/base", text);
+        Configs::Update();
+        PlayerData::ResetProcessState();
+        PlayerData::serverData() = protocol::RedPacketServerData{};
+        PlayerData::serverData()->stage = 1;
+        PlayerData::SetRestoreCount(7);
+        SDKManager::ResetProcessState(std::make_unique<QuietSdk>());
+        NotBuiltYet::SetObserver([](const std::string&) {});
+        (void)eng::SceneLoader::LoadScene("battle");
+        ui = UIManager::instance()->Show<BattleUI>(eUIType::BattleUI);
+        app.StepUntil([] { return GlobalData::InBattle; }, 1200);
+        app.StepFrames(kSettleFrames);
+        Battle().time = 999;
+        for (const auto& ref : *Battle().allObjs) {
+            eng::GameObject* g = ref.Get();
+            SavedToy s;
+            s.tmpl = eng::LoadTemplate("items/" + g->Name()).value();
+            s.name = g->Name();
+            s.position = g->GetTransform()->Position();
+            s.rotation = g->GetTransform()->Rotation();
+            for (int i = 0; i < g->GetTransform()->ChildCount(); ++i) {
+                s.childScales.push_back(g->GetTransform()->GetChild(i)->LocalScale());
+            }
+            saved.push_back(std::move(s));
+        }
+        // The script: kind after kind, in the order of their first toy in the pile.
+        for (const SavedToy& s : saved) {
+            if (std::find(order.begin(), order.end(), s.name) == order.end()) {
+                order.push_back(s.name);
+            }
+        }
+    }
+    ~Level() {
+        eng::Resources::UnregisterText("Configs/base");
+        Configs::Update();
+        NotBuiltYet::SetObserver({});
+    }
+
+    BattleBase& Battle() { return *GlobalData::battleInfo; }
+
+    // Back to the saved start: every toy made anew at its pose, the battle's lists and counters reset.
+    void Restore() {
+        BattleBase& b = Battle();
+        b.Clear();
+        eng::World::Get().EndOfFrame();
+        eng::GameObject* root = eng::GameObject::Create("birthroot");
+        b.birthroot = root;
+        std::vector<BattleBase::ToyRef> toys;
+        for (const SavedToy& s : saved) {
+            eng::GameObject* g = eng::Instantiate(*s.tmpl, root->GetTransform()).value();
+            g->SetName(s.name);
+            g->GetTransform()->SetPosition(s.position);
+            g->GetTransform()->SetRotation(s.rotation);
+            for (int i = 0; i < g->GetTransform()->ChildCount() && i < static_cast<int>(s.childScales.size()); ++i) {
+                g->GetTransform()->GetChild(i)->SetLocalScale(s.childScales[static_cast<size_t>(i)]);
+            }
+            auto* body = g->GetComponent<eng::Rigidbody>();
+            if (body == nullptr) {
+                body = g->AddComponent<eng::Rigidbody>();
+            }
+            body->SetMass(10);
+            body->SetDrag(1);
+            BattleHelper::ChangeLayer(g, Layers::SceneObj());
+            g->AddComponent<Toy>()->id = std::stoi(s.name);
+            toys.emplace_back(g);
+        }
+        b.allObjs = std::move(toys);
+        b.restoreObjs.clear();
+        b.composeIDs.clear();
+        b.composeIngIDs.clear();
+        b.composeEffects.clear();
+        b.comboCount = 0;
+        b.comboProgress = 0;
+        b.gold = 0;
+        b.time = 999;
+        b.birthObj = eng::GameObject::Find("battle")->GetTransform()->Find("birth")->GetGameObject();
+        GlobalData::InBattle = true;
+        next = 0;
+    }
+
+    // The script's pick for frame f, if any.
+    void PickAt(int f) {
+        if (f % kPickEvery != 0) {
+            return;
+        }
+        const std::string& kind = order[static_cast<size_t>(next / 3) % order.size()];
+        ++next;
+        for (const auto& ref : *Battle().allObjs) {
+            eng::GameObject* g = ref.Get();
+            if (g != nullptr && g->Name() == kind &&
+                std::none_of(Battle().restoreObjs.begin(), Battle().restoreObjs.end(),
+                             [g](const auto& r) { return r.Get() == g; })) {
+                Battle().SetObjectStat(g, true);
+                return;
+            }
+        }
+    }
+
+    eng::Headless app;
+    eng::ObjRef<BattleUI> ui;
+    std::vector<SavedToy> saved;
+    std::vector<std::string> order;
+    int next = 0;
+};
+
+Level& TheLevel(int toys) {
+    static std::unique_ptr<Level> level;
+    static int made = 0;
+    if (!level || made != toys) {
+        level.reset();
+        level = std::make_unique<Level>(toys);
+        made = toys;
+    }
+    return *level;
+}
+
+void BM_StepFrame(benchmark::State& state) {
+    Level& level = TheLevel(static_cast<int>(state.range(0)));
+    int merges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.Restore();
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            level.PickAt(f);
+            level.Battle().StepFrame(nullptr);
+            eng::Routines::Tick();
+            eng::Tweens::Tick();
+        }
+        merges = level.Battle().ledger.merged / 3;
+    }
+    state.counters["frames"] = kFrames;
+    state.counters["merges"] = merges;
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void BM_StepFrameWithPhysics(benchmark::State& state) {
+    Level& level = TheLevel(static_cast<int>(state.range(0)));
+    int merges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.Restore();
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            level.PickAt(f);
+            level.app.StepFrames(1);
+        }
+        merges = level.Battle().ledger.merged / 3;
+    }
+    state.counters["frames"] = kFrames;
+    state.counters["merges"] = merges;
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void BM_PhysicsOnly(benchmark::State& state) {
+    Level& level = TheLevel(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.Restore();
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            eng::PhysicsWorld::Get().Step(1.0f / 60.0f);
+        }
+    }
+    state.counters["frames"] = kFrames;
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+}  // namespace
+
+// Grouped by size, so each level is dealt and settled once.
+BENCHMARK(BM_PhysicsOnly)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepFrame)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepFrameWithPhysics)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsOnly)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepFrame)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepFrameWithPhysics)->Arg(150)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

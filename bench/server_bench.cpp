@@ -1,0 +1,89 @@
+// server_bench: the floor under the game server's write path. One committed single-row UPDATE per
+// iteration on a bare sqlite3 handle with the server store's settings (WAL, synchronous=FULL,
+// BEGIN IMMEDIATE, a prepared statement), in a fresh folder. bench/load.sh runs it in the same run
+// as its grant load and compares the grant rate with this commit rate; BRIGHTLAKE_BENCH_DIR puts
+// the database on the same file system as the server's.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace {
+
+class BenchDir {
+public:
+    BenchDir() {
+        const char* base = std::getenv("BRIGHTLAKE_BENCH_DIR");
+        std::filesystem::path parent = base != nullptr && *base != '\0'
+                                           ? std::filesystem::path(base)
+                                           : std::filesystem::temp_directory_path();
+        std::string pattern = (parent / "brightlake-commit-XXXXXX").string();
+        path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+    }
+    ~BenchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    bool Ok() const { return !path_.empty(); }
+    std::string File(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+
+private:
+    std::string path_;
+};
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void BM_BareSqliteCommit(benchmark::State& state) {
+    BenchDir dir;
+    sqlite3* db = nullptr;
+    if (!dir.Ok() || sqlite3_open_v2(dir.File("bare.db").c_str(), &db,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                     nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        state.SkipWithError("could not open the database");
+        return;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    if (!Exec(db,
+              "PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;"
+              "CREATE TABLE balances (id INTEGER PRIMARY KEY, amount INTEGER NOT NULL);"
+              "INSERT INTO balances VALUES (1, 0)")) {
+        state.SkipWithError(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        return;
+    }
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* update = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr);
+    sqlite3_prepare_v3(db, "UPDATE balances SET amount = amount + ?1 WHERE id = 1", -1,
+                       SQLITE_PREPARE_PERSISTENT, &update, nullptr);
+    sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_int64(update, 1, 30);
+        bool ok = sqlite3_step(begin) == SQLITE_DONE && sqlite3_step(update) == SQLITE_DONE &&
+                  sqlite3_step(commit) == SQLITE_DONE;
+        sqlite3_reset(begin);
+        sqlite3_reset(update);
+        sqlite3_reset(commit);
+        if (!ok) {
+            state.SkipWithError(sqlite3_errmsg(db));
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    sqlite3_finalize(begin);
+    sqlite3_finalize(update);
+    sqlite3_finalize(commit);
+    sqlite3_close_v2(db);
+}
+BENCHMARK(BM_BareSqliteCommit)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,28 @@
+// RegisterBattleComponents: one list, so a template never names a component nobody registered.
+#include "game/battlefront/BattleComponents.h"
+
+#include "engine/resources/ComponentRegistry.h"
+#include "game/battle/BattleBase.h"
+#include "game/battle/BirthGold.h"
+#include "game/battle/DisplayComponents.h"
+#include "game/battle/SceneCollider.h"
+#include "game/battlefront/BattleUI.h"
+#include "game/shell/UIManager.h"
+
+namespace game {
+
+void RegisterBattleComponents() {
+    eng::ComponentRegistry::Register<Toy>("Toy");
+    eng::ComponentRegistry::Register<SceneCollider>("SceneCollider");
+    eng::ComponentRegistry::Register<BirthGold>("BirthGold");
+    eng::ComponentRegistry::Register<AlphaFadeOut>("AlphaFadeOut");
+    eng::ComponentRegistry::Register<FloatMove>("FloatMove");
+    eng::ComponentRegistry::Register<JumpAnimation>("JumpAnimation");
+    eng::ComponentRegistry::Register<MoveUpper>("MoveUpper");
+    eng::ComponentRegistry::Register<UIRotate>("UIRotate");
+    eng::ComponentRegistry::Register<DelayShow>("DelayShow");
+    eng::ComponentRegistry::Register<LookAtCamera>("LookAtCamera");
+    UIRegistry::Register<BattleUI>(eUIType::BattleUI);
+}
+
+}  // namespace game

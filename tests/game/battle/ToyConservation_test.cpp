@@ -1,0 +1,71 @@
+// The toy-conservation property: over many random levels played headless with real physics
+// (random picks through SetObjectStat, continues after losses, restarts), after every frame each
+// dealt toy is in exactly one state that agrees with the battle's lists, and the toys alive, merged
+// and pulled away add up to the whole deal.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/game/battle/support/BattleFixture.h"
+
+namespace game::battle_test {
+namespace {
+
+constexpr int kLevels = 16;
+
+class RandomLevels : public BattleFixture {};
+
+TEST_F(RandomLevels, NeverLoseOrDuplicateAToy) {
+    Open(3, 7);
+    int levels = 0, wins = 0, losses = 0, frames = 0;
+    std::string failure;
+    for (int level = 0; level < kLevels && failure.empty(); ++level) {
+        ++levels;
+        for (int f = 0; f < 1500 && failure.empty(); ++f) {
+            if (GlobalData::InBattle && eng::Random::Range(0, 6) == 0) {
+                auto pile = Pile();
+                if (!pile.empty()) {
+                    Pick(pile[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(pile.size())))]);
+                }
+            }
+            app_.StepFrames(1);
+            ++frames;
+            failure = AuditToys();
+            if (!failure.empty()) {
+                failure = "level " + std::to_string(level) + " frame " + std::to_string(f) + ": " + failure;
+                break;
+            }
+            if (!GlobalData::InBattle && B().Win()) {
+                ++wins;
+                break;
+            }
+            if (!GlobalData::InBattle && Seam("UIManager::Show(SettleFailUI)") && B().reStartGameCount == 0) {
+                ++losses;
+                seams_.clear();
+                B().ReContinue(300);  // The slot toys go back; the level goes on.
+            } else if (!GlobalData::InBattle && Seam("UIManager::Show(SettleFailEndUI)")) {
+                ++losses;
+                break;
+            }
+        }
+        if (!failure.empty()) {
+            break;
+        }
+        // Next level: the screen is hidden and shown, which builds a new battle.
+        seams_.clear();
+        PlayerData::serverData()->stage = 2 + eng::Random::Range(0, 4);
+        BattleHelper::Restart();
+        ASSERT_TRUE(app_.StepUntil([] { return GlobalData::InBattle; }, 900));
+        RememberToys();
+    }
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(levels, kLevels);
+    EXPECT_GT(wins, 0) << "some random levels are won";
+    EXPECT_GT(losses, 0) << "and some are lost and continued";
+    RecordProperty("frames", frames);
+    RecordProperty("wins", wins);
+    RecordProperty("losses", losses);
+}
+
+}  // namespace
+}  // namespace game::battle_test

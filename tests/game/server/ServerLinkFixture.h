@@ -1,0 +1,124 @@
+// ServerLinkFixture: one run of the game's server link for a test: a fresh data folder and device
+// store, the headless frame loop with its fake clocks, and helpers that step frames until the
+// network has answered. The real brightlake-server, when a suite needs one, is started once per
+// suite (LocalGameServer). Header-only.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Headless.h"
+#include "engine/app/Settings.h"
+#include "engine/core/Log.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
+#include "engine/net/HttpClient.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/platform/AnalyticsSDK.h"
+#include "game/platform/SDKManager.h"
+#include "game/server/HttpAdapter.h"
+#include "game/server/LoadImageManager.h"
+#include "game/shell/EventCenter.h"
+#include "tests/backend/support/ServerProcess.h"
+#include "tests/engine/support/TempDir.h"
+
+namespace game::test {
+
+// The real server on a loopback port with its own CA, shared by the tests of one suite.
+class LocalGameServer {
+public:
+    static srv::test::ServerProcess* Start() {
+        if (!server_) {
+            dir_ = std::make_unique<eng::test::TempDir>("brightlake-link-server");
+            auto started = srv::test::ServerProcess::Start({.dataDir = dir_->Path()});
+            if (!started) {
+                ADD_FAILURE() << started.error().message;
+                return nullptr;
+            }
+            server_ = std::move(*started);
+        }
+        return server_.get();
+    }
+    static void Stop() {
+        server_.reset();
+        dir_.reset();
+    }
+    static std::string BaseUrl() { return server_ ? server_->Url("/") : ""; }
+    static std::string CaFile() { return server_ ? server_->CaFile() : ""; }
+
+private:
+    static inline std::unique_ptr<eng::test::TempDir> dir_;
+    static inline std::unique_ptr<srv::test::ServerProcess> server_;
+};
+
+class ServerLinkFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Settings::Set("dataDir", dir_.Path());
+        eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");
+        StartRun();
+    }
+    void TearDown() override {
+        StopRun();
+        eng::Settings::Reset();
+    }
+
+    // One run of the game: the device store, fresh process state, the frame loop.
+    void StartRun() {
+        app_ = std::make_unique<eng::Headless>();
+        ASSERT_TRUE(eng::PlayerPrefs::Open(dir_.File("prefs.db")));
+        PlayerData::ResetProcessState();
+        SDKManager::ResetProcessState();
+        AnalyticsSDK::ResetProcessState();
+        LoadImageManager::instance().ResetProcessState();
+        HttpAdapter::instance().ResetProcessState();
+    }
+    void StopRun() {
+        eng::HttpClient::Get().Reset();
+        HttpAdapter::instance().ResetProcessState();
+        eng::HttpClient::Get().SetSendObserver({});
+        app_.reset();
+        EventCenter::ClearAll();
+        SDKManager::ResetProcessState();
+        PlayerData::ResetProcessState();
+        LoadImageManager::instance().ResetProcessState();
+        eng::PlayerPrefs::Close();
+    }
+
+    void UseLocalServer(bool trustItsCa = true) {
+        ASSERT_NE(LocalGameServer::Start(), nullptr);
+        eng::Settings::Set("serverBaseUrl", LocalGameServer::BaseUrl());
+        eng::Settings::Set("caFile", trustItsCa ? LocalGameServer::CaFile() : "");
+    }
+
+    // Steps frames until the condition holds. Frames are fake time; the network is real, so the
+    // bound is real seconds and each frame first lets the sockets move.
+    bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            eng::HttpClient::Get().WaitForActivity(2);
+            app_->StepFrames(1);
+        }
+        return true;
+    }
+    // Steps until nothing is in flight and no retry waits (a retry waits in a real-time tween).
+    void StepUntilQuiet(float extraSec = 1.0f) {
+        StepUntil([] { return eng::HttpClient::Get().InFlight() == 0; });
+        app_->StepSeconds(extraSec);
+        StepUntil([] { return eng::HttpClient::Get().InFlight() == 0; });
+    }
+
+    eng::test::TempDir dir_{"brightlake-link"};
+    std::unique_ptr<eng::Headless> app_;
+};
+
+}  // namespace game::test

@@ -1,0 +1,251 @@
+// Screenshots of the start-up flow's windows as a player sees them, drawn by the GL renderer
+// off-screen from the game's own templates and flow: the loading window, the privacy pop-up a
+// login tap without the agreement opens, a confirm dialog over the loading window, the exit
+// confirmation and the update window. PNGs go to <build>/artifacts/ for a person to look at; the
+// checks make sure each is the finished window (colours where the look puts them, text drawn).
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/app/Headless.h"
+#include "engine/app/Settings.h"
+#include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/SceneLoader.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
+#include "game/gamedata/Configs.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/platform/AndroidHost.h"
+#include "game/platform/SDKManager.h"
+#include "game/shell/EventCenter.h"
+#include "game/shell/LoadingUI.h"
+#include "game/shell/UIManager.h"
+#include "game/shell/startup/StartUp.h"
+#include "game/shell/startup/UpdateAPKUI.h"
+
+namespace game {
+namespace {
+
+struct Region {
+    int x0, y0, x1, y1;  // Pixels, origin bottom-left, half-open.
+};
+
+eng::Color Hex(const char* hex) {
+    return *eng::Color::FromHex(hex);
+}
+
+int CountNear(const eng::CapturedImage& img, eng::Color c, int tol, Region r) {
+    auto target = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    int count = 0;
+    for (int y = std::max(0, r.y0); y < std::min(img.height, r.y1); ++y) {
+        int row = img.height - 1 - y;
+        for (int x = std::max(0, r.x0); x < std::min(img.width, r.x1); ++x) {
+            const uint8_t* p = &img.rgba[(size_t(row) * img.width + x) * 4];
+            if (std::abs(p[0] - target(c.r)) <= tol && std::abs(p[1] - target(c.g)) <= tol &&
+                std::abs(p[2] - target(c.b)) <= tol) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+Region RegionOf(eng::Component* root, const char* path) {
+    eng::Transform* t = root->GetTransform()->Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    if (t == nullptr) {
+        return {0, 0, 0, 0};
+    }
+    eng::Vec2 corners[4];
+    t->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
+    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
+}
+
+int Area(Region r) {
+    return (r.x1 - r.x0) * (r.y1 - r.y0);
+}
+
+class LoadingScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        dataDir_ = std::filesystem::temp_directory_path() /
+                   ("brightlake-loading-shots-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dataDir_);
+        eng::Settings::Set("dataDir", dataDir_.string());
+        eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");
+        auto window = eng::Window::Open(
+            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
+        ASSERT_TRUE(window.has_value()) << window.error().message;
+        window_ = std::move(*window);
+        auto renderer = eng::CreateGlRenderer(*window_);
+        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
+        renderer_ = std::move(*renderer);
+        app_ = std::make_unique<eng::Headless>();
+        eng::Audio::Init(true);
+        ASSERT_TRUE(eng::PlayerPrefs::Open((dataDir_ / "prefs.db").string()));
+        eng::RegisterEngineComponents();
+        ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
+        Configs::Update();
+        ASSERT_TRUE(Configs::LoadAll());
+        PlayerData::ResetProcessState();
+        SDKManager::ResetProcessState();
+        AndroidHost::SetCurrent(nullptr);
+        auto built = BuildStartupScene();
+        ASSERT_TRUE(built.has_value()) << built.error().message;
+        ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
+        app_->StepSeconds(0.5f);
+        loading_ = LoadingUI::Current();
+        ASSERT_NE(loading_, nullptr);
+    }
+    void TearDown() override {
+        eng::HttpClient::Get().Reset();
+        app_.reset();
+        eng::SceneLoader::Reset();
+        EventCenter::ClearAll();
+        SDKManager::ResetProcessState();
+        PlayerData::ResetProcessState();
+        eng::PlayerPrefs::Close();
+        eng::Audio::Close();
+        renderer_.reset();
+        window_.reset();
+        eng::Settings::Reset();
+        std::filesystem::remove_all(dataDir_);
+    }
+
+    // Renders the frame the last step recorded and keeps it as <build>/artifacts/<name>.
+    eng::CapturedImage Shoot(const std::string& name) {
+        renderer_->RenderFrame();
+        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
+        EXPECT_TRUE(img.has_value()) << img.error().message;
+        std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
+        std::filesystem::create_directories(dir);
+        eng::Result<void> saved = eng::WritePng((dir / name).string(), img->width, img->height, img->rgba);
+        EXPECT_TRUE(saved.has_value()) << saved.error().message;
+        renderer_->Present();
+        return img ? std::move(*img) : eng::CapturedImage{};
+    }
+    void Tap(eng::Component* root, const char* path) {
+        eng::Transform* t = root->GetTransform()->Find(path);
+        ASSERT_NE(t, nullptr) << path;
+        app_->Tap(t->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    }
+
+    // A pop-up in the look: white panel, orange header with white title glyphs, brown body text.
+    void ExpectPopUp(const eng::CapturedImage& img, eng::Component* window, const char* what) {
+        Region panel = RegionOf(window, "panel");
+        Region header = RegionOf(window, "panel/header");
+        EXPECT_GT(Area(panel), 250 * 250) << what;
+        EXPECT_GT(CountNear(img, eng::Color::White(), 6, panel), Area(panel) / 3) << what << ": white panel";
+        EXPECT_GT(CountNear(img, Hex("#FF9F2D"), 40, header), Area(header) / 3) << what << ": orange header";
+        EXPECT_GT(CountNear(img, eng::Color::White(), 30, header), 300) << what << ": title glyphs";
+        EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 50, panel), 300) << what << ": body text";
+        Region corner{0, 0, 30, 30};
+        EXPECT_GT(CountNear(img, {0x4A / 510.0f, 0x9B / 510.0f, 0xF0 / 510.0f, 1}, 14, corner), 500)
+            << what << ": the sky dimmed behind the backdrop";
+    }
+
+    std::filesystem::path dataDir_;
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::Renderer> renderer_;
+    std::unique_ptr<eng::Headless> app_;
+    eng::LogCapture quiet_;
+    LoadingUI* loading_ = nullptr;
+};
+
+TEST_F(LoadingScreens, TheLoadingWindowShowsTheNameTheLoginButtonAndTheAgreementLine) {
+    app_->StepFrames(1);
+    eng::CapturedImage img = Shoot("loading_window.png");
+    Region sky{0, 1250, 750, 1334};
+    EXPECT_GT(CountNear(img, Hex("#7FD3FF"), 24, sky), Area(sky) / 2) << "sky at the top";
+    Region title = RegionOf(loading_, "logo/title");
+    EXPECT_GT(CountNear(img, eng::Color::White(), 10, title), 4000) << "the game's name";
+    Region button = RegionOf(loading_, "loginButton");
+    EXPECT_GT(CountNear(img, Hex("#5FC441"), 40, button), Area(button) / 3) << "the green WeChat button";
+    EXPECT_GT(CountNear(img, eng::Color::White(), 30, button), 500) << "its label and icon";
+    Region agreement = RegionOf(loading_, "agreement");
+    EXPECT_GT(CountNear(img, Hex("#FFE45C"), 40, agreement), 200) << "the policy links";
+    EXPECT_GT(CountNear(img, eng::Color::White(), 10, RegionOf(loading_, "agreement/toggle")), 600)
+        << "the empty check box";
+
+    Tap(loading_, "agreement/toggle");
+    EXPECT_TRUE(PlayerData::Agree()) << "the tap stores the agreement";
+    eng::CapturedImage ticked = Shoot("loading_agreed.png");
+    Region box = RegionOf(loading_, "agreement/toggle");
+    EXPECT_GT(CountNear(ticked, Hex("#3FAE2A"), 30, box), Area(box) / 3) << "the green tick";
+    EXPECT_GT(CountNear(ticked, eng::Color::White(), 30, box), 80) << "its white check mark";
+}
+
+TEST_F(LoadingScreens, TheLoadingWindowFillsItsGoldBarOnceLoggedIn) {
+    // The state a successful login leaves: the bar in the button's place, part-way through the load.
+    loading_->loginButton->GetGameObject()->SetActive(false);
+    loading_->progressGo->SetActive(true);
+    loading_->percent = 0.42f;
+    app_->StepFrames(1);
+    eng::CapturedImage img = Shoot("loading_progress.png");
+    EXPECT_EQ(loading_->loadTxt->text, "加载中42%");
+    Region track = RegionOf(loading_, "progressGo/track");
+    Region filled{track.x0, track.y0, track.x0 + (track.x1 - track.x0) * 40 / 100, track.y1};
+    Region empty{track.x0 + (track.x1 - track.x0) * 50 / 100, track.y0, track.x1, track.y1};
+    EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 40, filled), Area(filled) / 3) << "gold up to 42 %";
+    EXPECT_LT(CountNear(img, Hex("#FFBB2B"), 40, empty), Area(empty) / 20) << "the track beyond it";
+    EXPECT_GT(CountNear(img, eng::Color::White(), 20, RegionOf(loading_, "progressGo/loadTxt")), 300)
+        << "the percentage text";
+}
+
+TEST_F(LoadingScreens, APrivacyPopUpOverTheLoadingWindow) {
+    Tap(loading_, "loginButton");
+    app_->StepSeconds(0.6f);
+    UIBase* popup = UIManager::instance()->GetShowInstance(eUIType::CertificatePopupUI);
+    ASSERT_NE(popup, nullptr);
+    eng::CapturedImage img = Shoot("privacy_popup.png");
+    ExpectPopUp(img, popup, "privacy pop-up");
+    Region ok = RegionOf(popup, "panel/buttonOK");
+    EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 40, ok), Area(ok) / 3) << "the gold OK button";
+}
+
+TEST_F(LoadingScreens, AConfirmDialogOverTheLoadingWindow) {
+    UIBase* confirm = UIManager::instance()->Show(eUIType::ConfirmUI);
+    ASSERT_NE(confirm, nullptr) << "the confirm dialog is the window manager's";
+    app_->StepSeconds(0.6f);
+    eng::CapturedImage img = Shoot("confirm_over_loading.png");
+    Region panel = RegionOf(confirm, "panel");
+    if (Area(panel) > 0) {
+        EXPECT_GT(CountNear(img, eng::Color::White(), 6, panel), Area(panel) / 3) << "white panel";
+    }
+    Region title = RegionOf(loading_, "logo/title");
+    EXPECT_GT(CountNear(img, {0.5f, 0.5f, 0.5f, 1}, 12, title), 1000) << "the dimmed title shows through";
+}
+
+TEST_F(LoadingScreens, TheExitConfirmationAndTheUpdateWindow) {
+    UIBase* exit = UIManager::instance()->Show(eUIType::ExitConfirmUI);
+    ASSERT_NE(exit, nullptr);
+    app_->StepSeconds(0.6f);
+    ExpectPopUp(Shoot("exit_confirm.png"), exit, "exit confirmation");
+    exit->DestroySelf();
+
+    auto* update = UIManager::instance()->Show<UpdateAPKUI>(eUIType::UpdateAPKUI);
+    ASSERT_NE(update, nullptr);
+    update->SetData({.needUpdate = true,
+                     .forceUpdate = false,
+                     .apkUrl = "https://example.com/brightlake-1.2.0.apk",
+                     .log = "1. 新增20个玩具关卡\n2. 新增无尽模式排行榜\n3. 优化加载速度，修复已知问题"});
+    app_->StepSeconds(0.6f);
+    ExpectPopUp(Shoot("update_apk.png"), update, "update window");
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,171 @@
+// Screenshot of the window manager's shared windows through the GL renderer in an offscreen
+// window: a confirm dialog opened through UIManager over a sky background, with a floating message
+// rising above it and three item gains. The PNGs go to <build>/artifacts/confirm.png (the dialog
+// alone) and confirm_message.png for a person to look at; the checks make sure the panel, its buttons, the
+// message pill and its text are really drawn.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Headless.h"
+#include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/shell/ConfirmUI.h"
+#include "game/shell/EventCenter.h"
+#include "game/shell/MessageUI.h"
+#include "game/shell/TipsUI.h"
+#include "game/shell/UIManager.h"
+
+namespace game {
+namespace {
+
+eng::Color Hex(const char* hex) {
+    return *eng::Color::FromHex(hex);
+}
+
+struct Region {
+    int x0, y0, x1, y1;  // Pixels, origin bottom-left, half-open.
+};
+
+int CountNear(const eng::CapturedImage& img, eng::Color c, int tol, Region r) {
+    auto target = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    int count = 0;
+    for (int y = std::max(0, r.y0); y < std::min(img.height, r.y1); ++y) {
+        int row = img.height - 1 - y;
+        for (int x = std::max(0, r.x0); x < std::min(img.width, r.x1); ++x) {
+            const uint8_t* p = &img.rgba[(size_t(row) * img.width + x) * 4];
+            if (std::abs(p[0] - target(c.r)) <= tol && std::abs(p[1] - target(c.g)) <= tol &&
+                std::abs(p[2] - target(c.b)) <= tol) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+Region RegionOf(eng::GameObject* obj) {
+    eng::Vec2 corners[4];
+    obj->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
+    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
+}
+
+class ShellWindowsScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
+        eng::Audio::Init(true);
+        PlayerData::ResetProcessState();
+        auto window = eng::Window::Open(
+            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
+        ASSERT_TRUE(window.has_value()) << window.error().message;
+        window_ = std::move(*window);
+        auto renderer = eng::CreateGlRenderer(*window_);
+        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
+        renderer_ = std::move(*renderer);
+    }
+    void TearDown() override { eng::PlayerPrefs::Close(); }
+
+    // A camera and a scene canvas with the sky below the windows, as the loading or main screen.
+    static void SkyScene() {
+        eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
+        cam->backgroundColor = Hex("#4A9BF0");
+        eng::Canvas* scene = eng::GameObject::Create("SceneCanvas")->AddComponent<eng::Canvas>();
+        auto* skyRt =
+            eng::GameObject::Create("sky", scene->GetTransform())->AddComponent<eng::RectTransform>();
+        skyRt->Stretch();
+        auto* sky = skyRt->GetGameObject()->AddComponent<eng::Image>();
+        sky->color = Hex("#7FD3FF");
+        sky->gradient = true;
+        sky->gradientBottom = Hex("#4A9BF0");
+    }
+
+    // Draws the frame and keeps it as <build>/artifacts/<name>.
+    std::optional<eng::CapturedImage> Shoot(const char* name) {
+        renderer_->RenderFrame();
+        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
+        EXPECT_TRUE(img.has_value()) << img.error().message;
+        if (!img) {
+            return std::nullopt;
+        }
+        std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
+        std::filesystem::create_directories(dir);
+        eng::Result<void> saved = eng::WritePng((dir / name).string(), img->width, img->height, img->rgba);
+        EXPECT_TRUE(saved.has_value()) << saved.error().message;
+        renderer_->Present();
+        return std::move(*img);
+    }
+
+    eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::Renderer> renderer_;
+};
+
+TEST_F(ShellWindowsScreenshot, AConfirmDialogWithAFloatingMessageAndItemGains) {
+    SkyScene();
+
+    UIManager* ui = UIManager::instance();
+    auto* dialog = ui->Show<ConfirmUI>(eUIType::ConfirmUI);
+    ASSERT_NE(dialog, nullptr);
+    app.StepSeconds(0.6f);  // "PopUpIn" has settled.
+    Shoot("confirm.png");
+    UIManager::ShowMessage("网络连接失败，请稍后再试");
+    EventCenter::GainItem.Invoke(3001, 2);
+    EventCenter::GainItem.Invoke(3004, 1);
+    EventCenter::GainItem.Invoke(3005, 3);
+    app.StepSeconds(0.35f);
+
+    std::optional<eng::CapturedImage> img = Shoot("confirm_message.png");
+    ASSERT_TRUE(img.has_value());
+
+    eng::GameObject* panel = dialog->GetTransform()->Find("panel")->GetGameObject();
+    Region p = RegionOf(panel);
+    EXPECT_GT(CountNear(*img, eng::Color::White(), 4, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 3) << "white panel";
+    EXPECT_GT(CountNear(*img, Hex("#5A3A1A"), 40, RegionOf(dialog->content->GetGameObject())), 300)
+        << "the dialog's text";
+    EXPECT_GT(CountNear(*img, Hex("#FFBB2B"), 40, RegionOf(dialog->continueBtn->GetGameObject())), 5000)
+        << "yellow confirm button";
+    EXPECT_GT(CountNear(*img, Hex("#5FC441"), 40, RegionOf(dialog->closeBtn->GetGameObject())), 5000)
+        << "green cancel button";
+
+    MessageUI* messages = ui->messageRoot->GetGameObject()->GetComponentInChildren<MessageUI>(true);
+    ASSERT_TRUE(messages->MsgGo->ActiveInHierarchy());
+    Region m = RegionOf(messages->MsgContent->GetGameObject());
+    EXPECT_GT(CountNear(*img, eng::Color::White(), 30, m), 300) << "the message's white text";
+}
+
+TEST_F(ShellWindowsScreenshot, TheRulesDialogAndTheCountdown) {
+    SkyScene();
+    UIManager* ui = UIManager::instance();
+    auto* tips = ui->Show<TipsUI>(eUIType::TipsUI);
+    ASSERT_NE(tips, nullptr);
+    tips->SetData(eTipsType::MiaoSha);
+    app.StepSeconds(0.6f);
+    std::optional<eng::CapturedImage> img = Shoot("tips.png");
+    ASSERT_TRUE(img.has_value());
+    Region page = RegionOf(tips->zhengdianmiaosha.Get());
+    EXPECT_GT(CountNear(*img, Hex("#5A3A1A"), 40, page), 1500) << "the rules text";
+
+    tips->Close();
+    app.StepSeconds(0.3f);
+    ASSERT_NE(ui->Show(eUIType::CountingDownUI), nullptr);
+    app.StepSeconds(0.35f);
+    img = Shoot("countdown.png");
+    ASSERT_TRUE(img.has_value());
+    EXPECT_GT(CountNear(*img, Hex("#FF8A1F"), 50, {200, 500, 550, 1000}), 2000) << "the orange 3";
+}
+
+}  // namespace
+}  // namespace game
