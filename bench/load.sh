@@ -65,10 +65,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" ||
     say "warning: $build is not a Release build; its figures are not worth quoting"
-cmake --build "$build" --target brightlake-server -j "$(nproc)" >/dev/null ||
+cmake --build "$build" --target brightlake-server -j 4 >/dev/null ||
     die "build failed: cmake --build $build --target brightlake-server"
 # The bare commit benchmark links the game library too; a tree mid-edit elsewhere need not stop us.
-if ! cmake --build "$build" --target server_bench -j "$(nproc)" >/dev/null 2>&1; then
+if ! cmake --build "$build" --target server_bench -j 4 >/dev/null 2>&1; then
     [ -x "$build/server_bench" ] || die "build failed: cmake --build $build --target server_bench"
     say "warning: server_bench did not rebuild; using the one already built"
 fi

@@ -83,7 +83,10 @@ std::optional<std::string> AddMoney(const Call& call, RouteContext& context, Pla
                 Refuse("no free wheel spin left until the next reset");
             }
             d.freeWheelTime -= 1;
-            int64_t seed = context.random.Range(1, 9);
+            if (!change.outside.wheelSeed) {
+                change.outside.wheelSeed = context.random.Range(1, 9);
+            }
+            int64_t seed = *change.outside.wheelSeed;
             change.state.wheelSeed = seed;
             amount = context.rules.day.wheelSectorFen.at(static_cast<size_t>(seed - 1));
             d.extra = nlohmann::json{{"wheelSeed", seed}}.dump();
@@ -165,11 +168,15 @@ std::optional<std::string> DoCertification(const Call& call, RouteContext& conte
     if (change.state.data.certificated) {
         return std::nullopt;
     }
-    eng::Result<bool> verified = context.identity.Verify(name, number);
-    if (!verified) {
-        throw std::runtime_error(fmt::format("identity service: {}", verified.error().message));
+    if (!change.outside.identityVerified) {
+        // Asked once per request: the service may charge per check, and the body may run again.
+        eng::Result<bool> verified = context.identity.Verify(name, number);
+        if (!verified) {
+            throw std::runtime_error(fmt::format("identity service: {}", verified.error().message));
+        }
+        change.outside.identityVerified = *verified;
     }
-    if (!*verified) {
+    if (!*change.outside.identityVerified) {
         return std::nullopt;  // The record with certificated false is the client's "failed".
     }
     eng::Result<IdentityClaim> claim = change.tx.ClaimIdentity(context.identityHasher.Hash(number));

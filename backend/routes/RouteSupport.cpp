@@ -60,6 +60,7 @@ std::string ChangePlayer(const Call& call, RouteContext& context, std::string_vi
     TxStamp stamp{nowMs, std::string(call.requestId)};
     std::string reply;
     std::vector<PendingPayout> payouts;
+    OutsideAnswers outside;
     eng::Result<bool> found =
         context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
             payouts.clear();  // The store may run this body twice: first read-only, then to write.
@@ -73,7 +74,7 @@ std::string ChangePlayer(const Call& call, RouteContext& context, std::string_vi
             }
             state->data.extra.clear();  // extra speaks of one reply only (the wheel's spin).
             ApplyTime(*state, context.rules, nowMs);
-            PlayerChange change{*state, tx, payouts};
+            PlayerChange change{*state, tx, payouts, outside};
             std::optional<std::string> answer = body(change);
             reply = answer ? std::move(*answer) : RecordReply(change);
             state->data.isNew = false;  // Only the reply that created the player says so.

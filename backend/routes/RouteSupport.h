@@ -20,10 +20,20 @@ struct PendingPayout {
     int64_t amountFen = 0;
 };
 
+// What a request got from outside its transaction: a paid service's answer, a draw. The store may
+// run a request's body twice (read-only first, then again to write), so a body asks through here:
+// the second run takes the first run's answer instead of asking (and paying) again, and decides
+// the same way.
+struct OutsideAnswers {
+    std::optional<bool> identityVerified;  // IdentityService::Verify of this request's name and number.
+    std::optional<int64_t> wheelSeed;      // The sector of this request's wheel spin, 1..8.
+};
+
 struct PlayerChange {
     PlayerState& state;
     PlayerTx& tx;
     std::vector<PendingPayout>& payouts;  // Paid once the transaction has committed.
+    OutsideAnswers& outside;              // Outlives every run of the body.
 };
 
 // Returns the reply text, or nullopt for the player's record after the change.

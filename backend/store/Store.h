@@ -104,7 +104,8 @@ public:
     // Store: the transaction holds a connection and the player's lock.
     // It may run twice: first on a read snapshot without the lock, where its first write stops it
     // (most requests never write and end there), then from its start under the lock. So before
-    // its first write it must do nothing outside the transaction that it could not do again.
+    // its first write it must do nothing outside the transaction that it could not do again: what
+    // it asks an outside service (which may charge per call) it keeps outside the body and reuses.
     // Writers may share one commit; each still sees the others' changes as if they ran in turn.
     using TxBody = std::function<eng::Result<void>(PlayerTx& tx)>;
 

@@ -53,6 +53,17 @@ bool SendAndroidMessage(const std::string& object, const std::string& method, co
     return taken;
 }
 
+namespace {
+std::function<void(const std::string&)>& LoginReceiver() {
+    static std::function<void(const std::string&)> receiver;
+    return receiver;
+}
+}  // namespace
+
+void DesktopAndroidHost::SetLoginReceiver(std::function<void(const std::string& code)> receiver) {
+    LoginReceiver() = std::move(receiver);
+}
+
 std::string DesktopAndroidHost::LoginCode() {
     return std::string(protocol::kDevLoginCodePrefix) +
            Utils::MD5Encrypt(std::string(kLoginCodeSalt) + eng::Device::Get().DeviceUniqueId());
@@ -63,7 +74,15 @@ void DesktopAndroidHost::Call(const std::string& method) {
         // WeChat answers after the login screen has returned to the frame loop, never inside the
         // call; a caller that sets its state after calling must still see the answer.
         eng::Tweens::DelayedCall(
-            0.0f, [code = LoginCode()] { LoadingUI::DoWeiXinLogin(code); }, true);
+            0.0f,
+            [code = LoginCode()] {
+                if (LoginReceiver()) {
+                    LoginReceiver()(code);
+                } else {
+                    LoadingUI::DoWeiXinLogin(code);
+                }
+            },
+            true);
     } else if (method == "LogAction") {
         eng::Log::Info("LogAction");
     } else if (method == "AddQQGroup") {

@@ -5,6 +5,7 @@
 // Game thread only: the real bridge delivers its messages on the main thread too.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,9 @@ public:
     void Call(const std::string& method) override;
     // The code weiLogin delivers on this device; the same on every run.
     static std::string LoginCode();
+    // Where weiLogin's answer goes: LoadingUI::DoWeiXinLogin, or, while set, `receiver` (tests of
+    // the stand-in itself, which run without a loading window). An empty function restores it.
+    static void SetLoginReceiver(std::function<void(const std::string& code)> receiver);
 };
 
 }  // namespace game

@@ -126,31 +126,35 @@ void HttpAdapter::Request(const std::string& url, Success success, Failed failed
     eng::HttpRequest request;
     request.method = "POST";
     request.url = url;
-    eng::HttpClient::Get().Send(std::move(request),
-                                [this, url, success, failed, retryTimes](const eng::HttpResponse& response) {
-                                    if (response.ok) {
-                                        eng::Log::Info("request success = " + MaskReply(response.body));
-                                        if (success) {
-                                            success(response.body);
-                                        }
-                                        return;
-                                    }
-                                    const std::string message = response.error;
-                                    if (retryTimes > 0) {
-                                        eng::Tweens::DelayedCall(
-                                            kRetryDelaySec,
-                                            [this, url, success, failed, retryTimes, message] {
-                                                eng::Log::Warning(message);
-                                                Request(url, success, failed, retryTimes - 1);
-                                            },
-                                            /*realTime=*/true);
-                                        return;
-                                    }
-                                    eng::Log::Warning(fmt::format("{} failed: {}", MaskUrl(url), message));
-                                    if (failed) {
-                                        failed(message);
-                                    }
-                                });
+    eng::HttpClient::Get().Send(
+        std::move(request), [this, url, success, failed, retryTimes](const eng::HttpResponse& r) {
+            OnResponse(url, success, failed, retryTimes, r.ok, r.ok ? r.body : r.error);
+        });
+}
+
+void HttpAdapter::OnResponse(const std::string& url, const Success& success, const Failed& failed,
+                             int retryTimes, bool ok, const std::string& bodyOrError) {
+    if (ok) {
+        eng::Log::Info("request success = " + MaskReply(bodyOrError));
+        if (success) {
+            success(bodyOrError);
+        }
+        return;
+    }
+    if (retryTimes > 0) {
+        // A fresh request for the same URL (not rebuilt), after 300 ms of real time, so a paused
+        // game (time scale 0) still retries.
+        auto retry = [this, url, success, failed, retryTimes, message = bodyOrError] {
+            eng::Log::Warning(message);
+            Request(url, success, failed, retryTimes - 1);
+        };
+        eng::Tweens::DelayedCall(kRetryDelaySec, retry, /*realTime=*/true);
+        return;
+    }
+    eng::Log::Warning(fmt::format("{} failed: {}", MaskUrl(url), bodyOrError));
+    if (failed) {
+        failed(bodyOrError);
+    }
 }
 
 void HttpAdapter::Send(RequestType type, std::string_view extra, Success success, Failed failed,

@@ -103,6 +103,8 @@ private:
     void Send(RequestType type, std::string_view extra, Success success, Failed failed, int retryTimes = 1);
     void SendLoginFamily(RequestType type, std::string_view extra, Success success, Failed failed,
                          int retryTimes);
+    void OnResponse(const std::string& url, const Success& success, const Failed& failed, int retryTimes,
+                    bool ok, const std::string& bodyOrError);
     void SendPendingStage();
     void OnRecordApplied();
 

@@ -60,6 +60,11 @@ bool UIRegistry::IsRegistered(eUIType type) {
     return Factories().contains(type);
 }
 
+UIRegistry::Factory UIRegistry::Find(eUIType type) {
+    auto it = Factories().find(type);
+    return it == Factories().end() ? Factory() : it->second;
+}
+
 std::unique_ptr<UIBase> UIRegistry::Create(eUIType type) {
     auto it = Factories().find(type);
     return it == Factories().end() ? nullptr : it->second();

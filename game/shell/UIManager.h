@@ -43,6 +43,7 @@ public:
     static void Unregister(eUIType type);
     static bool IsRegistered(eUIType type);
     static std::unique_ptr<UIBase> Create(eUIType type);  // Null when none is registered.
+    static Factory Find(eUIType type);                    // Empty when none is registered.
 };
 
 // Registers the shell's own windows (ConfirmUI, TipsUI, CountingDownUI) and components. Safe to call

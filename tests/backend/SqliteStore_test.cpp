@@ -1,11 +1,12 @@
-// Tests for SqliteStore: the shared store suite on a database file in a temporary directory,
-// plus what only SQLite has (WAL, the single connection of ":memory:").
+// Tests for SqliteStore: the shared store suite and the routes' outside calls on a database file in
+// a temporary directory, plus what only SQLite has (WAL, the single connection of ":memory:").
 #include "backend/store/SqliteStore.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "tests/backend/support/OutsideCalls.h"
 #include "tests/backend/support/StoreContract.h"
 #include "tests/backend/support/TempDir.h"
 
@@ -41,6 +42,10 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, StoreContract,
+                         ::testing::Values(StoreBackend{"Sqlite",
+                                                        [] { return std::make_unique<SqliteHarness>(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sqlite, OutsideCalls,
                          ::testing::Values(StoreBackend{"Sqlite",
                                                         [] { return std::make_unique<SqliteHarness>(); }}),
                          [](const auto& info) { return std::string(info.param.name); });

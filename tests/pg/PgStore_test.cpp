@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "tests/backend/support/OutsideCalls.h"
 #include "tests/backend/support/StoreContract.h"
 #include "tests/pg/support/PgCluster.h"
 
@@ -28,6 +29,10 @@ private:
 };
 
 INSTANTIATE_TEST_SUITE_P(Postgres, StoreContract,
+                         ::testing::Values(StoreBackend{"Postgres",
+                                                        [] { return std::make_unique<PgHarness>(); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Postgres, OutsideCalls,
                          ::testing::Values(StoreBackend{"Postgres",
                                                         [] { return std::make_unique<PgHarness>(); }}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -43,6 +43,8 @@ protected:
         std::filesystem::remove_all(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
         NotBuiltYet::SetObserver([this](const std::string& call) { calls_.push_back(call); });
+        DesktopAndroidHost::SetLoginReceiver(
+            [this](const std::string& code) { calls_.push_back("LoadingUI::DoWeiXinLogin(" + code + ")"); });
         // The floating message is built now; its text is recorded where its seam call used to be.
         shown_ = EventCenter::ShowMessage.Subscribe(
             [this](const std::string& text) { calls_.push_back("UIManager::ShowMessage(" + text + ")"); });
@@ -50,6 +52,7 @@ protected:
     }
     void TearDown() override {
         StopRun();
+        DesktopAndroidHost::SetLoginReceiver({});
         NotBuiltYet::SetObserver({});
         eng::Settings::Reset();
         std::filesystem::remove_all(dataDir_);

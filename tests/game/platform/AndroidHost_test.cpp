@@ -38,7 +38,13 @@ private:
 
 class DesktopHostTest : public PlatformTest {
 protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        DesktopAndroidHost::SetLoginReceiver(
+            [this](const std::string& code) { calls_.push_back("LoadingUI::DoWeiXinLogin(" + code + ")"); });
+    }
     void TearDown() override {
+        DesktopAndroidHost::SetLoginReceiver({});
         eng::Device::Set(nullptr);
         PlatformTest::TearDown();
     }

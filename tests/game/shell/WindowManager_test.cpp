@@ -2,6 +2,7 @@
 // sounds, the close-wait on "Finished", the confirm dialog's immediate destroy, pop-up callbacks,
 // the forced update window, the message channels and item gains, the data assets' fallbacks and
 // the countdown. A headless world with the shipped templates and a silent sound backend.
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,14 +73,23 @@ protected:
         Fake(eUIType::SingInUI, kPopTemplate);
         Fake(eUIType::MainUI, kPlainTemplate);
         Fake(eUIType::UpdateAPKUI, kPlainTemplate);
+        // Stand-ins for windows other areas build: theirs come back after the test.
+        for (eUIType t : kFaked) {
+            saved_.push_back(UIRegistry::Find(t));
+        }
         UIRegistry::Register<TestPop>(eUIType::SingInUI);
         UIRegistry::Register<TestMenu>(eUIType::MainUI);
         UIRegistry::Register<TestUpdate>(eUIType::UpdateAPKUI);
         ui_ = UIManager::instance();
     }
     void TearDown() override {
-        for (eUIType t : {eUIType::SingInUI, eUIType::MainUI, eUIType::UpdateAPKUI}) {
-            UIRegistry::Unregister(t);
+        for (size_t i = 0; i < kFaked.size(); ++i) {
+            const eUIType t = kFaked[i];
+            if (saved_[i]) {
+                UIRegistry::RegisterFactory(t, saved_[i]);
+            } else {
+                UIRegistry::Unregister(t);
+            }
             const std::string path = "ui/" + std::string(ToString(t));
             eng::Resources::UnregisterText(path);
             eng::UnloadTemplate(path);
@@ -112,6 +122,9 @@ protected:
         return ui_->messageRoot->GetGameObject()->GetComponentInChildren<MessageUI>(true);
     }
 
+    static constexpr std::array<eUIType, 3> kFaked = {eUIType::SingInUI, eUIType::MainUI,
+                                                      eUIType::UpdateAPKUI};
+    std::vector<UIRegistry::Factory> saved_;
     eng::Headless app_;
     UIManager* ui_ = nullptr;
     std::vector<std::string> seams_;
