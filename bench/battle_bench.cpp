@@ -10,7 +10,6 @@
 // 4 frames, kind after kind, so toys fly into the slots and ten groups merge in every iteration.
 // Target: BM_StepFrameWithPhysics/150 within 1.3 x BM_PhysicsOnly/150.
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,9 +48,12 @@ namespace {
 
 using namespace game;
 
-constexpr int kFrames = 120;     // Two seconds of play per iteration.
-constexpr int kPickEvery = 4;    // Frames between picks: 30 picks, ten merges.
+constexpr int kFrames = 120;   // Two seconds of play per iteration.
+constexpr int kPickEvery = 4;  // Frames between picks: 30 picks, ten merges.
 constexpr int kSettleFrames = 360;
+// Fixed: the restore (excluded from the timing) costs far more than the timed frames, and
+// Google Benchmark would otherwise run thousands of them for the fast StepFrame case.
+constexpr int kIterations = 20;
 
 class QuietSdk final : public SDKCoreBase {
 public:
@@ -84,12 +86,14 @@ public:
         RegisterBattleComponents();
         // Stage 1 dealt from every toy group: N / 3 kinds, sized to fit the table, time to spare.
         std::string text = eng::Resources::LoadText("Configs/base").value();
-        const std::regex row1("\n1&[^\n]*\n");
-        text = std::regex_replace(
-            text, row1,
-            fmt::format("\n1&0&0&1&{}&0|1&1|2|3|4|5|6|7|8|9|99&999&100&3001|3002|3003|3004|3005&3|1|2|1|1&2&85\n",
-                        toys / 3),
-            std::regex_constants::format_first_only);
+        const size_t section = text.find("\nstage");
+        const size_t row = text.find("\n1&", section);
+        const size_t end = text.find('\n', row + 1);
+        text.replace(
+            row, end - row,
+            fmt::format(
+                "\n1&0&0&1&{}&0|1&1|2|3|4|5|6|7|8|9|99&999&100&3001|3002|3003|3004|3005&3|1|2|1|1&2&85",
+                toys / 3));
         eng::Resources::RegisterText("Configs/base", text);
         Configs::Update();
         PlayerData::ResetProcessState();
@@ -143,7 +147,8 @@ public:
             g->SetName(s.name);
             g->GetTransform()->SetPosition(s.position);
             g->GetTransform()->SetRotation(s.rotation);
-            for (int i = 0; i < g->GetTransform()->ChildCount() && i < static_cast<int>(s.childScales.size()); ++i) {
+            for (int i = 0; i < g->GetTransform()->ChildCount() && i < static_cast<int>(s.childScales.size());
+                 ++i) {
                 g->GetTransform()->GetChild(i)->SetLocalScale(s.childScales[static_cast<size_t>(i)]);
             }
             auto* body = g->GetComponent<eng::Rigidbody>();
@@ -157,6 +162,8 @@ public:
             toys.emplace_back(g);
         }
         b.allObjs = std::move(toys);
+        b.ledger = {};
+        b.ledger.spawned = static_cast<int>(saved.size());
         b.restoreObjs.clear();
         b.composeIDs.clear();
         b.composeIngIDs.clear();
@@ -195,8 +202,13 @@ public:
     int next = 0;
 };
 
-Level& TheLevel(int toys) {
+std::unique_ptr<Level>& LevelSlot() {
     static std::unique_ptr<Level> level;
+    return level;
+}
+
+Level& TheLevel(int toys) {
+    std::unique_ptr<Level>& level = LevelSlot();
     static int made = 0;
     if (!level || made != toys) {
         level.reset();
@@ -220,6 +232,14 @@ void BM_StepFrame(benchmark::State& state) {
             eng::Tweens::Tick();
         }
         merges = level.Battle().ledger.merged / 3;
+        if (!GlobalData::InBattle) {
+            const BattleBase& b = level.Battle();
+            state.SkipWithError(fmt::format("the script ended the level: time {} pile {} slots {} merges {}",
+                                            b.time, b.allObjs ? b.allObjs->size() : 0, b.restoreObjs.size(),
+                                            merges)
+                                    .c_str());
+            break;
+        }
     }
     state.counters["frames"] = kFrames;
     state.counters["merges"] = merges;
@@ -261,11 +281,20 @@ void BM_PhysicsOnly(benchmark::State& state) {
 }  // namespace
 
 // Grouped by size, so each level is dealt and settled once.
-BENCHMARK(BM_PhysicsOnly)->Arg(60)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepFrame)->Arg(60)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepFrameWithPhysics)->Arg(60)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PhysicsOnly)->Arg(150)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepFrame)->Arg(150)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StepFrameWithPhysics)->Arg(150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsOnly)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_StepFrame)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_StepFrameWithPhysics)->Arg(60)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_PhysicsOnly)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_StepFrame)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_StepFrameWithPhysics)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    LevelSlot().reset();  // Before the engine's own statics go.
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,12 +1,78 @@
 // RouteSupport: the transaction frame of a player request, and paying after commit.
 #include "backend/routes/RouteSupport.h"
 
+#include <array>
+#include <functional>
+#include <mutex>
+#include <unordered_map>
+
 #include <fmt/format.h>
 
 #include "backend/ServerLog.h"
+#include "backend/rules/RecordJson.h"
 
 namespace srv::detail {
 namespace {
+
+// The states read from recently seen record texts, by player id. Reading a record (a JSON parse)
+// was a fifth of a login's time, and most requests find the text that the last one read. An entry
+// serves only a transaction that has just read that very text, so it is never stale, whatever
+// another process or request wrote meanwhile; the store stays the only truth.
+class ParsedRecords {
+public:
+    std::optional<PlayerState> Find(std::string_view id, std::string_view text) {
+        Shard& shard = ShardOf(id);
+        std::lock_guard lock(shard.mutex);
+        auto found = shard.entries.find(std::string(id));
+        if (found == shard.entries.end() || found->second.text != text) {
+            return std::nullopt;
+        }
+        return found->second.state;
+    }
+
+    void Keep(std::string_view id, std::string_view text, const PlayerState& state) {
+        Shard& shard = ShardOf(id);
+        std::lock_guard lock(shard.mutex);
+        if (shard.entries.size() >= kPerShard && !shard.entries.contains(std::string(id))) {
+            shard.entries.erase(shard.entries.begin());  // Any one: a miss costs one parse.
+        }
+        shard.entries.insert_or_assign(std::string(id), Entry{std::string(text), state});
+    }
+
+private:
+    static constexpr size_t kShards = 16;     // Few enough workers meet on one lock.
+    static constexpr size_t kPerShard = 256;  // 4096 players: a few megabytes.
+    struct Entry {
+        std::string text;
+        PlayerState state;
+    };
+    struct Shard {
+        std::mutex mutex;
+        std::unordered_map<std::string, Entry> entries;
+    };
+    Shard& ShardOf(std::string_view id) { return shards_[std::hash<std::string_view>{}(id) % kShards]; }
+
+    std::array<Shard, kShards> shards_;
+};
+
+ParsedRecords& TheParsedRecords() {
+    static ParsedRecords* records = new ParsedRecords();  // Never destroyed: workers may outlive main.
+    return *records;
+}
+
+// The state of the record text the transaction read. fromText as ParsePlayerState's.
+eng::Result<PlayerState> ReadState(std::string_view playerId, const std::string& text, const Rules& rules,
+                                   int64_t nowMs, bool& fromText) {
+    if (std::optional<PlayerState> known = TheParsedRecords().Find(playerId, text)) {
+        fromText = true;
+        return std::move(*known);
+    }
+    eng::Result<PlayerState> state = ParsePlayerState(text, rules, nowMs, &fromText);
+    if (state && fromText) {
+        TheParsedRecords().Keep(playerId, text, *state);
+    }
+    return state;
+}
 
 constexpr std::string_view kAccounts[] = {"redPacketMoney", "starMoney", "tixianTotal"};
 
@@ -51,7 +117,7 @@ std::string RecordReply(PlayerChange& change) {
     d.tixianTotal = FenToYuan(Take(change.tx.Balance(kAccounts[2])));
     protocol::RedPacketServerData reply = d;
     reply._id = change.tx.Player().id;
-    return protocol::ToJson(reply);
+    return RecordJson(reply);
 }
 
 std::string ChangePlayer(const Call& call, RouteContext& context, std::string_view playerId,
@@ -68,17 +134,23 @@ std::string ChangePlayer(const Call& call, RouteContext& context, std::string_vi
                 throw Refusal(CloudErrorCode::UnknownPlayer,
                               fmt::format("no {} player has this id", *release ? "release" : "test"));
             }
-            eng::Result<PlayerState> state = ParsePlayerState(tx.Player().recordJson, context.rules, nowMs);
-            if (!state) {
-                return state.error();
+            bool fromText = false;
+            eng::Result<PlayerState> read =
+                ReadState(playerId, tx.Player().recordJson, context.rules, nowMs, fromText);
+            if (!read) {
+                return read.error();
             }
-            state->data.extra.clear();  // extra speaks of one reply only (the wheel's spin).
-            ApplyTime(*state, context.rules, nowMs);
-            PlayerChange change{*state, tx, payouts, outside};
+            PlayerState state = *read;
+            state.data.extra.clear();  // extra speaks of one reply only (the wheel's spin).
+            ApplyTime(state, context.rules, nowMs);
+            PlayerChange change{state, tx, payouts, outside};
             std::optional<std::string> answer = body(change);
             reply = answer ? std::move(*answer) : RecordReply(change);
-            state->data.isNew = false;  // Only the reply that created the player says so.
-            return tx.SaveRecord(SerializePlayerState(*state));
+            state.data.isNew = false;  // Only the reply that created the player says so.
+            if (fromText && SameState(state, *read)) {
+                return {};  // Most logins change nothing: no write, no commit to wait for.
+            }
+            return tx.SaveRecord(SerializePlayerState(state));
         });
     if (!found) {
         throw std::runtime_error(found.error().message);

@@ -2,11 +2,14 @@
 #include "backend/rules/PlayerState.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "backend/rules/Calendar.h"
+#include "backend/rules/RecordJson.h"
 
 namespace srv {
 namespace {
@@ -53,7 +56,11 @@ PlayerState NewPlayerState(const Rules& rules, int64_t nowMs) {
     return state;
 }
 
-eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& rules, int64_t nowMs) {
+eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& rules, int64_t nowMs,
+                                          bool* fromText) {
+    if (fromText != nullptr) {
+        *fromText = false;
+    }
     json stored = json::parse(text, nullptr, false);
     if (!stored.is_object()) {
         return eng::Fail("player record: not a JSON object");
@@ -88,6 +95,9 @@ eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& ru
     } catch (const std::exception& e) {
         return eng::Fail(fmt::format("player record: server part: {}", e.what()));
     }
+    if (fromText != nullptr) {
+        *fromText = true;
+    }
     return state;
 }
 
@@ -96,21 +106,72 @@ std::string SerializePlayerState(const PlayerState& state) {
     for (const auto& [from, count] : state.grantsToday) {
         grants[std::to_string(from)] = count;
     }
+    json server = {{"lastDay", state.lastDay},
+                   {"lastSignDay", state.lastSignDay},
+                   {"wheelResets", state.wheelResets},
+                   {"wheelSeed", state.wheelSeed},
+                   {"endlessToday", state.endlessToday},
+                   {"grantsToday", grants},
+                   {"flashRegistered", state.flashRegistered},
+                   {"name", state.name},
+                   {"rankPeriod", state.rankPeriod},
+                   {"trophies", state.trophies}};
     protocol::RedPacketServerData data = state.data;
     data._id.clear();  // The id lives in its column; one copy of a credential is enough.
-    json stored = {{"data", json(data)},
-                   {"server",
-                    {{"lastDay", state.lastDay},
-                     {"lastSignDay", state.lastSignDay},
-                     {"wheelResets", state.wheelResets},
-                     {"wheelSeed", state.wheelSeed},
-                     {"endlessToday", state.endlessToday},
-                     {"grantsToday", grants},
-                     {"flashRegistered", state.flashRegistered},
-                     {"name", state.name},
-                     {"rankPeriod", state.rankPeriod},
-                     {"trophies", state.trophies}}}};
-    return stored.dump();
+    std::string stored;
+    stored.reserve(2048);
+    stored += R"({"data":)";
+    AppendRecordJson(stored, data);
+    stored += R"(,"server":)";
+    stored += server.dump();
+    stored += '}';
+    return stored;
+}
+
+namespace {
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsMap : std::false_type {};
+template <typename K, typename V, typename C, typename A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type {};
+
+// Walks the record's own list of members, so a member added to the record is compared too.
+template <typename T>
+bool Same(const T& a, const T& b) {
+    if constexpr (protocol::detail::Record<const T>) {
+        std::vector<const void*> theirs;
+        protocol::VisitFields(b, [&](const char*, const auto& member) { theirs.push_back(&member); });
+        size_t next = 0;
+        bool same = true;
+        protocol::VisitFields(a, [&](const char*, const auto& member) {
+            using Member = std::remove_cvref_t<decltype(member)>;
+            same = same && Same(member, *static_cast<const Member*>(theirs[next]));
+            ++next;
+        });
+        return same;
+    } else if constexpr (IsOptional<T>::value) {
+        return a.has_value() == b.has_value() && (!a.has_value() || Same(*a, *b));
+    } else if constexpr (IsMap<T>::value) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                   return x.first == y.first && Same(x.second, y.second);
+               });
+    } else {
+        return a == b;
+    }
+}
+
+}  // namespace
+
+bool SameState(const PlayerState& a, const PlayerState& b) {
+    return a.lastDay == b.lastDay && a.lastSignDay == b.lastSignDay && a.wheelResets == b.wheelResets &&
+           a.wheelSeed == b.wheelSeed && a.endlessToday == b.endlessToday && a.grantsToday == b.grantsToday &&
+           a.flashRegistered == b.flashRegistered && a.name == b.name && a.rankPeriod == b.rankPeriod &&
+           a.trophies == b.trophies && Same(a.data, b.data);
 }
 
 void ApplyTime(PlayerState& state, const Rules& rules, int64_t nowMs) {

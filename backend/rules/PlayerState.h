@@ -18,6 +18,7 @@
 
 namespace srv {
 
+// A member added here goes into ParsePlayerState, SerializePlayerState and SameState.
 struct PlayerState {
     protocol::RedPacketServerData data;
     int64_t lastDay = -1;                    // Day number (UTC+8) of the last request.
@@ -35,9 +36,14 @@ struct PlayerState {
 // A new player's state at nowMs: ladder at its first step, star box from today.
 PlayerState NewPlayerState(const Rules& rules, int64_t nowMs);
 // The stored text: {"data": <record>, "server": {...}}. "{}" reads as a new player at nowMs.
+// fromText, when given, says whether the state came from the text alone (not from the rules and
+// the clock), so that the same text always reads the same.
 [[nodiscard]] eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& rules,
-                                                        int64_t nowMs);
+                                                        int64_t nowMs, bool* fromText = nullptr);
 std::string SerializePlayerState(const PlayerState& state);
+// True when both hold the same values, member by member: a request that leaves its player's state
+// the same has nothing to write.
+bool SameState(const PlayerState& a, const PlayerState& b);
 
 // What every request does first: the day change at 00:00 UTC+8 (firstLoginToday, today's counts,
 // the sign-in run broken by a missed day), the wheel's free spins at each reset hour, the star box,

@@ -86,7 +86,7 @@ private:
         bool hasChanged = true;
         bool hasChildren = false;  // Mirrors !children_.empty(); every edit of children_ refreshes it.
     };
-    static constexpr std::size_t kSlabBytes = 1024 * 1024;
+    static constexpr std::size_t kSlabBytes = 64 * 1024;
     struct SlabLayout {
         std::size_t stride;   // Bytes per transform.
         std::size_t hotBase;  // Offset of the hot array in the slab.

@@ -49,8 +49,12 @@ constexpr int kTemplatesPerFrame = 20;
 constexpr double kMinDealSec = 1.1;
 constexpr int kLevelsTaskCondition = 2;  // Task kind "levels started".
 
-float Clamp01(float f) { return f < 0 ? 0 : (f > 1 ? 1 : f); }
-Vec3 Lerp(Vec3 a, Vec3 b, float f) { return a + (b - a) * Clamp01(f); }
+float Clamp01(float f) {
+    return f < 0 ? 0 : (f > 1 ? 1 : f);
+}
+Vec3 Lerp(Vec3 a, Vec3 b, float f) {
+    return a + (b - a) * Clamp01(f);
+}
 Quat NLerp(Quat a, Quat b, float f) {
     f = Clamp01(f);
     // Take the short way: q and -q are the same rotation.
@@ -100,7 +104,9 @@ void DestroyToy(GameObject* toy) {
 
 // The settlement and unlock windows belong to other screens; a window that is not built yet
 // shows nothing, so the level still moves on.
-void ShowWindow(eUIType type) { UIManager::instance()->Show(type); }
+void ShowWindow(eUIType type) {
+    UIManager::instance()->Show(type);
+}
 
 }  // namespace
 
@@ -129,23 +135,32 @@ BattleBase::BattleBase(int stage) {
 
 BattleBase::~BattleBase() = default;
 
-void BattleBase::SetMaxComposeCount(int value) { _maxComposeCount = std::max(_maxComposeCount, value); }
+void BattleBase::SetMaxComposeCount(int value) {
+    _maxComposeCount = std::max(_maxComposeCount, value);
+}
 
-int BattleBase::Gold() const { return static_cast<int>(std::lround(gold + static_cast<float>(extrGold))); }
+int BattleBase::Gold() const {
+    return static_cast<int>(std::lround(gold + static_cast<float>(extrGold)));
+}
 
-bool BattleBase::playing() const { return time > 0 && allObjs && !allObjs->empty(); }
+bool BattleBase::playing() const {
+    return time > 0 && allObjs && !allObjs->empty();
+}
 
 float BattleBase::Progress() const {
     return birthObjNums > 0 ? static_cast<float>(composeCount()) / static_cast<float>(birthObjNums) : 0;
 }
 
-int BattleBase::StarNum() const { return maxComposeCount() + extrComposeCount + 20; }
+int BattleBase::StarNum() const {
+    return maxComposeCount() + extrComposeCount + 20;
+}
 
 bool BattleBase::Win() const {
     if (!allObjs) {
         return false;
     }
-    return std::none_of(allObjs->begin(), allObjs->end(), [](const ToyRef& r) { return static_cast<bool>(r); });
+    return std::none_of(allObjs->begin(), allObjs->end(),
+                        [](const ToyRef& r) { return static_cast<bool>(r); });
 }
 
 // ---- small helpers ------------------------------------------------------------------------------
@@ -312,7 +327,9 @@ bool BattleBase::StepSlots(float dt) {
 
 // ---- the end of the level ---------------------------------------------------------------------
 
-void BattleBase::Result(bool win) { Run(_Result(win)); }
+void BattleBase::Result(bool win) {
+    Run(_Result(win));
+}
 
 eng::Routine BattleBase::_Result(bool win) {
     const std::shared_ptr<BattleBase> self = shared_from_this();  // Outlives a cleared screen.
@@ -343,9 +360,9 @@ eng::Routine BattleBase::_Result(bool win) {
         const auto before = stages.find(r - 1);
         if (now != stages.end()) {
             for (int g : now->second.toyGroup) {
-                const bool old = before != stages.end() && std::find(before->second.toyGroup.begin(),
-                                                                     before->second.toyGroup.end(),
-                                                                     g) != before->second.toyGroup.end();
+                const bool old = before != stages.end() &&
+                                 std::find(before->second.toyGroup.begin(), before->second.toyGroup.end(),
+                                           g) != before->second.toyGroup.end();
                 if (!old && std::find(newGroups.begin(), newGroups.end(), g) == newGroups.end()) {
                     newGroups.push_back(g);
                 }
@@ -582,7 +599,8 @@ eng::Routine BattleBase::CreateObjs() {
     birthroot = GameObject::Create("birthroot");
     int loaded = 0;
     for (const auto& [id, row] : Configs::toies()) {
-        if (std::find(stageCfg.toyGroup.begin(), stageCfg.toyGroup.end(), row.group) == stageCfg.toyGroup.end()) {
+        if (std::find(stageCfg.toyGroup.begin(), stageCfg.toyGroup.end(), row.group) ==
+            stageCfg.toyGroup.end()) {
             continue;
         }
         auto tmpl = eng::LoadTemplate("items/" + std::to_string(id));
@@ -605,7 +623,8 @@ eng::Routine BattleBase::CreateObjs() {
     for (auto& t : birthObjs) {
         keyed.emplace_back(eng::Random::Value(), std::move(t));
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     birthObjs.clear();
     for (auto& [key, t] : keyed) {
         birthObjs.push_back(std::move(t));
@@ -634,7 +653,8 @@ void BattleBase::StartOfPlay(std::vector<ToyRef> toys) {
     GlobalData::InBattle = true;
     GlobalData::isPaused = false;
     WatchSettleVideo = false;
-    const std::string task = fmt::format("{}_{}", PlayerData::KeyName(ePlayerKey::taskId), kLevelsTaskCondition);
+    const std::string task =
+        fmt::format("{}_{}", PlayerData::KeyName(ePlayerKey::taskId), kLevelsTaskCondition);
     PlayerData::SetInt(task, PlayerData::GetInt(task) + 1);
     if (PlayerData::Stage() < 3) {
         MiracleSkill();
@@ -647,7 +667,8 @@ void BattleBase::NeedOneSpecialToy(std::vector<std::shared_ptr<const eng::Templa
         if (const auto it = Configs::endless().find(1); it != Configs::endless().end()) {
             n = it->second.specialToy;
         }
-    } else if (const auto it = Configs::stage().find(PlayerData::GetRealStage()); it != Configs::stage().end()) {
+    } else if (const auto it = Configs::stage().find(PlayerData::GetRealStage());
+               it != Configs::stage().end()) {
         const auto& range = it->second.especialNumber;
         if (range.size() >= 2) {
             n = eng::Random::Range(range[0], range[1]);
@@ -721,7 +742,8 @@ GameObject* BattleBase::GetBirthObj(std::vector<std::shared_ptr<const eng::Templ
         }
     }
     obj->SetName(tmpl->Name());
-    Vec3 dir{eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f)};
+    Vec3 dir{eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f),
+             eng::Random::Range(-1.0f, 1.0f)};
     dir = dir.SqrLength() < 1e-6f ? Vec3::Up() : dir.Normalized();
     const Vec3 birth = birthObj ? birthObj->GetTransform()->Position() : Vec3{};
     obj->GetTransform()->SetPosition(birth + dir * 1.5f);
@@ -949,7 +971,8 @@ int BattleBase::GetFirstIndex(bool head) {
         const int i = head ? k : n - 1 - k;
         GameObject* g = restoreObjs[static_cast<size_t>(i)].Get();
         if (g == nullptr) {
-            ENG_LOG_WARN("game", "GetFirstIndex: slot {} holds a destroyed toy; dropping destroyed entries", i);
+            ENG_LOG_WARN("game", "GetFirstIndex: slot {} holds a destroyed toy; dropping destroyed entries",
+                         i);
             std::erase_if(restoreObjs, [](const ToyRef& r) { return !r; });
             if (allObjs) {
                 std::erase_if(*allObjs, [](const ToyRef& r) { return !r; });
@@ -992,7 +1015,8 @@ void BattleBase::CreateComposeMoveObj(Vec3 screenPos, bool bomb) {
     std::weak_ptr<BattleBase> weak = weak_from_this();
     for (int i = 0; i < n; ++i) {
         BattleHelper::EffectCreate("gold", {screenPos.x, screenPos.y}, BattleHelper::goldPos,
-                                   bomb ? Vec3{} : Vec3{0, -1, 0}, 1, 0.1f * static_cast<float>(i), [weak, worth] {
+                                   bomb ? Vec3{} : Vec3{0, -1, 0}, 1, 0.1f * static_cast<float>(i),
+                                   [weak, worth] {
                                        AudioManager::PlaySound(AudioNames::gold);
                                        if (auto battle = weak.lock()) {
                                            battle->gold += worth;
@@ -1010,7 +1034,8 @@ void BattleBase::UpdateComboTime() {
         const auto it = combo.find(std::min(comboCount, 100));
         const int interval = it != combo.end() ? it->second.interval : 0;
         // A row without a duration would divide by zero: such a bar simply runs out at once.
-        comboProgress = interval > 0 ? comboProgress - eng::Time::DeltaTime() / static_cast<float>(interval) : 0;
+        comboProgress =
+            interval > 0 ? comboProgress - eng::Time::DeltaTime() / static_cast<float>(interval) : 0;
     } else if (comboProgress <= 0 && comboCount > 0) {
         ComboClear();
     }
@@ -1088,8 +1113,8 @@ void BattleBase::ObjTailgate(const std::set<std::string>& names, GameObject* roo
     }
 }
 
-eng::Routine BattleBase::_ObjTailgate(ToyRef root, ToyRef obj, ToyRef tail, float tailsize, float delay, float time,
-                                      float lerpscale) {
+eng::Routine BattleBase::_ObjTailgate(ToyRef root, ToyRef obj, ToyRef tail, float tailsize, float delay,
+                                      float time, float lerpscale) {
     const std::shared_ptr<BattleBase> self = shared_from_this();
     if (GameObject* toy = obj.Get()) {
         BattleHelper::ChangeLayer(toy, Layers::DeleteObj());

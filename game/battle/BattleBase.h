@@ -62,7 +62,7 @@ public:
     eng::Vec3 restoreOffPos;
     bool haveBirthNeed = false;
     int reStartGameCount = 0;
-    std::vector<ToyRef> restoreObjs;          // Slot order: index = slot number.
+    std::vector<ToyRef> restoreObjs;             // Slot order: index = slot number.
     std::optional<std::vector<ToyRef>> allObjs;  // Absent until the pile is built.
     std::set<std::string> composeIDs;
     ToyRef birthObj;

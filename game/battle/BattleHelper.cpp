@@ -33,8 +33,8 @@ namespace {
 constexpr float kMaxFlightSec = 3;
 constexpr float kArriveDistance = 50;  // Canvas units.
 
-eng::Routine PinnedEffect(std::string name, eng::ObjRef<GameObject> effect, eng::ObjRef<GameObject> pos, Vec3 offset,
-                          float time) {
+eng::Routine PinnedEffect(std::string name, eng::ObjRef<GameObject> effect, eng::ObjRef<GameObject> pos,
+                          Vec3 offset, float time) {
     while (time > 0) {
         time -= eng::Time::DeltaTime();
         GameObject* fx = effect.Get();
@@ -51,7 +51,9 @@ eng::Routine PinnedEffect(std::string name, eng::ObjRef<GameObject> effect, eng:
 
 // The screen effect's position is its anchored position under skillRoot, which fills the canvas
 // from its bottom-left corner, so anchored positions are canvas positions.
-Vec3 Where(const eng::RectTransform* rt) { return {rt->anchoredPosition.x, rt->anchoredPosition.y, 0}; }
+Vec3 Where(const eng::RectTransform* rt) {
+    return {rt->anchoredPosition.x, rt->anchoredPosition.y, 0};
+}
 
 eng::Routine FlyingEffect(std::string name, eng::Vec2 src, Vec3 dst, Vec3 dir, float time, float delay,
                           std::function<void()> complete) {
@@ -105,7 +107,8 @@ eng::Routine FlyingEffect(std::string name, eng::Vec2 src, Vec3 dst, Vec3 dir, f
             }
             const float deg = 2300 * dt * k;
             const float rad = deg * 3.14159265f / 180;
-            dir = {dir.x * std::cos(rad) - dir.y * std::sin(rad), dir.x * std::sin(rad) + dir.y * std::cos(rad), 0};
+            dir = {dir.x * std::cos(rad) - dir.y * std::sin(rad),
+                   dir.x * std::sin(rad) + dir.y * std::cos(rad), 0};
             if (d < kArriveDistance) {
                 break;
             }
@@ -193,7 +196,8 @@ void BattleHelper::ReturnEffect(const std::string& name, GameObject* obj) {
     }
 }
 
-GameObject* BattleHelper::EffectCreate(const std::string& name, eng::ObjRef<GameObject> pos, Vec3 offset, float time) {
+GameObject* BattleHelper::EffectCreate(const std::string& name, eng::ObjRef<GameObject> pos, Vec3 offset,
+                                       float time) {
     BattleUI* ui = battleUI.Get();
     if (ui == nullptr) {
         return nullptr;
@@ -211,8 +215,8 @@ GameObject* BattleHelper::EffectCreate(const std::string& name, eng::ObjRef<Game
     return fx;
 }
 
-void BattleHelper::EffectCreate(const std::string& name, eng::Vec2 srcScreenPos, Vec3 dstpos, Vec3 dir, float time,
-                                float delay, std::function<void()> completeAction) {
+void BattleHelper::EffectCreate(const std::string& name, eng::Vec2 srcScreenPos, Vec3 dstpos, Vec3 dir,
+                                float time, float delay, std::function<void()> completeAction) {
     BattleUI* ui = battleUI.Get();
     if (ui == nullptr || !ui->IsActiveAndEnabled()) {
         // Nobody to fly it: the reward still arrives.
@@ -229,11 +233,12 @@ void BattleHelper::ReportBattleEnd(bool restart) {
     if (!battle || PlayerData::IsEndless()) {
         return;
     }
-    SDKManager::instance().Report(EventName::level_complete,
-                                  ReportParams{{"level_id", PlayerData::Stage()},
-                                               {"time_used", static_cast<int>(std::lround(battle->oneBattleTime))},
-                                               {"result", battle->Win() ? 1 : 0},
-                                               {"restart", restart ? 1 : 0}});
+    SDKManager::instance().Report(
+        EventName::level_complete,
+        ReportParams{{"level_id", PlayerData::Stage()},
+                     {"time_used", static_cast<int>(std::lround(battle->oneBattleTime))},
+                     {"result", battle->Win() ? 1 : 0},
+                     {"restart", restart ? 1 : 0}});
 }
 
 void BattleHelper::Restart() {

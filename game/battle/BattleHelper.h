@@ -26,8 +26,8 @@ public:
     // Finished effect objects by effect name, ready for reuse (inactive, no parent).
     static std::map<std::string, std::vector<eng::ObjRef<eng::GameObject>>>& pools();
 
-    static void Init(BattleUI* ui, eng::Vec3 starpos, eng::Vec3 timepos, eng::Vec3 goldpos, eng::Vec3 combopos,
-                     eng::Vec3 redPacketPos);
+    static void Init(BattleUI* ui, eng::Vec3 starpos, eng::Vec3 timepos, eng::Vec3 goldpos,
+                     eng::Vec3 combopos, eng::Vec3 redPacketPos);
 
     // A scene effect that follows `pos` + offset for `time` seconds, then goes back to the pool.
     // Null when there is no battle screen or no such template. Valid for this call.

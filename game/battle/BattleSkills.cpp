@@ -19,7 +19,9 @@ bool BattleBase::UseItemIsMax(int index) const {
     return UseItemCount[static_cast<size_t>(index)] >= UseItemMax[static_cast<size_t>(index)];
 }
 
-void BattleBase::UseItem(int index) { NotBuiltYet::Call("BattleBase::UseItem", std::to_string(index)); }
+void BattleBase::UseItem(int index) {
+    NotBuiltYet::Call("BattleBase::UseItem", std::to_string(index));
+}
 
 bool BattleBase::UseSkill(const std::string& name, eng::Vec3 screenPos) {
     int id = 0;
@@ -31,24 +33,26 @@ bool BattleBase::UseSkill(const std::string& name, eng::Vec3 screenPos) {
     if (it == Configs::toies().end()) {
         return false;
     }
-    return UseSkill(id, it->second.effect, it->second.number, it->second.parameter, {screenPos.x, screenPos.y},
-                    false);
+    return UseSkill(id, it->second.effect, it->second.number, it->second.parameter,
+                    {screenPos.x, screenPos.y}, false);
 }
 
 bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, eng::Vec2 srcScreen, bool isbtn) {
     if (skillid == 0) {
         return false;  // A plain toy fires nothing.
     }
-    NotBuiltYet::Call("BattleBase::UseSkill", fmt::format("{}, {}, {}, {}, ({}, {}), {}", itemid, skillid, num,
-                                                          value, srcScreen.x, srcScreen.y, isbtn));
+    NotBuiltYet::Call("BattleBase::UseSkill", fmt::format("{}, {}, {}, {}, ({}, {}), {}", itemid, skillid,
+                                                          num, value, srcScreen.x, srcScreen.y, isbtn));
     return false;
 }
 
-void BattleBase::MiracleSkill() { NotBuiltYet::Call("BattleBase::MiracleSkill"); }
+void BattleBase::MiracleSkill() {
+    NotBuiltYet::Call("BattleBase::MiracleSkill");
+}
 
 void BattleBase::CreateBomb(eng::Vec3 worldPos, bool toscene, float delay) {
-    NotBuiltYet::Call("BattleBase::CreateBomb",
-                      fmt::format("({}, {}, {}), {}, {}", worldPos.x, worldPos.y, worldPos.z, toscene, delay));
+    NotBuiltYet::Call("BattleBase::CreateBomb", fmt::format("({}, {}, {}), {}, {}", worldPos.x, worldPos.y,
+                                                            worldPos.z, toscene, delay));
 }
 
 void BattleBase::AddSkillPart(const std::string& name, eng::Vec3 position) {

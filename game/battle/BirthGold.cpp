@@ -41,7 +41,8 @@ eng::Routine Rain(eng::ObjRef<BirthGold> self) {
         eng::GameObject* at = g->birthPos.Get();
         const eng::Vec3 base = at != nullptr ? at->GetTransform()->Position() : g->GetTransform()->Position();
         const eng::Vec3 scale = at != nullptr ? at->GetTransform()->LocalScale() : eng::Vec3::One();
-        const eng::Vec3 offset{eng::Random::Range(-g->size.x, g->size.x), eng::Random::Range(-g->size.y, g->size.y),
+        const eng::Vec3 offset{eng::Random::Range(-g->size.x, g->size.x),
+                               eng::Random::Range(-g->size.y, g->size.y),
                                eng::Random::Range(-g->size.z, g->size.z)};
         auto made = eng::Instantiate(**tmpl, g->GetTransform());
         if (made) {
@@ -103,7 +104,9 @@ eng::Result<void> BirthGold::Load(const nlohmann::json& fields) {
     return {};
 }
 
-void BirthGold::OnEnable() { StartRoutine(Rain(this)); }
+void BirthGold::OnEnable() {
+    StartRoutine(Rain(this));
+}
 
 void BirthGold::Update() {
     for (const auto& ref : rigis) {

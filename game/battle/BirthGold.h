@@ -21,7 +21,7 @@ public:
     eng::ObjRef<eng::GameObject> birthPos;  // Spawn point; its scale is each coin's size.
     int birthid = 2005;                     // The toy used as a coin.
     int count = 0;
-    eng::Vec3 size;         // Half extents of the spawn box.
+    eng::Vec3 size;  // Half extents of the spawn box.
     float delayTime = 0.03f;
     eng::ObjRef<eng::Text> numText;
     int dstNum = 0;

@@ -103,7 +103,9 @@ void FloatMove::Update() {
     }
 }
 
-void JumpAnimation::OnEnable() { StartRoutine(JumpLoop(this)); }
+void JumpAnimation::OnEnable() {
+    StartRoutine(JumpLoop(this));
+}
 
 void MoveUpper::Start() {
     eng::Tweens::LocalMoveY(GetTransform(), 100, 1);

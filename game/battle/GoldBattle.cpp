@@ -10,16 +10,19 @@
 
 namespace game {
 
-GoldBattle::GoldBattle(int stage) : BattleBase(stage) { goldId = 2005; }
+GoldBattle::GoldBattle(int stage) : BattleBase(stage) {
+    goldId = 2005;
+}
 
-eng::GameObject* GoldBattle::GetBirthObj(std::vector<std::shared_ptr<const eng::Template>>& birthObjs, int index,
-                                         float scale) {
+eng::GameObject* GoldBattle::GetBirthObj(std::vector<std::shared_ptr<const eng::Template>>& birthObjs,
+                                         int index, float scale) {
     if (goldId != 0) {
         const std::string goldName = std::to_string(goldId);
         const auto gold = std::find_if(birthObjs.begin(), birthObjs.end(),
                                        [&](const auto& t) { return t->Name() == goldName; });
         if (gold == birthObjs.end()) {
-            ENG_LOG_WARN("game", "GoldBattle stage {}: its toy groups hold no toy {}; dealt as a normal stage",
+            ENG_LOG_WARN("game",
+                         "GoldBattle stage {}: its toy groups hold no toy {}; dealt as a normal stage",
                          stageCfg.id, goldName);
         } else {
             const std::shared_ptr<const eng::Template> goldTmpl = *gold;

@@ -14,13 +14,29 @@ int Named(const char* name) {
 
 }  // namespace
 
-int Layers::SceneObj() { return Named("SceneObj"); }
-uint32_t Layers::SceneObjMask() { return eng::Layers::Mask("SceneObj"); }
-int Layers::Ground() { return Named("Ground"); }
-uint32_t Layers::GroundMask() { return eng::Layers::Mask("Ground"); }
-int Layers::DragObj() { return Named("DragObj"); }
-int Layers::ThrowObj() { return Named("ThrowObj"); }
-int Layers::DeleteObj() { return Named("DeleteObj"); }
-int Layers::UI() { return Named("UI"); }
+int Layers::SceneObj() {
+    return Named("SceneObj");
+}
+uint32_t Layers::SceneObjMask() {
+    return eng::Layers::Mask("SceneObj");
+}
+int Layers::Ground() {
+    return Named("Ground");
+}
+uint32_t Layers::GroundMask() {
+    return eng::Layers::Mask("Ground");
+}
+int Layers::DragObj() {
+    return Named("DragObj");
+}
+int Layers::ThrowObj() {
+    return Named("ThrowObj");
+}
+int Layers::DeleteObj() {
+    return Named("DeleteObj");
+}
+int Layers::UI() {
+    return Named("UI");
+}
 
 }  // namespace game

@@ -19,9 +19,13 @@ bool IsDecimal(const std::string& s) {
 
 }  // namespace
 
-void SceneCollider::OnCollisionEnter(const eng::Collision& collision) { Touch(collision.gameObject.Get()); }
+void SceneCollider::OnCollisionEnter(const eng::Collision& collision) {
+    Touch(collision.gameObject.Get());
+}
 
-void SceneCollider::OnTriggerStay(const eng::Collider& other) { Touch(other.GetGameObject()); }
+void SceneCollider::OnTriggerStay(const eng::Collider& other) {
+    Touch(other.GetGameObject());
+}
 
 void SceneCollider::Touch(eng::GameObject* part) {
     if (!colliderAction || part == nullptr || part->Layer() != Layers::SceneObj()) {

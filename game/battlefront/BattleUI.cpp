@@ -88,8 +88,9 @@ void BattleUI::Awake() {
     }
     if (eng::Camera* camera = eng::Camera::Main()) {
         camera->SetBlurEnabled(false);
-        const float r = std::clamp(static_cast<float>(eng::Screen::Height()) / static_cast<float>(eng::Screen::Width()),
-                                   1.7786666f, 2.0f);
+        const float r =
+            std::clamp(static_cast<float>(eng::Screen::Height()) / static_cast<float>(eng::Screen::Width()),
+                       1.7786666f, 2.0f);
         camera->orthographicSize = 7 + (r - 1.7786666f) / (2 - 1.7786666f) * 0.3f;
     }
     AudioManager::PlayBgm(AudioNames::battleBgm);
@@ -119,14 +120,16 @@ void BattleUI::OnEnable() {
         battleData->restoreOffPos =
             (end->Position() - start->Position()) / static_cast<float>(PlayerData::storeMaxNum - 1);
     } else {
-        ENG_LOG_WARN("game", "BattleUI: the scene has no battle/start and battle/end; the slots sit at the origin");
+        ENG_LOG_WARN("game",
+                     "BattleUI: the scene has no battle/start and battle/end; the slots sit at the origin");
     }
     GlobalData::battleInfo = battleData;
     if (Transform* birth = battle != nullptr ? battle->Find("birth") : nullptr) {
         battleData->birthObj = birth->GetGameObject();
     }
     Transform* combo = combText ? combText->GetTransform()->Parent() : nullptr;
-    BattleHelper::Init(this, CanvasPosition(starRoot.Get()), CanvasPosition(timeTxt ? timeTxt->GetTransform() : nullptr),
+    BattleHelper::Init(this, CanvasPosition(starRoot.Get()),
+                       CanvasPosition(timeTxt ? timeTxt->GetTransform() : nullptr),
                        CanvasPosition(goldRoot.Get()), CanvasPosition(combo), CanvasPosition(redRoot.Get()));
     UpdateUI(false);
     StartRoutine(battleData->CreateObjs());

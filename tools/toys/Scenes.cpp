@@ -202,10 +202,19 @@ std::vector<OutputFile> SceneFiles() {
     std::vector<OutputFile> files;
     files.push_back(
         {"scenes/battle.json", Scene("battle", Json::array({CameraNode(), LightNode(), Battle()}))});
-    for (const char* name : {"loading", "main", "toyroom"}) {
-        files.push_back(
-            {std::string("scenes/") + name + ".json", Scene(name, Json::array({CameraNode(), LightNode()}))});
-    }
+    // The menu scenes hold no toys; their scripts sit on plain objects of their own name.
+    const auto script = [](const char* type) {
+        Json node = Json::object();
+        node["name"] = type;
+        node["components"] = Json::array({Json{{"type", type}}});
+        return node;
+    };
+    files.push_back({"scenes/loading.json",
+                     Scene("loading", Json::array({CameraNode(), LightNode(), script("LoadingController"),
+                                                   script("LoginManager")}))});
+    files.push_back({"scenes/main.json",
+                     Scene("main", Json::array({CameraNode(), LightNode(), script("MainSceneAdapter")}))});
+    files.push_back({"scenes/toyroom.json", Scene("toyroom", Json::array({CameraNode(), LightNode()}))});
     return files;
 }
 

@@ -2,6 +2,7 @@
 #include "game/shell/startup/StartupComponents.h"
 
 #include "engine/resources/ComponentRegistry.h"
+#include "game/battlefront/BattleComponents.h"
 #include "game/server/CertificateUI.h"
 #include "game/shell/LoadingUI.h"
 #include "game/shell/UIManager.h"
@@ -28,7 +29,8 @@ void RegisterStartupComponents() {
     UIRegistry::Register<LoadingMaskUI>(eUIType::LoadingMaskUI);
     UIRegistry::Register<ExitConfirmUI>(eUIType::ExitConfirmUI);
     UIRegistry::Register<CertificatePopupUI>(eUIType::CertificatePopupUI);
-    RegisterServerWindows();  // The real-name check that the login may ask for (game/server).
+    RegisterServerWindows();     // The real-name check that the login may ask for (game/server).
+    RegisterBattleComponents();  // The first scene may be the battle; its toys and screen name them.
 }
 
 }  // namespace game

@@ -20,8 +20,8 @@ protected:
 struct FlightCase {
     const char* name;
     const char* effect;
-    eng::Vec3 dir;        // Start direction.
-    bool pulsesGold;      // Which counter pulses on arrival.
+    eng::Vec3 dir;    // Start direction.
+    bool pulsesGold;  // Which counter pulses on arrival.
     bool pulsesStar;
 };
 class AFlyingReward : public BattleFixture, public ::testing::WithParamInterface<FlightCase> {};
@@ -33,7 +33,8 @@ TEST_P(AFlyingReward, ArrivesWithinThreeSecondsAndPulsesItsCounter) {
     const eng::Vec3 goldAt = BattleHelper::goldPos;
     // From the middle of the screen; "exactly behind" when the start direction points away.
     bool arrived = false;
-    BattleHelper::EffectCreate(GetParam().effect, {375, 667}, goldAt, GetParam().dir, 1, 0, [&] { arrived = true; });
+    BattleHelper::EffectCreate(GetParam().effect, {375, 667}, goldAt, GetParam().dir, 1, 0,
+                               [&] { arrived = true; });
     int frames = 0;
     while (!arrived && frames < 200) {
         app_.StepFrames(1);

@@ -200,14 +200,15 @@ protected:
                 case ToyState::Pile:
                 case ToyState::Held:
                     if (inAll != 1 || inSlots != 0 || !body) {
-                        note(fmt::format("{} in the pile: all {} slots {} body {}", g->Name(), inAll, inSlots, body));
+                        note(fmt::format("{} in the pile: all {} slots {} body {}", g->Name(), inAll, inSlots,
+                                         body));
                     }
                     break;
                 case ToyState::Slot: {
                     const bool complete = b.composeIDs.contains(g->Name());
                     if (inSlots != 1 || body || (inAll == 1) == complete) {
-                        note(fmt::format("{} in a slot: all {} slots {} body {} complete {}", g->Name(), inAll,
-                                         inSlots, body, complete));
+                        note(fmt::format("{} in a slot: all {} slots {} body {} complete {}", g->Name(),
+                                         inAll, inSlots, body, complete));
                     }
                     break;
                 }
@@ -224,8 +225,8 @@ protected:
             }
         }
         if (alive + b.ledger.merged + b.ledger.pulled != b.ledger.spawned) {
-            note(fmt::format("{} alive + {} merged + {} pulled != {} dealt", alive, b.ledger.merged, b.ledger.pulled,
-                             b.ledger.spawned));
+            note(fmt::format("{} alive + {} merged + {} pulled != {} dealt", alive, b.ledger.merged,
+                             b.ledger.pulled, b.ledger.spawned));
         }
         if (b.allObjs) {
             for (const auto& r : *b.allObjs) {

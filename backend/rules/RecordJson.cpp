@@ -1,0 +1,122 @@
+// RecordJson: a direct writer over the record's member list (protocol::VisitFields).
+#include "backend/rules/RecordJson.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+namespace srv {
+namespace {
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsIntMap : std::false_type {};
+template <typename V>
+struct IsIntMap<std::map<int, V>> : std::true_type {};
+
+void PutString(std::string& out, const std::string& text) {
+    // Plain ASCII is by far the common case (ids, dates, the wheel's extra); anything else goes
+    // through the library, which escapes control characters and refuses broken UTF-8 as ToJson does.
+    size_t start = out.size();
+    out += '"';
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x80) {
+            out.resize(start);  // Drop what this string wrote so far.
+            out += nlohmann::json(text).dump();
+            return;
+        }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+void PutInt(std::string& out, int64_t value) {
+    char text[24];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    out.append(text, end);
+}
+
+// As protocol's writer: the float's shortest decimal form, printed as the library prints a double.
+void PutFloat(std::string& out, float value) {
+    char text[32];
+    auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    if (ec != std::errc{} || !std::isfinite(value)) {
+        out += "null";
+        return;
+    }
+    double shortest = 0;
+    std::from_chars(text, end, shortest);
+    out += nlohmann::json(shortest).dump();
+}
+
+template <typename T>
+void Put(std::string& out, const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        PutString(out, value);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        out += value ? "true" : "false";
+    } else if constexpr (std::is_same_v<T, float>) {
+        PutFloat(out, value);
+    } else if constexpr (std::is_same_v<T, int>) {
+        PutInt(out, value);
+    } else if constexpr (IsIntMap<T>::value) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, row] : value) {
+            out += first ? "\"" : ",\"";
+            first = false;
+            PutInt(out, key);
+            out += "\":";
+            Put(out, row);
+        }
+        out += '}';
+    } else {
+        static_assert(protocol::detail::Record<const T>, "a member type the record writer does not know");
+        out += '{';
+        bool first = true;
+        protocol::VisitFields(value, [&](const char* name, const auto& member) {
+            using Member = std::remove_cvref_t<decltype(member)>;
+            if constexpr (IsOptional<Member>::value) {
+                if (!member.has_value()) {
+                    return;  // Absent, as the tables are when a reply does not carry them.
+                }
+            }
+            out += first ? "\"" : ",\"";
+            first = false;
+            out += name;  // The record's own names: plain ASCII.
+            out += "\":";
+            if constexpr (IsOptional<Member>::value) {
+                Put(out, *member);
+            } else {
+                Put(out, member);
+            }
+        });
+        out += '}';
+    }
+}
+
+}  // namespace
+
+void AppendRecordJson(std::string& out, const protocol::RedPacketServerData& record) {
+    Put(out, record);
+}
+
+std::string RecordJson(const protocol::RedPacketServerData& record) {
+    std::string out;
+    out.reserve(2048);
+    AppendRecordJson(out, record);
+    return out;
+}
+
+}  // namespace srv

@@ -1,0 +1,17 @@
+// RecordJson: the player's record as compact JSON text, written straight into one string. It says
+// what protocol::ToJson says (the same members, values and escapes; members in the record's own
+// order rather than sorted), without building a tree of the library's objects first: every reply
+// carries a record, and that tree was a quarter of a login's time. Any thread.
+#pragma once
+
+#include <string>
+
+#include "protocol/RedPacketServerData.h"
+
+namespace srv {
+
+std::string RecordJson(const protocol::RedPacketServerData& record);
+// Appends the same text to out.
+void AppendRecordJson(std::string& out, const protocol::RedPacketServerData& record);
+
+}  // namespace srv
