@@ -260,6 +260,22 @@ std::optional<std::string> Dispatch(const Call& call, RouteContext& context, Pla
     }
 }
 
+// The requests that move money or count a video: they write unless refused, so a read-only first
+// run of their body would only be done again.
+bool AlwaysWrites(RequestType type) {
+    switch (type) {
+        case RequestType::AddMoney:
+        case RequestType::TiXian:
+        case RequestType::ZhengDianTiXian:
+        case RequestType::AddVedioTime:
+        case RequestType::ZhiJieTiXian:
+        case RequestType::DailyTiXianAds:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string VersionReply(const Rules& rules) {
     return nlohmann::json{{"needUpdate", rules.version.needUpdate},
                           {"forceUpdate", rules.version.forceUpdate},
@@ -299,8 +315,10 @@ HttpReply HandlePlayerRequest(const Call& call, RouteContext& context) {
         }
         playerId = detail::RequirePlayerId(call.query, "_id");
     }
-    return JsonReply(ChangePlayer(call, context, playerId, release,
-                                  [&](PlayerChange& change) { return Dispatch(call, context, change); }));
+    return JsonReply(ChangePlayer(
+        call, context, playerId, release,
+        [&](PlayerChange& change) { return Dispatch(call, context, change); },
+        AlwaysWrites(type) ? TxExpect::Writes : TxExpect::MostlyReads));
 }
 
 }  // namespace srv

@@ -121,14 +121,15 @@ std::string RecordReply(PlayerChange& change) {
 }
 
 std::string ChangePlayer(const Call& call, RouteContext& context, std::string_view playerId,
-                         std::optional<bool> release, const ChangeBody& body) {
+                         std::optional<bool> release, const ChangeBody& body, TxExpect expect) {
     int64_t nowMs = context.clock.NowMs();
     TxStamp stamp{nowMs, std::string(call.requestId)};
     std::string reply;
     std::vector<PendingPayout> payouts;
     OutsideAnswers outside;
-    eng::Result<bool> found =
-        context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
+    eng::Result<bool> found = context.store.WithPlayer(
+        playerId, stamp,
+        [&](PlayerTx& tx) -> eng::Result<void> {
             payouts.clear();  // The store may run this body twice: first read-only, then to write.
             if (release && tx.Player().release != *release) {
                 throw Refusal(CloudErrorCode::UnknownPlayer,
@@ -150,8 +151,16 @@ std::string ChangePlayer(const Call& call, RouteContext& context, std::string_vi
             if (fromText && SameState(state, *read)) {
                 return {};  // Most logins change nothing: no write, no commit to wait for.
             }
-            return tx.SaveRecord(SerializePlayerState(state));
-        });
+            bool exact = false;
+            std::string text = SerializePlayerState(state, &exact);
+            eng::Result<void> saved = tx.SaveRecord(text);
+            if (saved && exact) {
+                // The next request finds this text (once it commits), so it need not parse it.
+                TheParsedRecords().Keep(playerId, text, state);
+            }
+            return saved;
+        },
+        expect);
     if (!found) {
         throw std::runtime_error(found.error().message);
     }

@@ -39,11 +39,12 @@ struct PlayerChange {
 // Returns the reply text, or nullopt for the player's record after the change.
 using ChangeBody = std::function<std::optional<std::string>(PlayerChange& change)>;
 
-// Runs body for the player in one transaction after the day change, saves the state, answers its
-// reply, then pays what it recorded. Unknown ids, and players of the other release when
+// Runs body for the player in one transaction after the day change, saves the state (when it
+// changed), answers its reply, then pays what it recorded. Unknown ids, and players of the other release when
 // release is set, are refused as unknown_player.
 std::string ChangePlayer(const Call& call, RouteContext& context, std::string_view playerId,
-                         std::optional<bool> release, const ChangeBody& body);
+                         std::optional<bool> release, const ChangeBody& body,
+                         TxExpect expect = TxExpect::MostlyReads);
 
 // The record as the client takes it: the id, and the money fields from the ledger.
 std::string RecordReply(PlayerChange& change);

@@ -101,7 +101,7 @@ eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& ru
     return state;
 }
 
-std::string SerializePlayerState(const PlayerState& state) {
+std::string SerializePlayerState(const PlayerState& state, bool* exact) {
     json grants = json::object();
     for (const auto& [from, count] : state.grantsToday) {
         grants[std::to_string(from)] = count;
@@ -121,7 +121,10 @@ std::string SerializePlayerState(const PlayerState& state) {
     std::string stored;
     stored.reserve(2048);
     stored += R"({"data":)";
-    AppendRecordJson(stored, data);
+    bool lossless = AppendRecordJson(stored, data);
+    if (exact != nullptr) {
+        *exact = lossless && state.data._id.empty();
+    }
     stored += R"(,"server":)";
     stored += server.dump();
     stored += '}';

@@ -40,7 +40,8 @@ PlayerState NewPlayerState(const Rules& rules, int64_t nowMs);
 // the clock), so that the same text always reads the same.
 [[nodiscard]] eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& rules,
                                                         int64_t nowMs, bool* fromText = nullptr);
-std::string SerializePlayerState(const PlayerState& state);
+// exact, when given, says whether ParsePlayerState reads the text back as this very state.
+std::string SerializePlayerState(const PlayerState& state, bool* exact = nullptr);
 // True when both hold the same values, member by member: a request that leaves its player's state
 // the same has nothing to write.
 bool SameState(const PlayerState& a, const PlayerState& b);

@@ -48,43 +48,51 @@ void PutInt(std::string& out, int64_t value) {
 }
 
 // As protocol's writer: the float's shortest decimal form, printed as the library prints a double.
-void PutFloat(std::string& out, float value) {
+bool PutFloat(std::string& out, float value) {
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, value);
     if (ec != std::errc{} || !std::isfinite(value)) {
-        out += "null";
-        return;
+        out += "null";  // JSON has no such number; it reads back as the member's initial value.
+        return false;
     }
     double shortest = 0;
     std::from_chars(text, end, shortest);
     out += nlohmann::json(shortest).dump();
+    return true;
 }
 
+// False when the text would read back as a different value (a number that is not finite).
 template <typename T>
-void Put(std::string& out, const T& value) {
+bool Put(std::string& out, const T& value) {
     if constexpr (std::is_same_v<T, std::string>) {
         PutString(out, value);
+        return true;
     } else if constexpr (std::is_same_v<T, bool>) {
         out += value ? "true" : "false";
+        return true;
     } else if constexpr (std::is_same_v<T, float>) {
-        PutFloat(out, value);
+        return PutFloat(out, value);
     } else if constexpr (std::is_same_v<T, int>) {
         PutInt(out, value);
+        return true;
     } else if constexpr (IsIntMap<T>::value) {
         out += '{';
         bool first = true;
+        bool exact = true;
         for (const auto& [key, row] : value) {
             out += first ? "\"" : ",\"";
             first = false;
             PutInt(out, key);
             out += "\":";
-            Put(out, row);
+            exact = Put(out, row) && exact;
         }
         out += '}';
+        return exact;
     } else {
         static_assert(protocol::detail::Record<const T>, "a member type the record writer does not know");
         out += '{';
         bool first = true;
+        bool exact = true;
         protocol::VisitFields(value, [&](const char* name, const auto& member) {
             using Member = std::remove_cvref_t<decltype(member)>;
             if constexpr (IsOptional<Member>::value) {
@@ -97,19 +105,20 @@ void Put(std::string& out, const T& value) {
             out += name;  // The record's own names: plain ASCII.
             out += "\":";
             if constexpr (IsOptional<Member>::value) {
-                Put(out, *member);
+                exact = Put(out, *member) && exact;
             } else {
-                Put(out, member);
+                exact = Put(out, member) && exact;
             }
         });
         out += '}';
+        return exact;
     }
 }
 
 }  // namespace
 
-void AppendRecordJson(std::string& out, const protocol::RedPacketServerData& record) {
-    Put(out, record);
+bool AppendRecordJson(std::string& out, const protocol::RedPacketServerData& record) {
+    return Put(out, record);
 }
 
 std::string RecordJson(const protocol::RedPacketServerData& record) {

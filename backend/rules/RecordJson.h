@@ -11,7 +11,8 @@
 namespace srv {
 
 std::string RecordJson(const protocol::RedPacketServerData& record);
-// Appends the same text to out.
-void AppendRecordJson(std::string& out, const protocol::RedPacketServerData& record);
+// Appends the same text to out. False when the text would read back as another record: a number
+// that is not finite is written as null, which reads as the member's initial value.
+bool AppendRecordJson(std::string& out, const protocol::RedPacketServerData& record);
 
 }  // namespace srv

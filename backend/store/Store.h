@@ -97,15 +97,20 @@ public:
     [[nodiscard]] virtual eng::Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) = 0;
 };
 
+// What a caller expects of a transaction's body. Most requests only read: their body runs first on a
+// read snapshot, and again under the lock only if it writes. A body that writes anyway (a grant)
+// goes straight to the writers, which saves that first run.
+enum class TxExpect { MostlyReads, Writes };
+
 class Store {
 public:
     // Runs in the transaction. Its changes commit when it returns success, and are rolled back
     // when it returns an error or throws (the throw goes on to the caller). It must not call the
     // Store: the transaction holds a connection and the player's lock.
-    // It may run twice: first on a read snapshot without the lock, where its first write stops it
-    // (most requests never write and end there), then from its start under the lock. So before
-    // its first write it must do nothing outside the transaction that it could not do again: what
-    // it asks an outside service (which may charge per call) it keeps outside the body and reuses.
+    // It may run twice (unless the caller expects it to write): first on a read snapshot without the lock,
+    // where its first write stops it (most requests never write and end there), then from its start under the
+    // lock. So before its first write it must do nothing outside the transaction that it could not do again:
+    // what it asks an outside service (which may charge per call) it keeps outside the body and reuses.
     // Writers may share one commit; each still sees the others' changes as if they ran in turn.
     using TxBody = std::function<eng::Result<void>(PlayerTx& tx)>;
 
@@ -120,7 +125,8 @@ public:
     [[nodiscard]] virtual eng::Result<std::optional<PlayerRow>> FindPlayer(std::string_view id) = 0;
     // Runs body for the player; false (body not run) when no player has this id.
     [[nodiscard]] virtual eng::Result<bool> WithPlayer(std::string_view id, const TxStamp& stamp,
-                                                       const TxBody& body) = 0;
+                                                       const TxBody& body,
+                                                       TxExpect expect = TxExpect::MostlyReads) = 0;
 
     // The player's ledger, oldest first.
     [[nodiscard]] virtual eng::Result<std::vector<LedgerRow>> Ledger(std::string_view playerId) = 0;

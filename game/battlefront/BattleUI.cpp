@@ -1,8 +1,11 @@
-// BattleUI: building the battle when the screen is shown, the per-frame step, and the counters.
+// BattleUI: building the battle when the screen is shown, the per-frame step, the counters, the
+// touch path into the pile, the slot locks and the item buttons.
 #include "game/battlefront/BattleUI.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include <fmt/format.h>
 
@@ -10,15 +13,25 @@
 #include "engine/app/Time.h"
 #include "engine/core/Log.h"
 #include "engine/math/Color.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/resources/Template.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battle/Layers.h"
 #include "game/battle/NormalBattle.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/platform/SDKManager.h"
+#include "game/server/HttpAdapter.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
 #include "game/shell/EventCenter.h"
+#include "game/shell/UIManager.h"
 #include "game/shell/startup/GlobalData.h"
 
 namespace game {
@@ -30,6 +43,23 @@ using eng::Vec3;
 namespace {
 
 constexpr float kPulseEaseBack = 6;  // Per second: a pulsed counter is back to size in about 0.5 s.
+constexpr float kPickRange = 255;    // World units the press ray reaches into the pile.
+constexpr float kHeldScale = 1.2f;
+constexpr float kSlotBand = 120;     // Pixels above the drag area's bottom where a release goes to the slots.
+constexpr float kMaxThrowDrag = 40;  // Pixels: the longest drag vector a throw uses.
+constexpr const char* kTouchPanel = "touch";
+
+// The item number of a button named "btn" + n; 0 when the name says something else.
+int ItemButtonNumber(std::string_view name) {
+    constexpr std::string_view prefix = "btn";
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) {
+        return 0;
+    }
+    name.remove_prefix(prefix.size());
+    int n = 0;
+    const auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), n);
+    return ec == std::errc{} && end == name.data() + name.size() ? n : 0;
+}
 
 template <typename T>
 T* Child(const Transform* root, const char* path) {
@@ -86,7 +116,48 @@ void BattleUI::Awake() {
     if (GameObject* battle = GameObject::Find("battle")) {
         battleRoot = battle->GetTransform();
     }
+    // The pointer reaches this screen wherever no control takes it: a clear panel under everything.
+    GameObject* panel = GameObject::Create(kTouchPanel, GetTransform());
+    panel->GetTransform()->SetAsFirstSibling();
+    auto* panelRect = panel->AddComponent<eng::RectTransform>();
+    panelRect->anchorMin = {0, 0};
+    panelRect->anchorMax = {1, 1};
+    panelRect->sizeDelta = {0, 0};
+    panel->AddComponent<eng::Image>()->color = eng::Color::Clear();
+    // The item buttons are read by name under the pointer on release; their own press handling
+    // would keep the pointer from this screen.
+    if (Transform* buttons = root->Find("bottom/root")) {
+        for (int i = 0; i < buttons->ChildCount(); ++i) {
+            if (auto* button = buttons->GetChild(i)->GetGameObject()->GetComponent<eng::Button>()) {
+                button->SetEnabled(false);
+            }
+        }
+    }
+    if (Transform* pause = root->Find("top/PauseButton")) {
+        PauseButton = pause->GetGameObject()->GetComponent<eng::Button>();
+        if (eng::Button* b = PauseButton.Get()) {
+            eng::ObjRef<BattleUI> self(this);
+            b->onClick.AddListener([self] {
+                if (BattleUI* ui = self.Get()) {
+                    ui->PauseButtonClicked();
+                }
+            });
+        }
+    }
     if (eng::Camera* camera = eng::Camera::Main()) {
+        Transform* battle = battleRoot.Get();
+        Transform* corner1 = battle != nullptr ? battle->Find("saferect1") : nullptr;
+        Transform* corner2 = battle != nullptr ? battle->Find("saferect2") : nullptr;
+        if (corner1 != nullptr && corner2 != nullptr) {
+            const Vec3 a = camera->WorldToScreenPoint(corner1->Position());
+            const Vec3 b = camera->WorldToScreenPoint(corner2->Position());
+            safeRect = {a.x, a.y, b.x, b.y};
+        } else {
+            safeRect = {0, static_cast<float>(eng::Screen::Height()),
+                        static_cast<float>(eng::Screen::Width()), 0};
+            ENG_LOG_WARN("game",
+                         "BattleUI: the scene has no saferect1/saferect2; toys drag over the whole screen");
+        }
         camera->SetBlurEnabled(false);
         const float r =
             std::clamp(static_cast<float>(eng::Screen::Height()) / static_cast<float>(eng::Screen::Width()),
@@ -108,6 +179,11 @@ void BattleUI::OnEnable() {
         img->color.a = 0;
     }
     GlobalData::InBattle = false;
+    if (eng::Button* b = PauseButton.Get()) {
+        b->GetGameObject()->SetActive(PlayerData::Stage() > 1);
+    }
+    selectObj.Reset();
+    haveDrag = false;
     if (battleData) {
         battleData->Clear();
     }
@@ -123,6 +199,29 @@ void BattleUI::OnEnable() {
         ENG_LOG_WARN("game",
                      "BattleUI: the scene has no battle/start and battle/end; the slots sit at the origin");
     }
+    // One button per item of the battle; a template with more buttons hides the rest.
+    btnTexts.clear();
+    if (Transform* buttons = GetTransform()->Find("bottom/root")) {
+        const int items = static_cast<int>(battleData->UseItemsID.size());
+        for (int i = 0; i < buttons->ChildCount(); ++i) {
+            GameObject* button = buttons->GetChild(i)->GetGameObject();
+            const int n = ItemButtonNumber(button->Name());
+            if (n == 0) {
+                continue;
+            }
+            button->SetActive(n <= items);
+        }
+        for (int n = 1; n <= items; ++n) {
+            Transform* button = buttons->Find("btn" + std::to_string(n));
+            eng::Text* label = nullptr;
+            if (button != nullptr) {
+                Transform* count = button->Find("num/count");
+                label = count != nullptr ? count->GetGameObject()->GetComponent<eng::Text>()
+                                         : button->GetGameObject()->GetComponentInChildren<eng::Text>(true);
+            }
+            btnTexts.emplace_back(label);
+        }
+    }
     GlobalData::battleInfo = battleData;
     if (Transform* birth = battle != nullptr ? battle->Find("birth") : nullptr) {
         battleData->birthObj = birth->GetGameObject();
@@ -131,11 +230,13 @@ void BattleUI::OnEnable() {
     BattleHelper::Init(this, CanvasPosition(starRoot.Get()),
                        CanvasPosition(timeTxt ? timeTxt->GetTransform() : nullptr),
                        CanvasPosition(goldRoot.Get()), CanvasPosition(combo), CanvasPosition(redRoot.Get()));
+    CreateGrid();
     UpdateUI(false);
     StartRoutine(battleData->CreateObjs());
 }
 
 void BattleUI::OnDisable() {
+    ClearSeleObj();
     if (battleData) {
         battleData->Clear();
     }
@@ -192,6 +293,201 @@ void BattleUI::RefreshHud() {
     }
     EaseBack(starRoot, dt);
     EaseBack(goldRoot, dt);
+}
+
+// ---- the slot locks -----------------------------------------------------------------------------
+
+void BattleUI::CreateGrid() {
+    for (const auto& lock : locks) {
+        if (GameObject* g = lock.Get()) {
+            eng::Object::Destroy(g);
+        }
+    }
+    locks.clear();
+    Transform* battle = battleRoot.Get();
+    Transform* restore = battle != nullptr ? battle->Find("restore") : nullptr;
+    if (restore == nullptr || !battleData) {
+        return;
+    }
+    auto tmpl = eng::LoadTemplate("effect/lock");
+    if (!tmpl) {
+        ENG_LOG_WARN("game", "BattleUI: the slot lock: {}", tmpl.error().message);
+        return;
+    }
+    for (int a = PlayerData::RestoreCount(); a < PlayerData::storeMaxNum; ++a) {
+        auto made = eng::Instantiate(**tmpl, restore);
+        if (!made) {
+            ENG_LOG_WARN("game", "BattleUI: the slot lock: {}", made.error().message);
+            return;
+        }
+        Transform* t = (*made)->GetTransform();
+        const float fa = static_cast<float>(a);
+        t->SetPosition(battleData->restoreStartPos + battleData->restoreOffPos * fa +
+                       Vec3{0, 0.1f - 0.01f * fa, -0.1f});
+        t->SetEulerAngles({-45, -180, 0});
+        t->SetLocalScale({0.88f, 1, 0});
+        locks.emplace_back(*made);
+    }
+}
+
+void BattleUI::ClickLock() {
+    eng::ObjRef<BattleUI> self(this);
+    SDKManager::instance().WatchVideo(
+        VideoType::unlock,
+        [self](bool finished) {
+            if (!finished) {
+                return;
+            }
+            HttpAdapter::instance().AddVideoTime(VideoType::unlock, {}, {});
+            PlayerData::SetRestoreCount(std::min(PlayerData::storeMaxNum, PlayerData::RestoreCount() + 1));
+            if (BattleUI* ui = self.Get()) {
+                ui->CreateGrid();
+            }
+        },
+        {}, true, true);
+}
+
+// ---- touch --------------------------------------------------------------------------------------
+
+void BattleUI::ClearSeleObj() {
+    GameObject* toy = selectObj.Get();
+    selectObj.Reset();
+    if (toy == nullptr) {
+        return;
+    }
+    if (auto* body = toy->GetComponent<eng::Rigidbody>()) {
+        body->SetConstraints(eng::RigidbodyConstraints::None);
+    }
+    BattleHelper::ChangeLayer(toy, Layers::SceneObj());
+    if (Toy* t = toy->GetComponent<Toy>(); t != nullptr && t->state == ToyState::Held) {
+        t->state = ToyState::Pile;
+    }
+}
+
+void BattleUI::OnPointerDown(const eng::PointerEventData& e) {
+    if (!GlobalData::InBattle || !battleData) {
+        return;
+    }
+    haveDrag = false;
+    ClearSeleObj();
+    // A press on an item button is the button's: the pile behind it is not picked.
+    if (e.overUi && e.currentObject && e.currentObject->Name() != kTouchPanel) {
+        return;
+    }
+    eng::Camera* camera = eng::Camera::Main();
+    if (camera == nullptr) {
+        return;
+    }
+    const Vec3 p = camera->ScreenToWorldPoint({e.position.x, e.position.y, 0});
+    const Vec3 forward = camera->GetTransform()->Forward();
+    const std::vector<eng::RaycastHit> hits =
+        eng::Physics::RaycastAll(p, forward, kPickRange, Layers::SceneObjMask());
+    const eng::RaycastHit* nearest = nullptr;
+    float best = 0;
+    for (const eng::RaycastHit& hit : hits) {
+        const float d = (hit.point - p).SqrLength();
+        if (hit.gameObject && (nearest == nullptr || d < best)) {
+            nearest = &hit;
+            best = d;
+        }
+    }
+    if (nearest == nullptr) {
+        return;
+    }
+    GameObject* hitObj = nearest->gameObject.Get();
+    Transform* parent = hitObj->GetTransform()->Parent();
+    GameObject* picked = parent == nullptr || parent->GetGameObject()->Name() == "birthroot"
+                             ? hitObj
+                             : parent->GetGameObject();
+    if (picked->Name().find("lock") != std::string::npos) {
+        ClickLock();
+        return;
+    }
+    const bool inSlot = std::any_of(battleData->restoreObjs.begin(), battleData->restoreObjs.end(),
+                                    [picked](const auto& r) { return r.Get() == picked; });
+    if (inSlot) {
+        return;
+    }
+    selectObj = picked;
+    if (auto* body = picked->GetComponent<eng::Rigidbody>()) {
+        body->SetConstraints(eng::RigidbodyConstraints::FreezePosition);
+        body->SetAngularVelocity({});
+    }
+    picked->GetTransform()->SetLocalScale({kHeldScale, kHeldScale, kHeldScale});
+    BattleHelper::ChangeLayer(picked, Layers::DragObj());
+    if (Toy* t = picked->GetComponent<Toy>(); t != nullptr && t->state == ToyState::Pile) {
+        t->state = ToyState::Held;
+    }
+    picked->GetTransform()->SetPosition(BattleHelper::ScreenToWorldPos(e.position));
+}
+
+void BattleUI::OnBeginDrag(const eng::PointerEventData& e) {
+    dragVector = {};
+    predragPos = e.position;
+}
+
+void BattleUI::OnDrag(const eng::PointerEventData& e) {
+    const float left = std::min(safeRect.x, safeRect.z);
+    const float right = std::max(safeRect.x, safeRect.z);
+    const float bottom = std::min(safeRect.y, safeRect.w);
+    const float top = std::max(safeRect.y, safeRect.w);
+    const eng::Vec2 pos{std::clamp(e.position.x, left, right), std::clamp(e.position.y, bottom, top)};
+    haveDrag = true;
+    dragVector = dragVector + ((pos - predragPos) - dragVector) * 0.5f;
+    predragPos = pos;
+    if (GameObject* toy = selectObj.Get()) {
+        toy->GetTransform()->SetPosition(BattleHelper::ScreenToWorldPos(pos));
+    }
+}
+
+void BattleUI::OnPointerUp(const eng::PointerEventData& e) {
+    if (GameObject* toy = selectObj.Get()) {
+        if (!GlobalData::InBattle) {
+            // The level ended under the finger: the toy just drops back into the pile.
+        } else if (haveDrag && e.position.y - safeRect.w > kSlotBand) {
+            if (auto* body = toy->GetComponent<eng::Rigidbody>()) {
+                body->SetConstraints(eng::RigidbodyConstraints::None);
+                eng::Vec2 d = dragVector;
+                if (d.Length() > kMaxThrowDrag) {
+                    d = d * (kMaxThrowDrag / d.Length());
+                }
+                body->SetVelocity(Vec3{d.x, 0.25f * d.Length(), d.y} * 0.5f);
+            }
+        } else if (battleData) {
+            if (!haveDrag) {
+                AudioManager::PlaySound(AudioNames::clickToy);
+            }
+            battleData->SetObjectStat(toy, true);
+        }
+        ClearSeleObj();
+        return;
+    }
+    if (!e.overUi || !battleData || !GlobalData::InBattle) {
+        return;
+    }
+    int n = 0;
+    for (const Transform* t = e.currentObject ? e.currentObject->GetTransform() : nullptr;
+         t != nullptr && t != GetTransform() && n == 0; t = t->Parent()) {
+        n = ItemButtonNumber(t->GetGameObject()->Name());
+    }
+    // Only the battle's own items: a stray name ("btn0", a spare button) uses nothing.
+    if (n < 1 || n > static_cast<int>(battleData->UseItemsID.size())) {
+        return;
+    }
+    if (battleData->UseItemIsMax(n - 1)) {
+        UIManager::ShowMessage("本场战斗使用已达上限");
+        return;
+    }
+    AudioManager::PlaySound(AudioNames::click);
+    battleData->UseItem(n - 1);
+    UpdateUI(false);
+}
+
+void BattleUI::PauseButtonClicked() {
+    if (!GlobalData::InBattle) {
+        return;
+    }
+    UIManager::instance()->Show(eUIType::PauseUI);
 }
 
 }  // namespace game

@@ -1,28 +1,33 @@
 // BattleUI: the battle screen over the battle scene. It builds the battle for the player's stage
 // when it is enabled, hosts the battle's routines and effects, steps the battle once per frame
 // (unless a window pauses it) and shows its clock and counters. Laid out on "ui/BattleUI".
-// Touch picking, the slot locks, the item buttons and the pause window come with the rest of the
-// screen. Game thread only.
+// It takes the pointer wherever no control does (a clear panel under the whole window): a press
+// picks the toy under the finger in the pile, a drag carries it inside the drag area, a release
+// throws it back or hands it to the slots; a lock on a slot sells that slot for a rewarded video,
+// and the item buttons are found by name under the pointer. Game thread only.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/ObjRef.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Vec.h"
+#include "engine/ui/EventSystem.h"
 #include "game/shell/UIBase.h"
 
 namespace eng {
 class Text;
 class Image;
+class Button;
 }  // namespace eng
 
 namespace game {
 
 class BattleBase;
 
-class BattleUI : public UIBase {
+class BattleUI : public UIBase, public eng::PointerHandler {
 public:
     // Children of the template, found in Awake (null when the template lacks them).
     eng::ObjRef<eng::Text> composeCountTxt;
@@ -37,9 +42,18 @@ public:
     eng::ObjRef<eng::Image> freezeImg;
     eng::ObjRef<eng::Text> stage;
     eng::ObjRef<eng::Transform> battleRoot;  // The scene object "battle".
+    eng::ObjRef<eng::Button> PauseButton;
+
+    // The drag area in screen pixels (origin bottom-left): x left, y top, z right, w bottom.
+    eng::Vec4 safeRect;
+    std::vector<eng::ObjRef<eng::GameObject>> locks;  // One per slot not yet unlocked.
+    std::vector<eng::ObjRef<eng::Text>> btnTexts;     // The count labels of the battle's item buttons.
 
     std::shared_ptr<BattleBase> battleData;
     eng::ObjRef<eng::GameObject> selectObj;  // The held toy, or none.
+    bool haveDrag = false;                   // The current touch has moved.
+    eng::Vec2 dragVector;                    // Smoothed movement per drag event, pixels.
+    eng::Vec2 predragPos;                    // Pointer at the previous drag event, pixels.
 
     // The battle for the player's stage and mode (gold, normal; the tutorial and endless battles
     // come with their own work and play as normal battles until then).
@@ -48,6 +62,21 @@ public:
     void UpdateUI(bool shake);
     // The canvas position (canvas units from the bottom-left) of a node's centre.
     static eng::Vec3 CanvasPosition(const eng::Transform* t);
+
+    // The pointer, from the event system (whatever no control takes).
+    void OnPointerDown(const eng::PointerEventData& e) override;
+    void OnPointerUp(const eng::PointerEventData& e) override;
+    void OnDrag(const eng::PointerEventData& e) override;
+    void OnBeginDrag(const eng::PointerEventData& e) override;
+
+    // Rebuilds the locks on the slots from RestoreCount on (a revival that unlocks a slot calls it too).
+    void CreateGrid();
+    // A lock was picked: a rewarded video buys one more slot.
+    void ClickLock();
+    // Lets the held toy go: constraints off, back on the pick layer, nothing held.
+    void ClearSeleObj();
+    // Opens the pause dialog while a level is in play.
+    void PauseButtonClicked();
 
 protected:
     void Awake() override;

@@ -28,12 +28,19 @@
 #include "engine/render/Renderer.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/SceneLoader.h"
+#include "game/battle/BattleBase.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/PlayerData.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
 #include "game/shell/LoadingUI.h"
 #include "game/shell/NotBuiltYet.h"
+#include "game/shell/UIManager.h"
+#include "game/shell/startup/GlobalData.h"
+#include "game/shell/startup/SceneManager.h"
+#include "game/shell/startup/SceneNames.h"
 #include "game/shell/startup/StartUp.h"
+#include "game/shell/startup/StartupComponents.h"
 #include "game/shell/startup/mStartUp.h"
 
 namespace game {
@@ -49,7 +56,7 @@ struct StartupScene {
     bool ok = false;
 };
 
-StartupScene BuildStartupScene() {
+void ObserveSeams() {
     NotBuiltYet::SetObserver([](const std::string& call) {
         std::string op = call.substr(0, call.find('('));
         auto& seams = SeamsReached();
@@ -57,6 +64,28 @@ StartupScene BuildStartupScene() {
             seams.push_back(op);
         }
     });
+}
+
+// Testers: straight into the level of `stage` on the battle scene, past the loading flow and its
+// login. The player record lives in memory only, so the device's stored progress stays as it was.
+StartupScene BuildBattleScene(int stage) {
+    ObserveSeams();
+    RegisterStartupComponents();
+    UIManager::instance();
+    if (!PlayerData::serverData()) {
+        PlayerData::serverData() = protocol::RedPacketServerData{};
+    }
+    PlayerData::serverData()->stage = stage;
+    PlayerData::battleType = BattleType::normal;
+    SceneManager::LoadScene(std::string(SceneNames::battle));
+    return {true};
+}
+
+StartupScene BuildStartupScene(const GameOptions& options) {
+    if (options.stage > 0) {
+        return BuildBattleScene(options.stage);
+    }
+    ObserveSeams();
     eng::Result<mStartUp*> built = game::BuildStartupScene();
     if (!built) {
         std::fprintf(stderr, "brightlake: the start-up scene: %s\n", built.error().message.c_str());
@@ -73,6 +102,13 @@ void PrintSummary(const StartupScene& /*scene*/) {
     if (LoadingUI* loading = LoadingUI::Current()) {
         std::printf("loading window: %s, %s\n", loading->loadTxt ? loading->loadTxt->text.c_str() : "-",
                     loading->LoginRunning() ? "logging in" : "waiting for the player");
+    }
+    if (const auto& battle = GlobalData::battleInfo) {
+        std::printf("battle: stage %d, %s, %d toys in the pile, %d in the slots, %d merges, %s left\n",
+                    PlayerData::Stage(), GlobalData::InBattle ? "in play" : "not in play",
+                    battle->allObjs ? static_cast<int>(battle->allObjs->size()) : 0,
+                    static_cast<int>(battle->restoreObjs.size()), battle->composeCount(),
+                    battle->GetTimeStr().c_str());
     }
     eng::AudioSource* bgm = AudioManager::bgm();
     std::printf("music: '%s' (%s audio)\n",
@@ -122,7 +158,7 @@ int RunStepped(const GameOptions& options) {
     eng::Headless app({.screenWidth = window ? window->DrawableWidth() : 750,
                        .screenHeight = window ? window->DrawableHeight() : 1334});
     renderer->AttachTo(app.Loop());
-    StartupScene scene = BuildStartupScene();
+    StartupScene scene = BuildStartupScene(options);
     if (!scene.ok) {
         eng::Audio::Close();
         return 1;
@@ -161,7 +197,7 @@ int RunWindowed(const GameOptions& options) {
     eng::Haptics::SetCurrent(eng::OpenDeviceHaptics());
     eng::FrameLoop loop;
     renderer->AttachTo(loop);
-    StartupScene scene = BuildStartupScene();
+    StartupScene scene = BuildStartupScene(options);
     if (!scene.ok) {
         eng::World::Get().Reset();
         eng::Audio::Close();
@@ -186,10 +222,6 @@ int RunWindowed(const GameOptions& options) {
 }  // namespace
 
 int RunGame(const GameOptions& options) {
-    if (options.stage > 0) {
-        std::fprintf(stderr, "brightlake: --stage needs the battle, which is not built yet\n");
-        return 2;
-    }
     if (eng::Result<void> booted = eng::Boot({.settingsFile = options.settingsFile}); !booted) {
         std::fprintf(stderr, "brightlake: %s\n", booted.error().message.c_str());
         return 1;

@@ -84,11 +84,24 @@ TEST(PlayerStateText, ReadsBackTheSameState) {
     state.grantsToday = {{19, 4}, {3, 1}};
     state.flashRegistered = {2, 5};
     state.name = "\xE6\x9D\x8E\xE5\x9B\x9B";
+    bool exact = false;
+    std::string text = SerializePlayerState(state, &exact);
+    EXPECT_TRUE(exact);
     bool fromText = false;
-    eng::Result<PlayerState> back = ParsePlayerState(SerializePlayerState(state), Rules(), kNowMs, &fromText);
+    eng::Result<PlayerState> back = ParsePlayerState(text, Rules(), kNowMs, &fromText);
     ASSERT_TRUE(back.has_value()) << back.error().message;
     EXPECT_TRUE(fromText);
     EXPECT_TRUE(SameState(*back, state));
+
+    // What does not read back the same is said so: the cache of parsed records relies on it.
+    PlayerState lossy = state;
+    lossy.data.dailyExp = std::nanf("");
+    SerializePlayerState(lossy, &exact);
+    EXPECT_FALSE(exact) << "a number that is not finite";
+    lossy = state;
+    lossy.data._id = "0123456789abcdef0123456789abcdef";
+    SerializePlayerState(lossy, &exact);
+    EXPECT_FALSE(exact) << "an id, which the text leaves out";
 
     ASSERT_TRUE(ParsePlayerState("{}", Rules(), kNowMs, &fromText).has_value());
     EXPECT_FALSE(fromText) << "a state made new depends on the clock, not on the text";

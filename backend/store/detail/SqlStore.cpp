@@ -449,18 +449,24 @@ public:
 
     // First from a read snapshot, in parallel with every other request and without the writer
     // lock; only a body that wants to write runs again, from its start, under the player's lock.
-    Result<bool> WithPlayer(std::string_view id, const TxStamp& stamp, const TxBody& body) override {
+    Result<bool> WithPlayer(std::string_view id, const TxStamp& stamp, const TxBody& body,
+                            TxExpect expect) override {
         std::string what = fmt::format("WithPlayer({})", ShortId(id));
+        bool readFirst = expect == TxExpect::MostlyReads;
         if (dialect_.serializeWriters) {
             // Counted while it reads, so a batch about to start can wait a moment for it.
             ReaderCount reader(*this);
-            if (std::optional<Result<bool>> read = ReadOnlyPlayer(id, stamp, body, what)) {
-                return std::move(*read);
+            if (readFirst) {
+                if (std::optional<Result<bool>> read = ReadOnlyPlayer(id, stamp, body, what)) {
+                    return std::move(*read);
+                }
             }
             return WriteInBatch(id, stamp, body, reader);
         }
-        if (std::optional<Result<bool>> read = ReadOnlyPlayer(id, stamp, body, what)) {
-            return std::move(*read);
+        if (readFirst) {
+            if (std::optional<Result<bool>> read = ReadOnlyPlayer(id, stamp, body, what)) {
+                return std::move(*read);
+            }
         }
         auto writer = WriterLock();
         SessionPool::Lease lease = pool_.Acquire();

@@ -125,8 +125,11 @@ TEST_P(StoreContract, SixtyFourConcurrentTransactionsOfOnePlayerLoseNoUpdate) {
     for (int i = 0; i < kRequests; ++i) {
         threads.emplace_back([&, i] {
             start.arrive_and_wait();  // All at once, so the transactions really overlap.
-            eng::Result<bool> ran =
-                store_->WithPlayer(player.id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
+            // Half go straight to the writers, half try a read snapshot first: both paths meet.
+            TxExpect expect = i % 2 == 0 ? TxExpect::Writes : TxExpect::MostlyReads;
+            eng::Result<bool> ran = store_->WithPlayer(
+                player.id, Stamp(),
+                [&](PlayerTx& tx) -> eng::Result<void> {
                     // Read, modify, write: a lost update shows as a count below kRequests.
                     nlohmann::json record = nlohmann::json::parse(tx.Player().recordJson);
                     record["count"] = record.value("count", 0) + 1;
@@ -137,7 +140,8 @@ TEST_P(StoreContract, SixtyFourConcurrentTransactionsOfOnePlayerLoseNoUpdate) {
                         return added.error();
                     }
                     return {};
-                });
+                },
+                expect);
             if (!ran || !*ran) {
                 failures[i] = ran ? "no player" : ran.error().message;
             }
@@ -247,6 +251,34 @@ TEST_P(StoreContract, SavingAnUnchangedRecordWritesNothing) {
     PlayerRow stored = store_->FindPlayer(player.id).value().value();
     EXPECT_EQ(stored.recordJson, R"({"stage":2})");
     EXPECT_EQ(stored.updatedMs, 6000);
+}
+
+TEST_P(StoreContract, AWritingBodyRunsTwiceUnlessExpectedToWriteAndCommitsOnce) {
+    PlayerRow player = NewTestPlayer();
+    struct Case {
+        TxExpect expect;
+        int runs;
+    };
+    int64_t balance = 0;
+    for (Case c : {Case{TxExpect::MostlyReads, 2}, Case{TxExpect::Writes, 1}}) {
+        int runs = 0;
+        eng::Result<bool> ran = store_->WithPlayer(
+            player.id, Stamp(),
+            [&](PlayerTx& tx) -> eng::Result<void> {
+                ++runs;
+                eng::Result<int64_t> added = tx.AddToBalance("starMoney", 5);
+                if (!added) {
+                    return added.error();
+                }
+                return {};
+            },
+            c.expect);
+        ASSERT_TRUE(ran.has_value() && *ran);
+        EXPECT_EQ(runs, c.runs);
+        balance += 5;
+        EXPECT_EQ(store_->Ledger(player.id).value().back().balanceAfter, balance);
+    }
+    EXPECT_EQ(store_->Ledger(player.id).value().size(), 2u);
 }
 
 TEST_P(StoreContract, ABalanceNeverFallsBelowZeroAndARefusedChangeWritesNothing) {
