@@ -112,6 +112,9 @@ void PayRecorded(RouteContext& context, const Call& call, std::string_view playe
 
 std::string RecordReply(PlayerChange& change) {
     protocol::RedPacketServerData& d = change.state.data;
+    if (eng::Result<void> read = change.tx.ReadBalances(kAccounts); !read) {
+        throw std::runtime_error(read.error().message);
+    }
     d.redPacketMoney = FenToYuan(Take(change.tx.Balance(kAccounts[0])));
     d.starMoney = FenToYuan(Take(change.tx.Balance(kAccounts[1])));
     d.tixianTotal = FenToYuan(Take(change.tx.Balance(kAccounts[2])));

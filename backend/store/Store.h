@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,15 @@ public:
     [[nodiscard]] virtual eng::Result<void> SaveRecord(std::string recordJson) = 0;
     // The account's balance; 0 before its first ledger row.
     [[nodiscard]] virtual eng::Result<int64_t> Balance(std::string_view kind) = 0;
+    // Reads several accounts' balances at once (one round trip), for the Balance calls after it.
+    [[nodiscard]] virtual eng::Result<void> ReadBalances(std::span<const std::string_view> kinds) {
+        for (std::string_view kind : kinds) {
+            if (eng::Result<int64_t> balance = Balance(kind); !balance) {
+                return balance.error();
+            }
+        }
+        return {};
+    }
     // Appends a ledger row and returns the new balance. Fails, writing nothing, when amount is 0 or
     // the balance would fall below zero or overflow.
     [[nodiscard]] virtual eng::Result<int64_t> AddToBalance(std::string_view kind, int64_t amount) = 0;

@@ -9,8 +9,8 @@
 #include "engine/app/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/render/detail/Fields.h"
 #include "engine/resources/Resources.h"
+#include "engine/resources/detail/TemplateFields.h"
 
 namespace eng {
 namespace {
@@ -21,7 +21,7 @@ constexpr float kEndSlackSec = 1e-4f;
 
 Result<AnimationTrack> TrackFromJson(const nlohmann::json& j, size_t index) {
     std::string where = fmt::format("tracks/{}", index);
-    detail::Fields f(j, "AnimationClip");
+    detail::TemplateFields f(j, "AnimationClip", detail::UnknownFields::Allow);
     AnimationTrack track;
     f.Read("path", track.path);
     std::string property = "position";
@@ -40,7 +40,7 @@ Result<AnimationTrack> TrackFromJson(const nlohmann::json& j, size_t index) {
         f.Error(where + "/keys", "expected [[t, x, y, z], ...]");
     } else {
         for (size_t k = 0; k < keys->size() && f.Ok(); ++k) {
-            auto xs = detail::Fields::ParseFloats((*keys)[k]);
+            auto xs = detail::TemplateFields::ParseFloats((*keys)[k]);
             if (!xs || xs->size() != 4) {
                 f.Error(fmt::format("{}/keys/{}", where, k),
                         fmt::format("expected [t, x, y, z], got {}", (*keys)[k].dump()));
@@ -79,7 +79,7 @@ Vec3 AnimationTrack::Sample(float timeSec) const {
 }
 
 Result<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j) {
-    detail::Fields f(j, "AnimationClip");
+    detail::TemplateFields f(j, "AnimationClip", detail::UnknownFields::Allow);
     AnimationClip clip;
     f.Read("name", clip.name);
     float length = -1;
@@ -220,7 +220,7 @@ void Animation::Update() {
 }
 
 Result<void> Animation::Load(const nlohmann::json& fields) {
-    detail::Fields f(fields, "Animation");
+    detail::TemplateFields f(fields, "Animation", detail::UnknownFields::Allow);
     f.Read("playAutomatically", playAutomatically);
     f.Read("speed", autoSpeed_);
     f.Read("unscaledTime", unscaledTime);

@@ -8,8 +8,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Fields.h"
 #include "engine/render/detail/RenderLists.h"
+#include "engine/resources/detail/TemplateFields.h"
 
 namespace eng {
 namespace {
@@ -156,7 +156,7 @@ void Camera::OnDisable() {
 }
 
 Result<void> Camera::Load(const nlohmann::json& fields) {
-    detail::Fields f(fields, "Camera");
+    detail::TemplateFields f(fields, "Camera", detail::UnknownFields::Allow);
     f.Read("orthographic", orthographic);
     f.Read("orthographicSize", orthographicSize);
     f.Read("fieldOfView", fieldOfView);

@@ -4,8 +4,8 @@
 #include <fmt/format.h>
 
 #include "engine/core/Transform.h"
-#include "engine/render/detail/Fields.h"
 #include "engine/render/detail/RenderLists.h"
+#include "engine/resources/detail/TemplateFields.h"
 
 namespace eng {
 
@@ -31,7 +31,7 @@ void Light::OnDisable() {
 }
 
 Result<void> Light::Load(const nlohmann::json& fields) {
-    detail::Fields f(fields, "Light");
+    detail::TemplateFields f(fields, "Light", detail::UnknownFields::Allow);
     std::string t = "Directional";
     f.Read("type", t);
     if (t != "Directional") {

@@ -2,8 +2,8 @@
 #include "engine/render/LineRenderer.h"
 
 #include "engine/core/Transform.h"
-#include "engine/render/detail/Fields.h"
 #include "engine/render/detail/RenderLists.h"
+#include "engine/resources/detail/TemplateFields.h"
 
 namespace eng {
 
@@ -19,12 +19,12 @@ void LineRenderer::OnDisable() {
 }
 
 Result<void> LineRenderer::Load(const nlohmann::json& fields) {
-    detail::Fields f(fields, "LineRenderer");
+    detail::TemplateFields f(fields, "LineRenderer", detail::UnknownFields::Allow);
     if (const nlohmann::json* pts = f.Find("points")) {
         points.clear();
         bool ok = pts->is_array();
         for (size_t i = 0; ok && i < pts->size(); ++i) {
-            auto xs = detail::Fields::ParseFloats((*pts)[i]);
+            auto xs = detail::TemplateFields::ParseFloats((*pts)[i]);
             ok = xs && xs->size() == 3;
             if (ok) {
                 points.push_back({(*xs)[0], (*xs)[1], (*xs)[2]});

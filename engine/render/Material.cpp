@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Fields.h"
+#include "engine/resources/detail/TemplateFields.h"
 
 namespace eng {
 
@@ -50,7 +50,7 @@ void Material::SetMainTexture(std::shared_ptr<const Texture> texture) {
 }
 
 Result<std::shared_ptr<Material>> Material::FromJson(const nlohmann::json& fields) {
-    detail::Fields f(fields, "Material");
+    detail::TemplateFields f(fields, "Material", detail::UnknownFields::Allow);
     std::string shader = "Standard";
     f.Read("shader", shader);
     auto mat = std::make_shared<Material>(shader);
@@ -83,7 +83,7 @@ Result<std::shared_ptr<Material>> Material::FromJson(const nlohmann::json& field
         return true;
     });
     readMap("vectors", [&](const std::string& name, const nlohmann::json& v) {
-        auto xs = detail::Fields::ParseFloats(v);
+        auto xs = detail::TemplateFields::ParseFloats(v);
         if (!xs || xs->empty() || xs->size() > 4) {
             return false;
         }
@@ -92,7 +92,7 @@ Result<std::shared_ptr<Material>> Material::FromJson(const nlohmann::json& field
         return true;
     });
     readMap("colors", [&](const std::string& name, const nlohmann::json& v) {
-        auto c = detail::Fields::ParseColor(v);
+        auto c = detail::TemplateFields::ParseColor(v);
         if (!c) {
             return false;
         }

@@ -8,8 +8,8 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
-#include "engine/render/detail/Fields.h"
 #include "engine/render/detail/RenderLists.h"
+#include "engine/resources/detail/TemplateFields.h"
 
 namespace eng {
 namespace {
@@ -48,7 +48,7 @@ Result<std::shared_ptr<const Mesh>> MeshFromFields(const nlohmann::json& j) {
         }
         return Fail(fmt::format("unknown shape {}", j.dump()));
     }
-    detail::Fields f(j, "mesh");
+    detail::TemplateFields f(j, "mesh", detail::UnknownFields::Allow);
     std::string shape;
     int segments = 16, rings = 10, sides = 8, steps = 2;
     float radius = -1, tube = 0.15f;
@@ -112,7 +112,7 @@ void MeshRenderer::OnDisable() {
 }
 
 Result<void> MeshRenderer::Load(const nlohmann::json& fields) {
-    detail::Fields f(fields, "MeshRenderer");
+    detail::TemplateFields f(fields, "MeshRenderer", detail::UnknownFields::Allow);
     if (const nlohmann::json* mesh = f.Find("mesh")) {
         Result<std::shared_ptr<const Mesh>> made = MeshFromFields(*mesh);
         if (!made) {

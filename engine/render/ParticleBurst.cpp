@@ -9,8 +9,8 @@
 #include "engine/app/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Texture.h"
-#include "engine/render/detail/Fields.h"
 #include "engine/render/detail/RenderLists.h"
+#include "engine/resources/detail/TemplateFields.h"
 
 namespace eng {
 
@@ -78,7 +78,7 @@ void ParticleBurst::OnDisable() {
 }
 
 Result<void> ParticleBurst::Load(const nlohmann::json& fields) {
-    detail::Fields f(fields, "ParticleBurst");
+    detail::TemplateFields f(fields, "ParticleBurst", detail::UnknownFields::Allow);
     f.Read("count", count);
     f.Read("color", color);
     f.Read("endColor", endColor);

@@ -8,8 +8,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/resources/detail/TemplateFields.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/detail/UiFields.h"
 
 namespace eng {
 namespace {
@@ -50,7 +50,7 @@ Vec2 AnimTrack::Sample(float timeSec) const {
 
 Result<AnimatorState> AnimatorState::FromJson(const nlohmann::json& j) {
     AnimatorState state;
-    uidetail::UiFields f(j, "Animator state");
+    detail::TemplateFields f(j, "Animator state");
     f.Read("name", state.name);
     f.Read("loop", state.loop);
     f.Read("next", state.next);
@@ -66,7 +66,7 @@ Result<AnimatorState> AnimatorState::FromJson(const nlohmann::json& j) {
     for (size_t i = 0; f.Ok() && tracks != nullptr && i < tracks->size(); ++i) {
         const nlohmann::json& tj = (*tracks)[i];
         std::string where = fmt::format("Animator state '{}': tracks/{}", state.name, i);
-        uidetail::UiFields tf(tj, where);
+        detail::TemplateFields tf(tj, where);
         AnimTrack track;
         tf.Read("path", track.path);
         int property = -1;
@@ -89,7 +89,7 @@ Result<AnimatorState> AnimatorState::FromJson(const nlohmann::json& j) {
             tf.Error("keys", "expected a non-empty array of keys");
         }
         for (size_t k = 0; tf.Ok() && k < keys->size(); ++k) {
-            auto v = uidetail::UiFields::ParseFloats((*keys)[k]);
+            auto v = detail::TemplateFields::ParseFloats((*keys)[k]);
             if (!v || v->size() != width) {
                 tf.Error("keys", fmt::format("key {} is {}; expected [{}]", k, (*keys)[k].dump(),
                                              width == 3 ? "time, x, y" : "time, value"));
@@ -295,7 +295,7 @@ int32_t Animator::StringToHash(std::string_view name) {
 }
 
 Result<void> Animator::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "Animator");
+    detail::TemplateFields f(fields, "Animator");
     f.Read("defaultState", defaultState);
     f.Read("unscaledTime", unscaledTime);
     f.Read("speed", speed);

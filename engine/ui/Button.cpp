@@ -4,8 +4,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/resources/detail/TemplateFields.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/detail/UiFields.h"
 
 namespace eng {
 namespace {
@@ -39,7 +39,7 @@ void Selectable::OnPointerUp(const PointerEventData&) {
     pressed_ = false;
 }
 
-void Selectable::ReadSelectableFields(uidetail::UiFields& f) {
+void Selectable::ReadSelectableFields(detail::TemplateFields& f) {
     f.Read("interactable", interactable);
     f.Read("pressedScale", pressedScale);
     if (f.Ok() && !(pressedScale > 0)) {
@@ -68,7 +68,7 @@ void Button::Click() {
 }
 
 Result<void> Button::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "Button");
+    detail::TemplateFields f(fields, "Button");
     ReadSelectableFields(f);
     f.Read("playClickSound", playClickSound);
     return f.Finish();
@@ -111,7 +111,7 @@ void Toggle::Refresh() {
 }
 
 Result<void> Toggle::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "Toggle");
+    detail::TemplateFields f(fields, "Toggle");
     ReadSelectableFields(f);
     f.Read("isOn", isOn_);
     f.Read("graphic", graphicPath_);

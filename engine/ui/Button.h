@@ -15,8 +15,8 @@
 
 namespace eng {
 
-namespace uidetail {
-class UiFields;
+namespace detail {
+class TemplateFields;
 }
 
 class Selectable : public Component, public PointerHandler {
@@ -31,7 +31,7 @@ public:
     void OnPointerUp(const PointerEventData& e) override;
 
 protected:
-    void ReadSelectableFields(uidetail::UiFields& f);  // interactable, pressedScale.
+    void ReadSelectableFields(detail::TemplateFields& f);  // interactable, pressedScale.
     void OnDisable() override { pressed_ = false; }
 
 private:

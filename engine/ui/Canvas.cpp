@@ -11,8 +11,8 @@
 #include "engine/input/TextInput.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/detail/TemplateFields.h"
 #include "engine/ui/detail/Dispatch.h"
-#include "engine/ui/detail/UiFields.h"
 #include "engine/ui/detail/Walk.h"
 
 namespace eng {
@@ -91,7 +91,7 @@ Canvas::~Canvas() {
 }
 
 Result<void> Canvas::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "Canvas");
+    detail::TemplateFields f(fields, "Canvas");
     f.Read("referenceResolution", referenceResolution);
     f.Read("matchWidthOrHeight", matchWidthOrHeight);
     f.Read("sortingOrder", sortingOrder);
@@ -108,7 +108,7 @@ Result<void> Canvas::Load(const nlohmann::json& fields) {
 // ---- CanvasGroup ----------------------------------------------------------------------------------
 
 Result<void> CanvasGroup::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "CanvasGroup");
+    detail::TemplateFields f(fields, "CanvasGroup");
     f.Read("alpha", alpha);
     f.Read("interactable", interactable);
     f.Read("blocksRaycasts", blocksRaycasts);

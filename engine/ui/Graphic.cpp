@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "engine/render/Texture.h"
-#include "engine/ui/detail/UiFields.h"
+#include "engine/resources/detail/TemplateFields.h"
 
 namespace eng {
 
@@ -16,7 +16,7 @@ Color UiPaint::Tint(Color c) const {
     return {luma + (c.r - luma) * 0.5f, luma + (c.g - luma) * 0.5f, luma + (c.b - luma) * 0.5f, c.a};
 }
 
-void Graphic::ReadGraphicFields(uidetail::UiFields& f) {
+void Graphic::ReadGraphicFields(detail::TemplateFields& f) {
     f.Read("color", color);
     f.Read("raycastTarget", raycastTarget);
 }
@@ -57,7 +57,7 @@ void Image::Draw(UiDrawList& list, const UiPaint& paint) const {
 }
 
 Result<void> Image::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "Image");
+    detail::TemplateFields f(fields, "Image");
     ReadGraphicFields(f);
     std::string spritePath;
     f.Read("sprite", spritePath);
@@ -70,7 +70,7 @@ Result<void> Image::Load(const nlohmann::json& fields) {
         }
     }
     if (const nlohmann::json* j = f.Find("uv")) {
-        auto v = uidetail::UiFields::ParseFloats(*j);
+        auto v = detail::TemplateFields::ParseFloats(*j);
         if (v && v->size() == 4) {
             uv = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
         } else {
@@ -79,9 +79,10 @@ Result<void> Image::Load(const nlohmann::json& fields) {
     }
     f.Read("radius", radius);
     if (const nlohmann::json* j = f.Find("gradient")) {
-        auto top = j->is_array() && j->size() == 2 ? uidetail::UiFields::ParseColor((*j)[0]) : std::nullopt;
+        auto top =
+            j->is_array() && j->size() == 2 ? detail::TemplateFields::ParseColor((*j)[0]) : std::nullopt;
         auto bottom =
-            j->is_array() && j->size() == 2 ? uidetail::UiFields::ParseColor((*j)[1]) : std::nullopt;
+            j->is_array() && j->size() == 2 ? detail::TemplateFields::ParseColor((*j)[1]) : std::nullopt;
         if (top && bottom) {
             gradient = true;
             color = *top;
@@ -91,7 +92,7 @@ Result<void> Image::Load(const nlohmann::json& fields) {
         }
     }
     if (const nlohmann::json* j = f.Find("outline")) {
-        uidetail::UiFields o(*j, "Image: outline");
+        detail::TemplateFields o(*j, "Image: outline");
         o.Read("width", outlineWidth);
         o.Read("color", outlineColor);
         if (Result<void> read = o.Finish(); !read) {
@@ -105,7 +106,7 @@ Result<void> Image::Load(const nlohmann::json& fields) {
             }
         } else {
             SetDropShadow();
-            uidetail::UiFields o(*j, "Image: shadow");
+            detail::TemplateFields o(*j, "Image: shadow");
             o.Read("offset", shadow.offset);
             o.Read("blur", shadow.blur);
             o.Read("color", shadow.color);
@@ -137,10 +138,10 @@ void RawImage::Draw(UiDrawList& list, const UiPaint& paint) const {
 }
 
 Result<void> RawImage::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "RawImage");
+    detail::TemplateFields f(fields, "RawImage");
     ReadGraphicFields(f);
     if (const nlohmann::json* j = f.Find("uvRect")) {
-        auto v = uidetail::UiFields::ParseFloats(*j);
+        auto v = detail::TemplateFields::ParseFloats(*j);
         if (v && v->size() == 4) {
             uvRect = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
         } else {

@@ -14,8 +14,8 @@
 
 namespace eng {
 
-namespace uidetail {
-class UiFields;
+namespace detail {
+class TemplateFields;
 }
 
 // How a graphic is drawn this frame; given by the canvas walk, valid for one Draw call.
@@ -36,7 +36,7 @@ public:
     virtual void Draw(UiDrawList& list, const UiPaint& paint) const = 0;
 
 protected:
-    void ReadGraphicFields(uidetail::UiFields& f);  // color, raycastTarget.
+    void ReadGraphicFields(detail::TemplateFields& f);  // color, raycastTarget.
 };
 
 enum class ImageKind { Shape, Sprite };

@@ -6,8 +6,8 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/TextInput.h"
+#include "engine/resources/detail/TemplateFields.h"
 #include "engine/ui/detail/Dispatch.h"
-#include "engine/ui/detail/UiFields.h"
 
 namespace eng {
 namespace {
@@ -149,7 +149,7 @@ void InputField::Refresh() {
 }
 
 Result<void> InputField::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "InputField");
+    detail::TemplateFields f(fields, "InputField");
     ReadSelectableFields(f);
     f.Read("text", text_);
     f.Read("characterLimit", characterLimit);

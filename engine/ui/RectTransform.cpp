@@ -3,7 +3,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/detail/UiFields.h"
+#include "engine/resources/detail/TemplateFields.h"
 #include "engine/ui/detail/Walk.h"
 
 namespace eng {
@@ -89,7 +89,7 @@ Canvas* RectTransform::RootCanvas() const {
 }
 
 Result<void> RectTransform::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "RectTransform");
+    detail::TemplateFields f(fields, "RectTransform");
     f.Read("anchorMin", anchorMin);
     f.Read("anchorMax", anchorMax);
     f.Read("pivot", pivot);

@@ -7,7 +7,7 @@
 #include "engine/app/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/ui/detail/UiFields.h"
+#include "engine/resources/detail/TemplateFields.h"
 #include "engine/ui/detail/Walk.h"
 
 namespace eng {
@@ -139,7 +139,7 @@ void ScrollRect::SetVerticalNormalizedPosition(float value) {
 }
 
 Result<void> ScrollRect::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "ScrollRect");
+    detail::TemplateFields f(fields, "ScrollRect");
     f.Read("content", contentPath_);
     f.Read("vertical", vertical);
     f.Read("horizontal", horizontal);

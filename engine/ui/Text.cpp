@@ -2,8 +2,8 @@
 #include "engine/ui/Text.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/resources/detail/TemplateFields.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/detail/UiFields.h"
 #include "engine/ui/detail/Walk.h"
 
 namespace eng {
@@ -44,7 +44,7 @@ void Text::Draw(UiDrawList& list, const UiPaint& paint) const {
 }
 
 Result<void> Text::Load(const nlohmann::json& fields) {
-    uidetail::UiFields f(fields, "Text");
+    detail::TemplateFields f(fields, "Text");
     ReadGraphicFields(f);
     f.Read("text", text);
     f.Read("fontSize", fontSize);
@@ -58,7 +58,7 @@ Result<void> Text::Load(const nlohmann::json& fields) {
     f.Read("wrap", wrap);
     f.Read("lineSpacing", lineSpacing);
     if (const nlohmann::json* j = f.Find("outline")) {
-        uidetail::UiFields o(*j, "Text: outline");
+        detail::TemplateFields o(*j, "Text: outline");
         o.Read("width", outlineWidth);
         o.Read("color", outlineColor);
         if (Result<void> read = o.Finish(); !read) {
@@ -66,7 +66,7 @@ Result<void> Text::Load(const nlohmann::json& fields) {
         }
     }
     if (const nlohmann::json* j = f.Find("shadow")) {
-        uidetail::UiFields o(*j, "Text: shadow");
+        detail::TemplateFields o(*j, "Text: shadow");
         shadowColor = {0, 0, 0, 0.35f};
         o.Read("offset", shadowOffset);
         o.Read("color", shadowColor);

@@ -139,7 +139,7 @@ public:
     void ObjTailgate(const std::set<std::string>& names, eng::GameObject* root, float delay, float time,
                      float lerpscale);
 
-    // ---- skills and items (built by the skills work; seams until then) -------------------
+    // ---- skills and items ------------------------------------------------------------------
     bool UseItemIsMax(int index) const;
     void UseItem(int index);
     bool UseSkill(const std::string& name, eng::Vec3 screenPos);
@@ -157,6 +157,15 @@ protected:
     eng::Routine _ShowAddValue(int addvalue, eng::ObjRef<eng::GameObject> parent);
     eng::Routine _ObjTailgate(ToyRef root, ToyRef obj, ToyRef tail, float tailsize, float delay, float time,
                               float lerpscale);
+    // The item button's completion: the task count, the skill, then the bookkeeping of a use.
+    eng::Routine _UseItem(int index, eng::Vec2 pointer, bool sub, float waitSec);
+    eng::Routine _CreateBomb(eng::Vec3 worldPos, bool toscene, float delay);
+    eng::Routine _AddSkillPart(std::string name, eng::Vec3 position);
+    // The blast of a bomb that went off at `at`: the push, then every toy of the kinds it hit.
+    void BombBlast(eng::Vec3 at, bool toscene);
+    // The effect object "skill/<itemid>" at `offset` under skillRoot, animated by the clip
+    // "skill/<skillid>"; returns the object of its collider, or null when it cannot be made.
+    eng::GameObject* CreateSkillObj(int itemid, int skillid, eng::Vec3 offset, eng::Transform* skillRoot);
     // Phase 2 of StepFrame; true when a merge completed (the rest of the frame is skipped).
     bool StepSlots(float dt);
     static void SetState(eng::GameObject* toy, ToyState state);

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include <fmt/format.h>
@@ -151,6 +152,36 @@ public:
         int64_t balance = rows->Empty() ? int64_t{0} : rows->Int(0, 0);
         balances_.emplace(std::string(kind), balance);
         return balance;
+    }
+
+    Result<void> ReadBalances(std::span<const std::string_view> kinds) override {
+        std::vector<std::string_view> missing;
+        for (std::string_view kind : kinds) {
+            if (!balances_.contains(kind)) {
+                missing.push_back(kind);
+            }
+        }
+        if (missing.empty()) {
+            return {};
+        }
+        // One statement, one column per account; its text depends only on how many there are.
+        std::string sql = "SELECT ";
+        std::vector<SqlParam> params{std::string_view(player_.id)};
+        for (size_t i = 0; i < missing.size(); ++i) {
+            sql += fmt::format(
+                "{}COALESCE((SELECT balance_after FROM ledger WHERE player_id = $1 AND kind = ${} "
+                "ORDER BY seq DESC LIMIT 1), 0)",
+                i == 0 ? "" : ", ", i + 2);
+            params.emplace_back(missing[i]);
+        }
+        Result<SqlRows> rows = session_.Exec(sql, params);
+        if (!rows) {
+            return Failed("ReadBalances", rows.error());
+        }
+        for (size_t i = 0; i < missing.size(); ++i) {
+            balances_.emplace(std::string(missing[i]), rows->Int(0, i));
+        }
+        return {};
     }
 
     Result<int64_t> AddToBalance(std::string_view kind, int64_t amount) override {
@@ -622,7 +653,10 @@ private:
 
     Result<bool> WriteInBatch(std::string_view id, const TxStamp& stamp, const TxBody& body,
                               ReaderCount& reader) {
-        QueuedWrite mine{id, &stamp, &body};
+        QueuedWrite mine;
+        mine.id = id;
+        mine.stamp = &stamp;
+        mine.body = &body;
         std::unique_lock lock(batchMutex_);
         queue_.push_back(&mine);
         reader.Leave();  // With the push, under one lock: a waiting batch sees the write, not a gap.

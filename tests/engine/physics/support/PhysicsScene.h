@@ -1,6 +1,5 @@
-// Scenes for the physics tests: a table on "Ground" with rim walls, and toys spawned the way the
-// battle spawns its pile (1.5 units from a birth point in a random direction, random rotation,
-// mass 10, drag 1, colliders on child parts). Header only; every helper uses the real components.
+// Scenes for the physics tests: the table and toy pile of PileBuilder.h, a simple box, and the fixture
+// every physics test runs in. Header only; every helper uses the real components.
 #pragma once
 
 #include <string>
@@ -15,67 +14,15 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "tests/engine/physics/support/PileBuilder.h"
 
 namespace eng::physics_test {
 
-// The table's top is the plane y = 0; inside the rims it spans |x| < kHalfWidth, |z| < kHalfDepth,
-// about what a phone screen shows of the battle table.
-constexpr float kHalfWidth = 3.5f;
-constexpr float kHalfDepth = 4.0f;
-constexpr float kRimHeight = 6.0f;
-
+// The layer of that name; the test fails when the shipped settings lack it.
 inline int Layer(const char* name) {
     const int layer = Layers::NameToLayer(name);
     EXPECT_GE(layer, 0) << name;
     return layer < 0 ? 0 : layer;
-}
-
-// A static table: one object on "Ground" with a top and four rim walls as separate colliders.
-inline GameObject* MakeTable() {
-    GameObject* table = GameObject::Create("ground");
-    table->SetLayer(Layer("Ground"));
-    constexpr float t = 1.0f;  // Wall thickness.
-    table->AddComponent<BoxCollider>(Vec3{0, -0.5f, 0}, Vec3{2 * (kHalfWidth + t), 1, 2 * (kHalfDepth + t)});
-    const float wallY = kRimHeight / 2;
-    table->AddComponent<BoxCollider>(Vec3{kHalfWidth + t / 2, wallY, 0},
-                                     Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
-    table->AddComponent<BoxCollider>(Vec3{-kHalfWidth - t / 2, wallY, 0},
-                                     Vec3{t, kRimHeight, 2 * (kHalfDepth + t)});
-    table->AddComponent<BoxCollider>(Vec3{0, wallY, kHalfDepth + t / 2}, Vec3{2 * kHalfWidth, kRimHeight, t});
-    table->AddComponent<BoxCollider>(Vec3{0, wallY, -kHalfDepth - t / 2},
-                                     Vec3{2 * kHalfWidth, kRimHeight, t});
-    return table;
-}
-
-// A toy as the battle makes one: a root with the body, parts below it carrying the colliders. Every
-// third toy has a second, smaller part on top, so its body is a compound of two boxes.
-inline GameObject* SpawnToy(Vec3 birth, int index) {
-    GameObject* toy = GameObject::Create(std::to_string(2300 + index % 20));
-    Vec3 dir{Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f), Random::Range(-1.0f, 1.0f)};
-    dir = dir.SqrLength() < 1e-6f ? Vec3::Up() : dir.Normalized();
-    toy->GetTransform()->SetPosition(birth + dir * 1.5f);
-    toy->GetTransform()->SetEulerAngles(Vec3{static_cast<float>(Random::Range(0, 360)),
-                                             static_cast<float>(Random::Range(0, 360)),
-                                             static_cast<float>(Random::Range(0, 360))});
-    const float size = Random::Range(0.6f, 1.0f);
-    const float height = size * Random::Range(0.7f, 1.0f);
-    GameObject* body = GameObject::Create("body", toy->GetTransform());
-    body->AddComponent<BoxCollider>(Vec3{}, Vec3{size, height, size});
-    if (index % 3 == 2) {
-        GameObject* head = GameObject::Create("head", toy->GetTransform());
-        head->GetTransform()->SetLocalPosition({0, height / 2 + size * 0.2f, 0});
-        head->AddComponent<BoxCollider>(Vec3{}, Vec3{size * 0.5f, size * 0.4f, size * 0.5f});
-    }
-    RigidbodyDef def;
-    def.mass = 10;
-    def.drag = 1;
-    toy->AddComponent<Rigidbody>(def);
-    const int sceneObj = Layer("SceneObj");
-    toy->SetLayer(sceneObj);
-    for (int i = 0; i < toy->GetTransform()->ChildCount(); ++i) {
-        toy->GetTransform()->GetChild(i)->GetGameObject()->SetLayer(sceneObj);
-    }
-    return toy;
 }
 
 // A dynamic box with its collider on the root, for tests that need one simple body.
@@ -96,6 +43,8 @@ protected:
         Random::Seed(12345);
         Result<void> loaded = PhysicsWorld::Get().LoadLayerSettings();
         ASSERT_TRUE(loaded) << loaded.error().message;
+        Layer("Ground");  // The pile builder falls back to "Default" without these.
+        Layer("SceneObj");
         Physics::SetGravity({0, -9.81f, 0});
     }
     Headless app;

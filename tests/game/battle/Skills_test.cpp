@@ -1,0 +1,330 @@
+// Tests for skills and items on a level played headless with real physics: the clock flights and
+// their count, the shuffle that stirs once, the bomb thrown from a button at the slots, the gold
+// and star rewards outside endless mode, the whirlwind of stage 3, the effect objects that pull
+// whole kinds out, the compose skill and the item buttons' rules for spending.
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/render/Camera.h"
+#include "game/battle/ComposeSkill.h"
+#include "game/gamedata/ItemsManager.h"
+#include "tests/game/battle/support/BattleFixture.h"
+
+namespace game::battle_test {
+namespace {
+
+constexpr int SkillNo(ComposeSkill s) {
+    return static_cast<int>(s);
+}
+
+const eng::Vec2 kMiddle{360, 640};
+
+class SkillFixture : public BattleFixture {
+protected:
+    // The toys alive per kind, pile and slots together.
+    std::map<std::string, int> AliveByKind() {
+        std::map<std::string, int> alive;
+        for (const auto& ref : dealt_) {
+            if (eng::GameObject* g = ref.Get(); g != nullptr && !g->IsDestroying()) {
+                if (Toy* t = g->GetComponent<Toy>()) {
+                    ++alive[std::to_string(t->id)];
+                }
+            }
+        }
+        return alive;
+    }
+    // Skill objects under the scene's skillRoot named `name`.
+    int SkillObjects(const std::string& name) {
+        eng::GameObject* battle = eng::GameObject::Find("battle");
+        eng::Transform* root = battle != nullptr ? battle->GetTransform()->Find("skillRoot") : nullptr;
+        int n = 0;
+        for (int i = 0; root != nullptr && i < root->ChildCount(); ++i) {
+            eng::GameObject* g = root->GetChild(i)->GetGameObject();
+            n += g->Name() == name && !g->IsDestroying() ? 1 : 0;
+        }
+        return n;
+    }
+    std::string PlainKind() {
+        for (const std::string& kind : Kinds()) {
+            if (Configs::toies().at(std::stoi(kind)).effect == 0) {
+                return kind;
+            }
+        }
+        return "";
+    }
+};
+
+// ---- the clock ----------------------------------------------------------------------------------
+
+struct ClockCase {
+    const char* name;
+    ComposeSkill skill;
+    int num;
+    int value;
+    float freezeAdded;
+    float timeAdded;
+};
+class ClockSkills : public SkillFixture, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockSkills, FlyToTheClockOncePerInstance) {
+    Open(5);
+    const ClockCase& c = GetParam();
+    GlobalData::isPaused = true;  // The clock stands still; the flights still fly.
+    const float time = B().time;
+    EXPECT_TRUE(B().UseSkill(0, SkillNo(c.skill), c.num, c.value, kMiddle, true));
+    EXPECT_EQ(B().freezeTime, 0.0f) << "nothing changes before a flight arrives";
+    app_.StepSeconds(3.5f);
+    EXPECT_FLOAT_EQ(B().freezeTime, c.freezeAdded);
+    EXPECT_FLOAT_EQ(B().time, time + c.timeAdded);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, ClockSkills,
+                         ::testing::Values(ClockCase{"FreezeOnce", ComposeSkill::freeze, 1, 10, 10, 0},
+                                           ClockCase{"FreezeThreeTimes", ComposeSkill::freeze, 3, 10, 30, 0},
+                                           ClockCase{"AddTimeTwice", ComposeSkill::addtime, 2, 15, 0, 30},
+                                           ClockCase{"NoInstanceDoesNothing", ComposeSkill::freeze, 0, 10, 0,
+                                                     0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- shuffle and horn ---------------------------------------------------------------------------
+
+class StirSkills : public SkillFixture, public ::testing::WithParamInterface<ComposeSkill> {};
+
+TEST_P(StirSkills, StirThePileOnceWhateverTheCount) {
+    Open(5);
+    GlobalData::isPaused = true;  // The per-frame shrink of grown toys would blur the growth.
+    eng::GameObject* toy = Pile().front();
+    const float before = toy->GetTransform()->LocalScale().x;
+    EXPECT_TRUE(B().UseSkill(0, SkillNo(GetParam()), 3, 0, kMiddle, true));
+    app_.StepFrames(30);
+    // One stir grows every pile toy by 0.1 / 30 in each of its ten steps.
+    EXPECT_NEAR(toy->GetTransform()->LocalScale().x - before, 10 * 0.1f / 30, 1e-4f);
+}
+INSTANTIATE_TEST_SUITE_P(Kinds, StirSkills, ::testing::Values(ComposeSkill::shuffle, ComposeSkill::horn),
+                         [](const auto& info) {
+                             return info.param == ComposeSkill::horn ? "horn" : "shuffle";
+                         });
+
+// ---- the bomb -----------------------------------------------------------------------------------
+
+class ABombLevel : public SkillFixture {};
+
+TEST_F(ABombLevel, FromAButtonClearsEveryKindInTheSlotsAndCountsTheirMerges) {
+    Open(2);  // Stage 2 always deals the snow doll 2308, a freeze toy.
+    const std::string a = "2308";
+    const std::string b = PlainKind();
+    ASSERT_FALSE(b.empty());
+    ASSERT_EQ(Pile(a).size(), 3u);
+    PickKind(a, 2);
+    PickKind(b);
+    app_.StepSeconds(1);
+    const int merges = B().composeCount();
+    const float freeze = B().freezeTime;
+    const auto buttonPoint = eng::Camera::Main()->WorldToScreenPoint({0, 0.5f, -2});
+    ASSERT_TRUE(B().UseSkill(0, SkillNo(ComposeSkill::bomb), 1, 0, {buttonPoint.x, buttonPoint.y}, true));
+    app_.StepUntil([&] { return AliveByKind()[a] == 0; }, 300);
+    EXPECT_EQ(AliveByKind()[a], 0) << "the slot toys and the pile toys of A are gone";
+    EXPECT_EQ(AliveByKind()[b], 0) << "and every B";
+    EXPECT_TRUE(B().restoreObjs.empty());
+    app_.StepFrames(3);
+    EXPECT_EQ(B().composeCount(), merges + 2) << "each complete three counts as a merge";
+    EXPECT_EQ(B().skillnums[a], 0);
+    EXPECT_EQ(B().skillnums[b], 0);
+    app_.StepSeconds(1.5f);
+    EXPECT_GT(B().freezeTime, freeze + 10) << "A's own skill fired: 2308 freezes for 15 s";
+    EXPECT_EQ(AuditToys(), "");
+}
+
+TEST_F(ABombLevel, WhoseSlotsEmptiedBeforeLaunchGoesIntoThePile) {
+    Open(5);
+    PickKind(Kinds()[0]);
+    const int kinds = static_cast<int>(AliveByKind().size());
+    B().CreateBomb(BattleHelper::ScreenToWorldPos(kMiddle) + eng::Vec3{0, 0, 1}, false, 0.2f);
+    B().SetObjectStat(B().restoreObjs.front().Get(), false);  // Thrown back during the wait.
+    ASSERT_TRUE(B().restoreObjs.empty());
+    app_.StepSeconds(4);
+    EXPECT_LE(static_cast<int>(AliveByKind().size()), kinds) << "it landed and blew up somewhere";
+    EXPECT_EQ(AuditToys(), "");
+}
+
+// ---- gold and stars -----------------------------------------------------------------------------
+
+struct RewardCase {
+    const char* name;
+    ComposeSkill skill;
+    bool endless;
+    int extraGold;  // At stage 5's gold.
+    int extraStars;
+};
+class RewardSkills : public SkillFixture, public ::testing::WithParamInterface<RewardCase> {};
+
+TEST_P(RewardSkills, PayOnlyOutsideEndlessMode) {
+    Open(5);
+    const RewardCase& c = GetParam();
+    PlayerData::battleType = c.endless ? BattleType::endless : BattleType::normal;
+    B().stageCfg.gold = 120;
+    EXPECT_TRUE(B().UseSkill(2005, SkillNo(c.skill), 1, 10, kMiddle, false));
+    app_.StepSeconds(3.5f);
+    EXPECT_EQ(B().extrGold, c.extraGold);
+    EXPECT_EQ(B().extrComposeCount, c.extraStars);
+    PlayerData::battleType = BattleType::normal;
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RewardSkills,
+    ::testing::Values(RewardCase{"GoldPaysTenPercent", ComposeSkill::gold, false, 12, 0},
+                      RewardCase{"Gold1PaysAsGold", ComposeSkill::gold1, false, 12, 0},
+                      RewardCase{"GoldInEndlessPaysNothing", ComposeSkill::gold, true, 0, 0},
+                      RewardCase{"StarAddsStars", ComposeSkill::star, false, 0, 10},
+                      RewardCase{"StarInEndlessAddsNothing", ComposeSkill::star, true, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the whirlwind at stage 3 ---------------------------------------------------------------------
+
+struct WindCase {
+    const char* name;
+    int itemid;
+    ComposeSkill skill;
+    bool isbtn;
+    const char* art;
+};
+class WindAtStage3 : public SkillFixture, public ::testing::WithParamInterface<WindCase> {};
+
+TEST_P(WindAtStage3, IsAlwaysAWhirlwind) {
+    Open(3);
+    const WindCase& c = GetParam();
+    for (int round = 0; round < 4; ++round) {
+        ASSERT_TRUE(B().UseSkill(c.itemid, SkillNo(c.skill), 3, 0, kMiddle, c.isbtn));
+    }
+    EXPECT_EQ(SkillObjects(c.art), 12) << "every instance of every call is a whirlwind";
+    ASSERT_TRUE(B().lastSkillObj);
+    EXPECT_EQ(B().lastSkillObj->Name(), c.art);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, WindAtStage3,
+                         ::testing::Values(WindCase{"WindToy", 2011, ComposeSkill::wind, false, "2011"},
+                                           WindCase{"RandomToy", 2015, ComposeSkill::random, false, "2015"},
+                                           WindCase{"RandomFromAButtonWearsTheWindArt", 0,
+                                                    ComposeSkill::random, true, "2011"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- pulling whole kinds ------------------------------------------------------------------------
+
+struct PullCase {
+    const char* name;
+    int itemid;
+    ComposeSkill skill;
+    int kinds;
+};
+class PullSkills : public SkillFixture, public ::testing::WithParamInterface<PullCase> {};
+
+TEST_P(PullSkills, TakeOutWholeKindsAndCountThemAsMerges) {
+    Open(8, 7);
+    const PullCase& c = GetParam();
+    app_.StepSeconds(1);
+    const auto before = AliveByKind();
+    ASSERT_TRUE(B().UseSkill(c.itemid, SkillNo(c.skill), 1, c.kinds, kMiddle, false));
+    ASSERT_TRUE(B().lastSkillObj) << "the effect object is there";
+    bool auditedClean = true;
+    for (int f = 0; f < 60 * 8 && (B().lastSkillObj || f < 60 * 6); ++f) {
+        app_.StepFrames(1);
+        if (f % 20 == 0) {
+            auditedClean = auditedClean && AuditToys().empty();
+        }
+    }
+    app_.StepSeconds(1);
+    EXPECT_FALSE(B().lastSkillObj) << "the effect object is gone after its clip";
+    EXPECT_TRUE(auditedClean) << AuditToys();
+    int gone = 0;
+    for (const auto& [kind, n] : before) {
+        const int now = AliveByKind()[kind];
+        EXPECT_TRUE(now == 0 || now == n) << kind << ": " << now << " of " << n << " left";
+        gone += now == 0 ? 1 : 0;
+    }
+    EXPECT_GE(gone, 1);
+    EXPECT_LE(gone, c.kinds);
+    EXPECT_EQ(B().ledger.pulled, 3 * gone);
+    EXPECT_GE(B().composeCount(), gone) << "every three pulled count as a merge";
+}
+INSTANTIATE_TEST_SUITE_P(Cases, PullSkills,
+                         ::testing::Values(PullCase{"Magnet", 2008, ComposeSkill::magnet, 2},
+                                           PullCase{"Rocket", 2009, ComposeSkill::rocket, 2},
+                                           PullCase{"Train", 2010, ComposeSkill::train, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- compose, ret and the item buttons ----------------------------------------------------------
+
+class ItemButtons : public SkillFixture {
+protected:
+    void SetUp() override {
+        Open(5);
+        ItemsManager::Unload();
+        B().UseItemsID = {3002, 3001};  // Compose, throw back.
+        B().UseItemMax = {3, 3};
+        B().UseItemCount = {0, 0};
+    }
+    int AdRequests() const {
+        return static_cast<int>(std::count_if(reports_.begin(), reports_.end(),
+                                              [](const auto& r) { return r.name == EventName::ad_click; }));
+    }
+};
+
+TEST_F(ItemButtons, ComposeFillsTheFirstIncompleteGroupAndSpendsTheItem) {
+    ItemsManager::SetItem(3002, 2);
+    const auto kinds = Kinds();
+    PickKind(kinds[1]);
+    PickKind(kinds[0], 2);
+    B().UseItem(0);
+    EXPECT_EQ(Pile(kinds[1]).size(), 0u) << "the group of the first slot is completed";
+    EXPECT_EQ(Pile(kinds[0]).size(), 1u);
+    EXPECT_EQ(ItemsManager::GetItemNum(3002), 1);
+    EXPECT_EQ(B().UseItemCount[0], 1);
+    Settle();
+    EXPECT_GE(B().composeCount(), 1);
+}
+
+TEST_F(ItemButtons, ComposeWithoutRoomAnswersAndSpendsNothing) {
+    ItemsManager::SetItem(3002, 1);
+    const auto kinds = Kinds();
+    PickKind(kinds[0]);
+    PickKind(kinds[1]);
+    PickKind(kinds[2]);
+    PickKind(kinds[3]);  // A B C D: B, C and D and a whole A group would need six of five slots.
+    log_.Clear();
+    B().UseItem(0);
+    EXPECT_TRUE(log_.Contains("无法合成"));
+    EXPECT_EQ(ItemsManager::GetItemNum(3002), 1);
+    EXPECT_EQ(B().UseItemCount[0], 0);
+    EXPECT_EQ(B().restoreObjs.size(), 4u);
+}
+
+TEST_F(ItemButtons, WithNoneOwnedAVideoPaysForTheUse) {
+    PickKind(Kinds()[0]);
+    B().UseItem(1);  // None owned: the desktop adapter grants the video at once.
+    EXPECT_EQ(AdRequests(), 1);
+    app_.StepSeconds(1.2f);
+    EXPECT_TRUE(B().restoreObjs.empty()) << "the slot toy was thrown back";
+    EXPECT_EQ(B().UseItemCount[1], 1);
+    EXPECT_EQ(PlayerData::GetInt(fmt::format("{}_4", PlayerData::KeyName(ePlayerKey::taskId))), 1);
+}
+
+TEST_F(ItemButtons, ThrowBackWithNothingToThrowOffersNoVideo) {
+    B().UseItem(1);
+    app_.StepSeconds(1.2f);
+    EXPECT_EQ(AdRequests(), 0);
+    EXPECT_EQ(B().UseItemCount[1], 0);
+}
+
+TEST_F(ItemButtons, AreRefusedAtTheirLimitAndOutsidePlay) {
+    ItemsManager::SetItem(3001, 5);
+    B().UseItemCount[1] = 3;
+    B().UseItem(1);
+    EXPECT_EQ(ItemsManager::GetItemNum(3001), 5);
+    B().UseItemCount[1] = 0;
+    GlobalData::InBattle = false;
+    B().UseItem(1);
+    EXPECT_EQ(ItemsManager::GetItemNum(3001), 5);
+    EXPECT_FALSE(B().UseSkill(0, SkillNo(ComposeSkill::freeze), 1, 10, kMiddle, true));
+}
+
+}  // namespace
+}  // namespace game::battle_test

@@ -1,0 +1,463 @@
+// The battle screen through the pointer, as a finger plays it: presses, drags and releases at the
+// screen point of a toy (its world position through the main camera) go through the event system
+// into the battle screen, which picks from the pile, carries, throws or hands the toy to the slots;
+// the locks on the slots sell a slot for a rewarded video; the item buttons are read by name.
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/ranges.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/Settings.h"
+#include "engine/core/Layers.h"
+#include "engine/net/HttpClient.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/battle/Layers.h"
+#include "game/battlefront/PauseUI.h"
+#include "game/shell/AudioManager.h"
+#include "tests/game/battle/support/BattleFixture.h"
+
+namespace game::battle_test {
+namespace {
+
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+// The platform adapter of a player who closes every video before its end.
+class ClosingEarlySdk final : public SDKCoreBase {
+public:
+    std::string PlatformName() const override { return "test"; }
+    void StartRecord() override {}
+    void WatchVideo(const std::string& /*type*/, BoolCallback close, VideoErrorCallback /*error*/,
+                    bool /*rewardVideo*/) override {
+        if (close) {
+            close(false);
+        }
+    }
+};
+
+class BattleTouch : public BattleFixture {
+protected:
+    void SetUp() override {
+        // Requests fail at once instead of leaving the machine: the test reads what was sent.
+        savedBaseUrl_ = eng::Settings::GetString("serverBaseUrl");
+        eng::Settings::Set("serverBaseUrl", "test://brightlake/");
+    }
+    void TearDown() override {
+        eng::HttpClient::Get().Reset();
+        eng::Settings::Set("serverBaseUrl", savedBaseUrl_);
+        eng::EventSystem::Reset();
+        BattleFixture::TearDown();
+    }
+
+    static eng::Camera& Cam() { return *eng::Camera::Main(); }
+    static Vec2 ScreenOf(Vec3 world) {
+        const Vec3 s = Cam().WorldToScreenPoint(world);
+        return {s.x, s.y};
+    }
+    // Where a finger aims at an object: the middle of its first box (a toy's pivot may lie outside it).
+    static Vec2 ScreenOf(const GameObject* obj) {
+        if (const auto* box = obj->GetComponentInChildren<eng::BoxCollider>()) {
+            return ScreenOf(box->GetTransform()->TransformPoint(box->Center()));
+        }
+        return ScreenOf(obj->GetTransform()->Position());
+    }
+
+    // The object the screen would pick at a screen point, resolved as it resolves it; null when the
+    // point is over a control or over nothing pickable.
+    static GameObject* PickAt(Vec2 s) {
+        std::vector<eng::UiHit> ui = eng::EventSystem::RaycastAll(s);
+        if (ui.empty() || ui.front().gameObject->Name() != "touch") {
+            return nullptr;
+        }
+        const Vec3 p = Cam().ScreenToWorldPoint({s.x, s.y, 0});
+        auto hits = eng::Physics::RaycastAll(p, Cam().GetTransform()->Forward(), 255, Layers::SceneObjMask());
+        const eng::RaycastHit* best = nullptr;
+        for (const auto& h : hits) {
+            if (best == nullptr || (h.point - p).SqrLength() < (best->point - p).SqrLength()) {
+                best = &h;
+            }
+        }
+        if (best == nullptr) {
+            return nullptr;
+        }
+        GameObject* g = best->gameObject.Get();
+        eng::Transform* parent = g->GetTransform()->Parent();
+        return parent == nullptr || parent->GetGameObject()->Name() == "birthroot" ? g
+                                                                                   : parent->GetGameObject();
+    }
+    // A toy of the pile that a tap at its own screen point reaches, preferring the given kinds.
+    GameObject* Reachable(const std::vector<std::string>& preferred) {
+        GameObject* any = nullptr;
+        for (GameObject* toy : Pile()) {
+            if (PickAt(ScreenOf(toy)) != toy) {
+                continue;
+            }
+            if (std::find(preferred.begin(), preferred.end(), toy->Name()) != preferred.end()) {
+                return toy;
+            }
+            if (any == nullptr) {
+                any = toy;
+            }
+        }
+        return any;
+    }
+    std::vector<std::string> OpenGroups() {
+        std::vector<std::string> kinds;
+        for (const auto& r : B().restoreObjs) {
+            if (r && !B().composeIDs.contains(r->Name()) &&
+                std::find(kinds.begin(), kinds.end(), r->Name()) == kinds.end()) {
+                kinds.push_back(r->Name());
+            }
+        }
+        return kinds;
+    }
+    // A press at `from`, a drag through `steps` even moves to `to`, the release there.
+    void Drag(Vec2 from, Vec2 to, int steps = 8) {
+        app_.PointerDown(from);
+        app_.StepFrames(1);
+        for (int i = 1; i <= steps; ++i) {
+            app_.PointerMove(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
+            app_.StepFrames(1);
+        }
+    }
+    // The server requests the game made (logged as it makes them; none leaves this machine).
+    std::vector<std::string> Requests() {
+        std::vector<std::string> out;
+        for (const std::string& line : log_.Lines()) {
+            if (line.find("test://brightlake/") != std::string::npos &&
+                line.find("nothing sent") == std::string::npos) {
+                out.push_back(line);
+            }
+        }
+        return out;
+    }
+    static bool SoundPlayed(const std::string& clip) {
+        for (int i = 0; i < AudioManager::kEffectChannels; ++i) {
+            eng::AudioSource* channel = AudioManager::sound(i);
+            if (channel != nullptr && channel->Clip() != nullptr && channel->Clip()->Name() == clip) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Effect channels holding the clip: each play takes the next channel of the ring.
+    static int SoundCount(const std::string& clip) {
+        int n = 0;
+        for (int i = 0; i < AudioManager::kEffectChannels; ++i) {
+            eng::AudioSource* channel = AudioManager::sound(i);
+            n += channel != nullptr && channel->Clip() != nullptr && channel->Clip()->Name() == clip ? 1 : 0;
+        }
+        return n;
+    }
+    bool InSlots(const GameObject* g) {
+        return std::any_of(B().restoreObjs.begin(), B().restoreObjs.end(),
+                           [g](const auto& r) { return r.Get() == g; });
+    }
+    Vec2 ButtonCentre(const std::string& name) {
+        eng::Transform* t = ui_->GetTransform()->Find("bottom/root/" + name);
+        return t != nullptr ? t->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter() : Vec2{};
+    }
+
+    std::string savedBaseUrl_;
+};
+
+TEST_F(BattleTouch, ALevelIsWonByTappingToys) {
+    Open(3);
+    int taps = 0;
+    while (!B().Win() && taps < 120 && GlobalData::InBattle) {
+        GameObject* toy = Reachable(OpenGroups());
+        if (toy == nullptr) {
+            app_.StepFrames(10);  // Toys still moving: let them come to rest.
+            ++taps;
+            continue;
+        }
+        const std::string kind = toy->Name();
+        app_.Tap(ScreenOf(toy));
+        ++taps;
+        ASSERT_TRUE(InSlots(toy) || B().composeIDs.contains(kind) || B().Win())
+            << "a tap on a toy of kind " << kind << " sends that toy to the slots";
+        ASSERT_EQ(ui_->selectObj.Get(), nullptr) << "nothing stays held after a tap";
+        Settle();
+    }
+    app_.StepUntil([this] { return !GlobalData::InBattle; }, 300);
+    EXPECT_TRUE(B().Win()) << "after " << taps
+                           << " taps; slots: " << fmt::format("{}", fmt::join(SlotNames(), " "));
+    EXPECT_EQ(B().composeCount(), B().birthObjNums);
+    EXPECT_TRUE(SoundPlayed("clicktoy")) << "a tap on a toy clicks";
+    EXPECT_EQ(AuditToys(), "");
+}
+
+TEST_F(BattleTouch, APressHoldsTheToyFrozenAndLargeOnTheDragLayer) {
+    Open(5);
+    GameObject* toy = Reachable({});
+    ASSERT_NE(toy, nullptr);
+    app_.PointerDown(ScreenOf(toy));
+    app_.StepFrames(1);
+    ASSERT_EQ(ui_->selectObj.Get(), toy);
+    EXPECT_EQ(toy->Layer(), Layers::DragObj());
+    EXPECT_FLOAT_EQ(toy->GetTransform()->LocalScale().x, 1.2f);
+    const auto* body = toy->GetComponent<eng::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Constraints(), eng::RigidbodyConstraints::FreezePosition);
+    EXPECT_EQ(toy->GetComponent<Toy>()->state, ToyState::Held);
+    EXPECT_EQ(AuditToys(), "");
+}
+
+TEST_F(BattleTouch, ADragReleasedHighThrowsTheToyBackOntoTheTable) {
+    Open(5);
+    GameObject* toy = Reachable({});
+    ASSERT_NE(toy, nullptr);
+    const eng::Vec4 area = ui_->safeRect;
+    const Vec2 from = ScreenOf(toy);
+    const Vec2 to{(area.x + area.z) / 2, area.w + 300};  // Well above the slot band.
+    Drag(from, to);
+    app_.PointerUp(to);
+    app_.StepFrames(1);
+    EXPECT_EQ(ui_->selectObj.Get(), nullptr);
+    EXPECT_FALSE(InSlots(toy)) << "thrown, not collected";
+    const auto* body = toy->GetComponent<eng::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->Constraints(), eng::RigidbodyConstraints::None);
+    EXPECT_EQ(toy->Layer(), Layers::SceneObj());
+    EXPECT_FALSE(SoundPlayed("clicktoy")) << "only a tap clicks";
+    // Flung the way the finger went on screen (table depth follows the screen's up), no faster
+    // than a drag vector of 40 allows.
+    const Vec3 v = body->Velocity();
+    EXPECT_EQ(v.z > 0, to.y > from.y) << v.z;
+    EXPECT_LE(std::hypot(v.x, v.z), 0.5f * 40 + 1) << v.x << "," << v.z;
+    app_.StepSeconds(3);
+    // Back on the table: inside the drag area on screen and resting above the table's surface.
+    const Vec2 rest = ScreenOf(toy);
+    EXPECT_GE(rest.x, area.x - 20);
+    EXPECT_LE(rest.x, area.z + 20);
+    EXPECT_LE(rest.y, area.y + 20);
+    EXPECT_GE(rest.y, area.w - 20);
+    EXPECT_EQ(toy->GetComponent<Toy>()->state, ToyState::Pile);
+    EXPECT_EQ(AuditToys(), "");
+}
+
+TEST_F(BattleTouch, ADragReleasedLowSendsTheToyToTheSlotsSilently) {
+    Open(5);
+    GameObject* toy = Reachable({});
+    ASSERT_NE(toy, nullptr);
+    const eng::Vec4 area = ui_->safeRect;
+    const Vec2 to{(area.x + area.z) / 2, area.w + 60};  // Inside the band above the slots.
+    Drag(ScreenOf(toy), to);
+    app_.PointerUp(to);
+    app_.StepFrames(1);
+    EXPECT_TRUE(InSlots(toy));
+    EXPECT_FALSE(SoundPlayed("clicktoy"));
+}
+
+TEST_F(BattleTouch, ADragBeyondTheDragAreaKeepsTheToyAtItsEdge) {
+    Open(5);
+    GameObject* toy = Reachable({});
+    ASSERT_NE(toy, nullptr);
+    const eng::Vec4 area = ui_->safeRect;
+    struct Case {
+        const char* name;
+        Vec2 pointer;  // Outside the area.
+        Vec2 edge;     // Where the toy must be held.
+    };
+    const Vec2 mid{(area.x + area.z) / 2, (area.y + area.w) / 2};
+    const std::vector<Case> cases = {
+        {"past the left edge", {area.x - 200, mid.y}, {area.x, mid.y}},
+        {"past the top-right corner", {area.z + 300, area.y + 400}, {area.z, area.y}},
+        {"below the bottom edge", {mid.x, area.w - 150}, {mid.x, area.w}},
+    };
+    app_.PointerDown(ScreenOf(toy));
+    app_.StepFrames(1);
+    ASSERT_EQ(ui_->selectObj.Get(), toy);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) {
+            app_.PointerMove(c.pointer);
+            app_.StepFrames(1);
+        }
+        const Vec3 expected = BattleHelper::ScreenToWorldPos(c.edge);
+        const Vec3 held = toy->GetTransform()->Position();
+        EXPECT_NEAR(held.x, expected.x, 0.02f);
+        EXPECT_NEAR(held.y, expected.y, 0.02f);
+        EXPECT_NEAR(held.z, expected.z, 0.02f);
+        EXPECT_NEAR(ui_->predragPos.x, c.edge.x, 0.5f);
+        EXPECT_NEAR(ui_->predragPos.y, c.edge.y, 0.5f);
+    }
+    app_.PointerUp(cases.back().pointer);
+    app_.StepFrames(1);
+    EXPECT_TRUE(InSlots(toy)) << "released under the drag area: to the slots";
+}
+
+TEST_F(BattleTouch, TheNearestOfTwoOverlappingToysIsPicked) {
+    Open(5);
+    const auto kinds = Kinds();
+    ASSERT_GE(kinds.size(), 2u);
+    const Vec3 forward = Cam().GetTransform()->Forward();
+    eng::Transform* birth = B().birthObj->GetTransform();
+    for (int upperFirst = 0; upperFirst < 2; ++upperFirst) {
+        SCOPED_TRACE(upperFirst != 0 ? "the first toy on top" : "the second toy on top");
+        GameObject* a = Pile(kinds[0]).front();
+        GameObject* b = Pile(kinds[1]).front();
+        GameObject* upper = upperFirst != 0 ? a : b;
+        GameObject* lower = upperFirst != 0 ? b : a;
+        // Both over the pile, one 1.5 units nearer the camera, on the same camera ray.
+        const Vec3 base = birth->Position() - forward * 3.0f;
+        lower->GetTransform()->SetPosition(base);
+        upper->GetTransform()->SetPosition(base - forward * 1.5f);
+        eng::Physics::SyncTransforms();
+        app_.PointerDown(ScreenOf(base));
+        app_.StepFrames(1);
+        EXPECT_EQ(ui_->selectObj.Get(), upper)
+            << "picked " << (ui_->selectObj ? ui_->selectObj->Name() : "nothing");
+        app_.PointerUp(ScreenOf(base));
+        app_.StepFrames(1);
+        Settle();
+    }
+}
+
+TEST_F(BattleTouch, ANewPlayerSeesFiveSlotsAndTwoLocksAndBuysOneWithAVideo) {
+    Open(5, /*restoreCount=*/1);  // A new player's stored value: read as the least, 5.
+    ASSERT_EQ(PlayerData::RestoreCount(), 5);
+    ASSERT_EQ(ui_->locks.size(), 2u);
+    for (size_t i = 0; i < ui_->locks.size(); ++i) {
+        const Vec3 slot = B().restoreStartPos + B().restoreOffPos * static_cast<float>(5 + i);
+        const Vec3 at = ui_->locks[i]->GetTransform()->Position();
+        EXPECT_NEAR(at.x, slot.x, 0.01f) << "lock " << i << " on slot " << 6 + i;
+    }
+    // A player who closes the video early keeps the locks.
+    SDKManager::ResetProcessState(std::make_unique<ClosingEarlySdk>());
+    app_.Tap(ScreenOf(ui_->locks[0].Get()));
+    EXPECT_EQ(PlayerData::RestoreCount(), 5);
+    EXPECT_EQ(ui_->locks.size(), 2u);
+    EXPECT_TRUE(Requests().empty());
+
+    SDKManager::ResetProcessState(std::make_unique<RecordingSdk>(&reports_, &sdkCalls_));
+    app_.Tap(ScreenOf(ui_->locks[0].Get()));
+    EXPECT_EQ(PlayerData::RestoreCount(), 6);
+    ASSERT_EQ(ui_->locks.size(), 1u);
+    const auto sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("&type=9&from=4"), std::string::npos)
+        << sent[0] << ": the unlock video is counted";
+    EXPECT_EQ(ui_->selectObj.Get(), nullptr) << "a lock is never held";
+
+    // Five toys of five kinds no longer fill the slots.
+    const auto kinds = Kinds();
+    ASSERT_GE(kinds.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        PickKind(kinds[i]);
+    }
+    app_.StepFrames(2);
+    EXPECT_TRUE(GlobalData::InBattle) << "five toys in six slots: play goes on";
+
+    app_.Tap(ScreenOf(ui_->locks[0].Get()));
+    EXPECT_EQ(PlayerData::RestoreCount(), 7);
+    EXPECT_TRUE(ui_->locks.empty()) << "seven open slots: no lock";
+}
+
+TEST_F(BattleTouch, ItemButtonsAreReadByNameAndOnlyTheBattlesItemsCount) {
+    Open(5);
+    const int items = static_cast<int>(B().UseItemsID.size());
+    ASSERT_GT(items, 0);
+    eng::Transform* buttons = ui_->GetTransform()->Find("bottom/root");
+    ASSERT_NE(buttons, nullptr);
+    for (int n = 1; n <= buttons->ChildCount(); ++n) {
+        eng::Transform* b = buttons->Find("btn" + std::to_string(n));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetGameObject()->ActiveSelf(), n <= items) << "btn" << n;
+    }
+    EXPECT_EQ(static_cast<int>(ui_->btnTexts.size()), items);
+
+    std::vector<std::string> messages;
+    auto heard = EventCenter::ShowMessage.Subscribe([&](const std::string& m) { messages.push_back(m); });
+    // A use clicks and goes to the battle (which owns what the item does).
+    app_.Tap(ButtonCentre("btn1"));
+    EXPECT_EQ(SoundCount("click"), 1) << "the first button is used";
+    EXPECT_TRUE(messages.empty());
+
+    B().UseItemCount[0] = B().UseItemMax[0];
+    app_.Tap(ButtonCentre("btn1"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "本场战斗使用已达上限");
+    EXPECT_EQ(SoundCount("click"), 1) << "at its limit the button uses nothing";
+
+    // A button beyond the battle's items (a battle of three under a template of five) uses nothing.
+    B().UseItemsID.resize(3);
+    B().UseItemCount.resize(3);
+    B().UseItemMax.resize(3);
+    messages.clear();
+    app_.Tap(ButtonCentre("btn4"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(SoundCount("click"), 1) << "btn4 of a three-item battle uses nothing";
+}
+
+TEST_F(BattleTouch, OutsideABattleAPressHoldsNothing) {
+    Open(5);
+    GameObject* toy = Reachable({});
+    ASSERT_NE(toy, nullptr);
+    GlobalData::InBattle = false;
+    app_.Tap(ScreenOf(toy));
+    EXPECT_EQ(ui_->selectObj.Get(), nullptr);
+    EXPECT_FALSE(InSlots(toy));
+}
+
+TEST_F(BattleTouch, ThePauseDialogStopsTheClockAndRestartsTheSameLevel) {
+    Open(5, /*restoreCount=*/6);
+    eng::Transform* pause = ui_->GetTransform()->Find("top/PauseButton");
+    ASSERT_NE(pause, nullptr);
+    ASSERT_TRUE(pause->GetGameObject()->ActiveInHierarchy()) << "shown above level 1";
+    const auto first = GlobalData::battleInfo;
+    app_.Tap(pause->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    auto* dialog = dynamic_cast<PauseUI*>(UIManager::instance()->GetShowInstance(eUIType::PauseUI));
+    ASSERT_NE(dialog, nullptr) << "the pause button opens the dialog";
+    EXPECT_TRUE(GlobalData::isPaused);
+    ASSERT_NE(dialog->title.Get(), nullptr);
+    EXPECT_EQ(dialog->title->text, "关卡 - 5");
+    const float clock = B().time;
+    app_.StepSeconds(1);
+    EXPECT_FLOAT_EQ(B().time, clock) << "the clock stands while paused";
+
+    auto tapButton = [&](const eng::ObjRef<eng::Button>& b) {
+        ASSERT_NE(b.Get(), nullptr);
+        app_.Tap(b->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    };
+    tapButton(dialog->ContinueButton);
+    EXPECT_FALSE(GlobalData::isPaused);
+    app_.StepSeconds(1);
+    EXPECT_LT(B().time, clock) << "the clock runs again";
+
+    app_.StepUntil([] { return UIManager::instance()->GetShowInstance(eUIType::PauseUI) == nullptr; }, 120);
+    app_.Tap(pause->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    dialog = dynamic_cast<PauseUI*>(UIManager::instance()->GetShowInstance(eUIType::PauseUI));
+    ASSERT_NE(dialog, nullptr);
+    app_.StepSeconds(0.5f);
+    tapButton(dialog->RestartButton);
+    EXPECT_FALSE(GlobalData::isPaused);
+    ASSERT_NE(GlobalData::battleInfo, nullptr);
+    EXPECT_NE(GlobalData::battleInfo, first) << "a fresh battle";
+    EXPECT_EQ(B().stageCfg.id, first->stageCfg.id) << "of the same level";
+    EXPECT_EQ(ui_->locks.size(), 1u) << "with the same slots";
+    ASSERT_TRUE(app_.StepUntil([] { return GlobalData::InBattle; }, 900)) << "dealt again";
+    const bool reported = std::any_of(reports_.begin(), reports_.end(), [](const RecordingSdk::Sent& r) {
+        return r.name == EventName::level_complete && Param(r.params, "restart") == "1";
+    });
+    EXPECT_TRUE(reported) << "the restart ends the level's report";
+}
+
+TEST_F(BattleTouch, LevelOneHasNoPauseButton) {
+    Open(1);
+    eng::Transform* pause = ui_->GetTransform()->Find("top/PauseButton");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(pause->GetGameObject()->ActiveInHierarchy());
+}
+
+}  // namespace
+}  // namespace game::battle_test
