@@ -355,16 +355,18 @@ bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, Vec2 srcS
                 }
                 auto kinds = std::make_shared<std::set<std::string>>();
                 const float lerpscale = rocket ? 10.0f : 4.0f;
-                node->GetComponent<SceneCollider>()->colliderAction = [weak, kinds, value, lerpscale](
-                                                                          GameObject* effect,
-                                                                          GameObject* toy) {
-                    auto battle = weak.lock();
-                    if (!battle || kinds->contains(toy->Name()) || static_cast<int>(kinds->size()) >= value) {
-                        return;
-                    }
-                    kinds->insert(toy->Name());
-                    battle->ObjTailgate({toy->Name()}, effect, 0, 3, lerpscale);
-                };
+                node->GetComponent<SceneCollider>()->colliderAction =
+                    [weak, kinds, value, lerpscale](GameObject* effect, GameObject* toy) {
+                        // After the end of play the slots may be held aside for the loss animation;
+                        // a pull then would take a toy out from under it.
+                        auto battle = weak.lock();
+                        if (!battle || !GlobalData::InBattle || kinds->contains(toy->Name()) ||
+                            static_cast<int>(kinds->size()) >= value) {
+                            return;
+                        }
+                        kinds->insert(toy->Name());
+                        battle->ObjTailgate({toy->Name()}, effect, 0, 3, lerpscale);
+                    };
                 break;
             }
             case ComposeSkill::wind:
@@ -402,7 +404,7 @@ bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, Vec2 srcS
                 node->GetComponent<SceneCollider>()->colliderAction = [weak, kinds, value](GameObject* effect,
                                                                                            GameObject* toy) {
                     auto battle = weak.lock();
-                    if (!battle) {
+                    if (!battle || !GlobalData::InBattle) {
                         return;
                     }
                     const std::string& kind = toy->Name();
@@ -503,10 +505,18 @@ GameObject* BattleBase::CreateSkillObj(int itemid, int skillid, Vec3 offset, Tra
     }
     GameObject* node = collider->GetGameObject();
     node->AddComponent<SceneCollider>();
-    auto* body = node->GetComponent<eng::Rigidbody>();
-    if (body == nullptr) {
-        body = node->AddComponent<eng::Rigidbody>();
+    // The collider is a trigger that its clip moves through the pile. The physics world keeps a
+    // trigger awake against a sleeping pile only while it rides with a body on an object above
+    // it; a trigger whose body sits on its own object hears nothing at all. So the frozen body
+    // goes on the effect's root, and the collider's own object keeps none.
+    if (auto* own = node->GetComponent<eng::Rigidbody>(); own != nullptr && node != obj) {
+        eng::Object::Destroy(own);
     }
+    auto* body = obj->GetComponent<eng::Rigidbody>();
+    if (body == nullptr) {
+        body = obj->AddComponent<eng::Rigidbody>();
+    }
+    body->SetUseGravity(false);
     body->SetConstraints(eng::RigidbodyConstraints::FreezeAll);
     auto* anim = node->GetComponent<eng::Animation>();
     if (anim == nullptr) {
@@ -562,7 +572,8 @@ eng::Routine BattleBase::_CreateBomb(Vec3 worldPos, bool toscene, float delay) {
     }
     std::weak_ptr<BattleBase> weak = self;
     bomb->AddComponent<Bomb>()->bombAction = [weak, toscene](const eng::Collision& contact) {
-        if (auto b = weak.lock()) {
+        // A bomb that lands after the end of play only explodes.
+        if (auto b = weak.lock(); b != nullptr && GlobalData::InBattle) {
             const Transform* own = contact.thisCollider ? contact.thisCollider->GetTransform() : nullptr;
             b->BombBlast(own != nullptr ? own->Position() : contact.point, toscene);
         }

@@ -278,8 +278,10 @@ void BattleUI::RefreshHud() {
     const float dt = eng::Time::DeltaTime();
     if (eng::Text* t = timeTxt.Get()) {
         t->text = battleData->GetTimeStr();
-        if (battleData->time <= 30) {
+        // Red once the last 30 seconds begin, with one warning sound per level.
+        if (battleData->time <= 30 && t->color.g > 0.5f && GlobalData::InBattle) {
             t->color = eng::Color{1.0f, 0.231f, 0.188f, 1};  // #FF3B30, the warning red.
+            AudioManager::PlaySound(AudioNames::timeout);
         }
     }
     if (eng::Text* t = goldTxt.Get()) {

@@ -3,6 +3,8 @@
 // into the battle screen, which picks from the pile, carries, throws or hands the toy to the slots;
 // the locks on the slots sell a slot for a rewarded video; the item buttons are read by name.
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,10 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Settings.h"
+#include "engine/app/Window.h"
 #include "engine/core/Layers.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -22,6 +27,7 @@
 #include "game/battle/Layers.h"
 #include "game/battlefront/PauseUI.h"
 #include "game/shell/AudioManager.h"
+#include "game/shell/startup/StartupComponents.h"
 #include "tests/game/battle/support/BattleFixture.h"
 
 namespace game::battle_test {
@@ -457,6 +463,102 @@ TEST_F(BattleTouch, LevelOneHasNoPauseButton) {
     eng::Transform* pause = ui_->GetTransform()->Find("top/PauseButton");
     ASSERT_NE(pause, nullptr);
     EXPECT_FALSE(pause->GetGameObject()->ActiveInHierarchy());
+}
+
+// The pause dialog as the GL renderer draws it over the battle, for a person to look at
+// (<build>/artifacts/battle-pause.png); the check makes sure the panel is drawn, not blank.
+class BattleTouchDrawn : public BattleTouch {
+protected:
+    void SetUp() override {
+        BattleTouch::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        auto window = eng::Window::Open(
+            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
+        if (!window) {
+            GTEST_SKIP() << "no GL window here: " << window.error().message;
+        }
+        window_ = std::move(*window);
+        auto renderer = eng::CreateGlRenderer(*window_);
+        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
+        renderer_ = std::move(*renderer);
+    }
+    void TearDown() override {
+        BattleTouch::TearDown();
+        renderer_.reset();
+        window_.reset();
+    }
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::Renderer> renderer_;
+};
+
+TEST_F(BattleTouchDrawn, ThePauseDialogIsDrawnOverTheBattle) {
+    Open(5);
+    renderer_->RenderFrame();
+    {
+        auto pre = renderer_->ReadPixels();
+        eng::WritePng("/tmp/pre-pause.png", pre->width, pre->height, pre->rgba);
+    }
+    app_.StepSeconds(1);
+    renderer_->RenderFrame();
+    {
+        auto pre = renderer_->ReadPixels();
+        eng::WritePng("/tmp/pre-pause2.png", pre->width, pre->height, pre->rgba);
+    }
+    eng::Transform* pause = ui_->GetTransform()->Find("top/PauseButton");
+    ASSERT_NE(pause, nullptr);
+    app_.Tap(pause->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    app_.StepSeconds(1);
+    ASSERT_NE(UIManager::instance()->GetShowInstance(eUIType::PauseUI), nullptr);
+    renderer_->RenderFrame();
+    eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
+    ASSERT_TRUE(img.has_value()) << img.error().message;
+    const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(eng::WritePng((dir / "battle-pause.png").string(), img->width, img->height, img->rgba));
+    // The dialog's white panel fills the middle of the screen.
+    int white = 0, seen = 0;
+    for (int y = img->height * 3 / 10; y < img->height * 7 / 10; y += 4) {
+        for (int x = img->width / 5; x < img->width * 4 / 5; x += 4) {
+            const uint8_t* p = &img->rgba[(static_cast<size_t>(y) * img->width + x) * 4];
+            white += p[0] + p[1] + p[2] > 700 ? 1 : 0;
+            ++seen;
+        }
+    }
+    EXPECT_GT(white * 3, seen) << white << " of " << seen << " near-white";
+}
+
+TEST_F(BattleTouch, TheClockTurnsRedOnceWithOneWarningAt30Seconds) {
+    Open(5);
+    ASSERT_NE(ui_->timeTxt.Get(), nullptr);
+    B().time = 31;
+    app_.StepFrames(1);
+    EXPECT_GT(ui_->timeTxt->color.g, 0.5f) << "white with 31 s left";
+    EXPECT_EQ(SoundCount("timeout"), 0);
+    B().time = 30;
+    app_.StepFrames(1);
+    EXPECT_LT(ui_->timeTxt->color.g, 0.5f) << "red at 30 s";
+    app_.StepSeconds(2);
+    EXPECT_EQ(SoundCount("timeout"), 1) << "the warning sounds once";
+}
+
+TEST_F(BattleTouch, HomeFromThePauseDialogReportsTheLevelAndLeavesForTheMenu) {
+    RegisterStartupComponents();  // The main scene names the start-up flow's components.
+    Open(5);
+    eng::Transform* pause = ui_->GetTransform()->Find("top/PauseButton");
+    ASSERT_NE(pause, nullptr);
+    app_.Tap(pause->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    auto* dialog = dynamic_cast<PauseUI*>(UIManager::instance()->GetShowInstance(eUIType::PauseUI));
+    ASSERT_NE(dialog, nullptr);
+    app_.StepSeconds(0.5f);
+    ASSERT_NE(dialog->HomeButton.Get(), nullptr);
+    app_.Tap(dialog->HomeButton->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    EXPECT_FALSE(GlobalData::isPaused);
+    const bool reported = std::any_of(reports_.begin(), reports_.end(), [](const RecordingSdk::Sent& r) {
+        return r.name == EventName::level_complete && Param(r.params, "restart") == "1";
+    });
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(app_.StepUntil([] { return eng::SceneLoader::ActiveSceneName() == "main"; }, 300))
+        << eng::SceneLoader::ActiveSceneName();
 }
 
 }  // namespace

@@ -138,7 +138,14 @@ TEST_F(ANormalLevel, RunsTwoMergesOfDifferentKindsAtOnce) {
 
 TEST_F(ANormalLevel, StopsTheClockWhileFrozenButKeepsMerging) {
     B().freezeTime = 3;
-    const auto kinds = Kinds();
+    // Plain kinds: a skill toy's merge would change the clock by itself (add time, freeze).
+    std::vector<std::string> kinds;
+    for (const std::string& kind : Kinds()) {
+        if (Configs::toies().at(std::stoi(kind)).effect == 0) {
+            kinds.push_back(kind);
+        }
+    }
+    ASSERT_GE(kinds.size(), 2u);
     PickKind(kinds[0], 3);
     PickKind(kinds[1], 1);
     const float before = B().time;

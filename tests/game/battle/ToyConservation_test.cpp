@@ -1,11 +1,14 @@
 // The toy-conservation property: over many random levels played headless with real physics
-// (random picks through SetObjectStat, continues after losses, restarts), after every frame each
+// (random picks through SetObjectStat, skills of random skill toys and item buttons firing
+// meanwhile, continues after losses, restarts), after every frame each
 // dealt toy is in exactly one state that agrees with the battle's lists, and the toys alive, merged
 // and pulled away add up to the whole deal.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/render/Camera.h"
 #include "tests/game/battle/support/BattleFixture.h"
 
 namespace game::battle_test {
@@ -13,11 +16,39 @@ namespace {
 
 constexpr int kLevels = 16;
 
-class RandomLevels : public BattleFixture {};
+class RandomLevels : public BattleFixture {
+protected:
+    // Every skill a toy can carry, as the merge of three of it fires it, from a random pile toy.
+    void FireRandomSkill() {
+        static const std::vector<int> skillToys = [] {
+            std::vector<int> ids;
+            for (const auto& [id, row] : Configs::toies()) {
+                if (row.effect > 0) {
+                    ids.push_back(id);
+                }
+            }
+            return ids;
+        }();
+        auto pile = Pile();
+        if (pile.empty() || skillToys.empty()) {
+            return;
+        }
+        const int id =
+            skillToys[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(skillToys.size())))];
+        eng::GameObject* at = pile[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(pile.size())))];
+        const eng::Vec3 screen = eng::Camera::Main()->WorldToScreenPoint(at->GetTransform()->Position());
+        B().UseSkill(std::to_string(id), screen);
+    }
+    void UseRandomItem() {
+        if (!B().UseItemsID.empty()) {
+            B().UseItem(eng::Random::Range(0, static_cast<int>(B().UseItemsID.size())));
+        }
+    }
+};
 
 TEST_F(RandomLevels, NeverLoseOrDuplicateAToy) {
     Open(3, 7);
-    int levels = 0, wins = 0, losses = 0, frames = 0;
+    int levels = 0, wins = 0, losses = 0, frames = 0, skills = 0, items = 0;
     std::string failure;
     for (int level = 0; level < kLevels && failure.empty(); ++level) {
         ++levels;
@@ -27,6 +58,14 @@ TEST_F(RandomLevels, NeverLoseOrDuplicateAToy) {
                 if (!pile.empty()) {
                     Pick(pile[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(pile.size())))]);
                 }
+            }
+            if (GlobalData::InBattle && eng::Random::Range(0, 30) == 0) {
+                FireRandomSkill();
+                ++skills;
+            }
+            if (GlobalData::InBattle && eng::Random::Range(0, 90) == 0) {
+                UseRandomItem();
+                ++items;
             }
             app_.StepFrames(1);
             ++frames;
@@ -62,7 +101,10 @@ TEST_F(RandomLevels, NeverLoseOrDuplicateAToy) {
     EXPECT_EQ(levels, kLevels);
     EXPECT_GT(wins, 0) << "some random levels are won";
     EXPECT_GT(losses, 0) << "and some are lost and continued";
+    EXPECT_GT(skills, 2 * kLevels) << "skills fire in most levels";
     RecordProperty("frames", frames);
+    RecordProperty("skills", skills);
+    RecordProperty("items", items);
     RecordProperty("wins", wins);
     RecordProperty("losses", losses);
 }
