@@ -127,6 +127,13 @@ void UiSystem::Attach(FrameLoop& loop) {
     s.hooksAlive = token;
     s.loop = &loop;
     s.inputHook = loop.AddHook(FramePhase::Input, [token] {
+        // The renderer's list holds one frame's UI. A frame stepped without drawing (a renderer not
+        // attached to this loop, a skipped frame) would otherwise leave its UI under the next one:
+        // every translucent window painted again per frame until it turned opaque, and the list
+        // growing without bound.
+        if (Renderer* renderer = Renderer::Current()) {
+            renderer->Ui().Clear();
+        }
         TextInput::BeginFrame();
         uidetail::ProcessPointerEvents();
     });

@@ -114,6 +114,65 @@ eng::Result<eng::AnimationClip> LoadSkillClip(int skillid) {
     return eng::AnimationClip::FromJson(parsed);
 }
 
+// Puts the missing toys of one kind into the slots: the kind of the first incomplete group there,
+// or a random kind. False, with nothing moved, when the slots have no room for the whole group.
+bool ComposeOneGroup(BattleBase& b) {
+    const int k = b.GetFirstIndex(true);
+    std::string kind;
+    int n = 0;
+    if (k >= 0) {
+        kind = b.restoreObjs[static_cast<size_t>(k)]->Name();
+        std::map<std::string, int> groups;
+        for (const BattleBase::ToyRef& r : b.restoreObjs) {
+            if (r) {
+                ++groups[r->Name()];
+            }
+        }
+        int others = 0;
+        for (const auto& [name, count] : groups) {
+            if (name != kind && count < PlayerData::composeNum) {
+                others += count;
+            }
+        }
+        if (others + PlayerData::composeNum > PlayerData::RestoreCount()) {
+            eng::Log::Info("无法合成");
+            return false;
+        }
+        n = groups[kind];
+    } else {
+        std::vector<GameObject*> living;
+        for (const BattleBase::ToyRef& r : *b.allObjs) {
+            if (r) {
+                living.push_back(r.Get());
+            }
+        }
+        if (living.empty()) {
+            return false;
+        }
+        kind = living[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(living.size())))]->Name();
+    }
+    std::vector<BattleBase::ToyRef> byX;
+    for (const BattleBase::ToyRef& r : *b.allObjs) {
+        if (r && r->Name() == kind && !InList(b.restoreObjs, r.Get())) {
+            byX.push_back(r);
+        }
+    }
+    std::stable_sort(byX.begin(), byX.end(),
+                     [](const BattleBase::ToyRef& lhs, const BattleBase::ToyRef& rhs) {
+                         return lhs->GetTransform()->Position().x < rhs->GetTransform()->Position().x;
+                     });
+    for (const BattleBase::ToyRef& r : byX) {
+        if (n >= PlayerData::composeNum) {
+            break;
+        }
+        if (GameObject* toy = r.Get()) {
+            b.SetObjectStat(toy, true);
+            ++n;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 // ---- item buttons -------------------------------------------------------------------------------
@@ -228,62 +287,11 @@ bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, Vec2 srcS
         switch (skill) {
             case ComposeSkill::none:
                 return false;
-            case ComposeSkill::compose: {
-                const int k = GetFirstIndex(true);
-                std::string kind;
-                int n = 0;
-                if (k >= 0) {
-                    kind = restoreObjs[static_cast<size_t>(k)]->Name();
-                    std::map<std::string, int> groups;
-                    for (const ToyRef& r : restoreObjs) {
-                        if (r) {
-                            ++groups[r->Name()];
-                        }
-                    }
-                    int others = 0;
-                    for (const auto& [name, count] : groups) {
-                        if (name != kind && count < PlayerData::composeNum) {
-                            others += count;
-                        }
-                    }
-                    if (others + PlayerData::composeNum > PlayerData::RestoreCount()) {
-                        eng::Log::Info("无法合成");
-                        return false;
-                    }
-                    n = groups[kind];
-                } else {
-                    std::vector<GameObject*> living;
-                    for (const ToyRef& r : *allObjs) {
-                        if (r) {
-                            living.push_back(r.Get());
-                        }
-                    }
-                    if (living.empty()) {
-                        return false;
-                    }
-                    kind = living[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(living.size())))]
-                               ->Name();
-                }
-                std::vector<ToyRef> byX;
-                for (const ToyRef& r : *allObjs) {
-                    if (r && r->Name() == kind && !InList(restoreObjs, r.Get())) {
-                        byX.push_back(r);
-                    }
-                }
-                std::stable_sort(byX.begin(), byX.end(), [](const ToyRef& a, const ToyRef& b) {
-                    return a->GetTransform()->Position().x < b->GetTransform()->Position().x;
-                });
-                for (const ToyRef& r : byX) {
-                    if (n >= PlayerData::composeNum) {
-                        break;
-                    }
-                    if (GameObject* toy = r.Get()) {
-                        SetObjectStat(toy, true);
-                        ++n;
-                    }
+            case ComposeSkill::compose:
+                if (!ComposeOneGroup(*this)) {
+                    return false;
                 }
                 break;
-            }
             case ComposeSkill::freeze:
                 BattleHelper::EffectCreate("freeze", p, BattleHelper::timePos, dir, 1, 0, [weak, value] {
                     if (auto battle = weak.lock()) {

@@ -493,17 +493,10 @@ protected:
 
 TEST_F(BattleTouchDrawn, ThePauseDialogIsDrawnOverTheBattle) {
     Open(5);
-    renderer_->RenderFrame();
-    {
-        auto pre = renderer_->ReadPixels();
-        eng::WritePng("/tmp/pre-pause.png", pre->width, pre->height, pre->rgba);
-    }
     app_.StepSeconds(1);
     renderer_->RenderFrame();
-    {
-        auto pre = renderer_->ReadPixels();
-        eng::WritePng("/tmp/pre-pause2.png", pre->width, pre->height, pre->rgba);
-    }
+    eng::Result<eng::CapturedImage> before = renderer_->ReadPixels();
+    ASSERT_TRUE(before.has_value()) << before.error().message;
     eng::Transform* pause = ui_->GetTransform()->Find("top/PauseButton");
     ASSERT_NE(pause, nullptr);
     app_.Tap(pause->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
@@ -525,6 +518,18 @@ TEST_F(BattleTouchDrawn, ThePauseDialogIsDrawnOverTheBattle) {
         }
     }
     EXPECT_GT(white * 3, seen) << white << " of " << seen << " near-white";
+    // The half-transparent backdrop dims the table between the top bar and the panel to about
+    // half its brightness; it must not hide it.
+    ASSERT_EQ(before->width, img->width);
+    for (int x : {150, 375, 600}) {
+        const size_t at = (static_cast<size_t>(260) * img->width + x) * 4;
+        for (int c = 0; c < 3; ++c) {
+            const int lit = before->rgba[at + c], dimmed = img->rgba[at + c];
+            EXPECT_GT(lit, 120) << "the bare table at x " << x << " before the dialog, channel " << c;
+            EXPECT_NEAR(dimmed, lit / 2, lit / 6)
+                << "the table at x " << x << " under the backdrop, channel " << c << " (" << lit << " lit)";
+        }
+    }
 }
 
 TEST_F(BattleTouch, TheClockTurnsRedOnceWithOneWarningAt30Seconds) {

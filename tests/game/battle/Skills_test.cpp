@@ -139,12 +139,13 @@ TEST_F(ABombLevel, FromAButtonClearsEveryKindInTheSlotsAndCountsTheirMerges) {
 TEST_F(ABombLevel, WhoseSlotsEmptiedBeforeLaunchGoesIntoThePile) {
     Open(5);
     PickKind(Kinds()[0]);
-    const int kinds = static_cast<int>(AliveByKind().size());
     B().CreateBomb(BattleHelper::ScreenToWorldPos(kMiddle) + eng::Vec3{0, 0, 1}, false, 0.2f);
     B().SetObjectStat(B().restoreObjs.front().Get(), false);  // Thrown back during the wait.
     ASSERT_TRUE(B().restoreObjs.empty());
-    app_.StepSeconds(4);
-    EXPECT_LE(static_cast<int>(AliveByKind().size()), kinds) << "it landed and blew up somewhere";
+    app_.StepSeconds(0.3f);
+    EXPECT_EQ(SkillObjects("bomb"), 1) << "launched all the same, at the pile";
+    app_.StepUntil([&] { return SkillObjects("bomb") == 0; }, 300);
+    EXPECT_EQ(SkillObjects("bomb"), 0) << "it landed on the table and went off";
     EXPECT_EQ(AuditToys(), "");
 }
 
@@ -207,6 +208,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindAtStage3,
                                                     ComposeSkill::random, true, "2011"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SkillFixture, ElsewhereAWhirlwindSometimesTurnsIntoAnotherSkill) {
+    Open(4, 7);
+    int calls = 0;
+    for (; calls < 20 && GlobalData::InBattle; ++calls) {
+        B().UseSkill(2011, SkillNo(ComposeSkill::wind), 1, 1, kMiddle, false);
+    }
+    const int winds = SkillObjects("2011");
+    EXPECT_GT(winds, 0);
+    EXPECT_LT(winds, calls) << "some became the skill of a random skill toy";
+}
+
+// ---- banner and red packet ------------------------------------------------------------------------
+
+TEST_F(SkillFixture, AToysSkillShowsItsBannerAndAButtonsDoesNot) {
+    Open(5);
+    B().UseSkill(2008, SkillNo(ComposeSkill::magnet), 1, 1, kMiddle, false);
+    EXPECT_TRUE(Seam("BattleUI::ShowSkillImg(2008)"));
+    seams_.clear();
+    B().UseSkill(0, SkillNo(ComposeSkill::freeze), 1, 1, kMiddle, true);
+    EXPECT_TRUE(seams_.empty());
+}
+
+class RedPacketSkill : public SkillFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RedPacketSkill, OpensTheBattleRedPacketOnlyWhenTheServerAllowsIt) {
+    Open(5);
+    PlayerData::serverData()->redOpen = GetParam();
+    EXPECT_TRUE(B().UseSkill(2016, SkillNo(ComposeSkill::redpacket), 1, 0, kMiddle, false));
+    EXPECT_EQ(Seam("UIManager::Show(BattleRedPacketUI)"), GetParam());
+}
+INSTANTIATE_TEST_SUITE_P(RedOpen, RedPacketSkill, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "open" : "closed"; });
+
 // ---- pulling whole kinds ------------------------------------------------------------------------
 
 struct PullCase {
@@ -214,12 +248,13 @@ struct PullCase {
     int itemid;
     ComposeSkill skill;
     int kinds;
+    int stage = 8;
 };
 class PullSkills : public SkillFixture, public ::testing::WithParamInterface<PullCase> {};
 
 TEST_P(PullSkills, TakeOutWholeKindsAndCountThemAsMerges) {
-    Open(8, 7);
     const PullCase& c = GetParam();
+    Open(c.stage, 7);
     app_.StepSeconds(1);
     const auto before = AliveByKind();
     ASSERT_TRUE(B().UseSkill(c.itemid, SkillNo(c.skill), 1, c.kinds, kMiddle, false));
@@ -248,7 +283,8 @@ TEST_P(PullSkills, TakeOutWholeKindsAndCountThemAsMerges) {
 INSTANTIATE_TEST_SUITE_P(Cases, PullSkills,
                          ::testing::Values(PullCase{"Magnet", 2008, ComposeSkill::magnet, 2},
                                            PullCase{"Rocket", 2009, ComposeSkill::rocket, 2},
-                                           PullCase{"Train", 2010, ComposeSkill::train, 3}),
+                                           PullCase{"Train", 2010, ComposeSkill::train, 3},
+                                           PullCase{"WhirlwindAtStage3", 2011, ComposeSkill::wind, 2, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- compose, ret and the item buttons ----------------------------------------------------------
@@ -325,6 +361,52 @@ TEST_F(ItemButtons, AreRefusedAtTheirLimitAndOutsidePlay) {
     EXPECT_EQ(ItemsManager::GetItemNum(3001), 5);
     EXPECT_FALSE(B().UseSkill(0, SkillNo(ComposeSkill::freeze), 1, 10, kMiddle, true));
 }
+
+}  // namespace
+}  // namespace game::battle_test
+
+namespace game::battle_test {
+namespace {
+
+// ---- miracle upgrades ---------------------------------------------------------------------------
+
+struct MiracleCase {
+    const char* name;
+    MiracleLevels levels;
+    bool endless;
+    float timeAdded;
+    const char* warning;  // "" when none.
+};
+class MiracleUpgrades : public SkillFixture, public ::testing::WithParamInterface<MiracleCase> {};
+
+TEST_P(MiracleUpgrades, FireTheirToysSkillsButLeaveGoldAndStarsToTheSettlement) {
+    Open(5);
+    const MiracleCase& c = GetParam();
+    PlayerData::SetMiracleData(c.levels);
+    PlayerData::battleType = c.endless ? BattleType::endless : BattleType::normal;
+    GlobalData::isPaused = true;
+    const float time = B().time;
+    log_.Clear();
+    B().MiracleSkill();
+    app_.StepSeconds(3);
+    PlayerData::battleType = BattleType::normal;
+    EXPECT_FLOAT_EQ(B().time, time + c.timeAdded);
+    EXPECT_EQ(B().extrGold, 0);
+    EXPECT_EQ(B().extrComposeCount, 0);
+    if (*c.warning != '\0') {
+        EXPECT_TRUE(log_.Contains(c.warning));
+    } else {
+        EXPECT_FALSE(log_.Contains("该id在奇迹表里不存在"));
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MiracleUpgrades,
+    ::testing::Values(
+        MiracleCase{"TimeLevel2AddsTenSeconds", {{101, 2}, {102, 3}, {103, 1}}, false, 10, ""},
+        MiracleCase{"TimeInEndlessIsHalved", {{101, 2}}, true, 5, ""},
+        MiracleCase{"LevelZeroIsSilent", {{101, 0}, {104, 0}}, false, 0, ""},
+        MiracleCase{"AnUnknownLevelIsWarnedAbout", {{101, 42}}, false, 0, "该id在奇迹表里不存在:101042"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace game::battle_test
