@@ -4,11 +4,15 @@
 //   BM_StepFrameWithPhysics/N  a whole headless frame of the battle screen: physics, StepFrame,
 //                              routines, tweens, the screen's counters.
 //   BM_PhysicsOnly/N           the same level's world stepped alone: no picks, no game logic.
+//   BM_BattleScreenFrame/N     a whole headless frame with the head-up display busy: the combo
+//                              badge popping and fading, the skill banner, a freeze tint for the
+//                              first half second, the canvases laid out into a draw list (no GL).
 // N toys (N / 3 kinds) dealt by the battle on the real battle scene and settled. Each iteration
 // restores that start state (excluded from the timing: every toy re-made at its saved pose, the
 // battle's lists reset) and replays one recorded script over a fixed number of frames: a pick every
 // 4 frames, kind after kind, so toys fly into the slots and ten groups merge in every iteration.
-// Target: BM_StepFrameWithPhysics/150 within 1.3 x BM_PhysicsOnly/150.
+// Targets: BM_StepFrameWithPhysics/150 within 1.3 x BM_PhysicsOnly/150, BM_BattleScreenFrame/150
+// within 1.5 x BM_PhysicsOnly/150.
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +36,7 @@
 #include "engine/resources/SceneLoader.h"
 #include "engine/resources/Template.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Canvas.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
 #include "game/battle/Layers.h"
@@ -278,6 +283,31 @@ void BM_PhysicsOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+void BM_BattleScreenFrame(benchmark::State& state) {
+    Level& level = TheLevel(static_cast<int>(state.range(0)));
+    int merges = 0;
+    size_t uiRecords = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.Restore();
+        state.ResumeTiming();
+        level.Battle().freezeTime = 0.5f;
+        if (BattleUI* ui = level.ui.Get()) {
+            ui->ShowSkillImg(2008);
+        }
+        for (int f = 0; f < kFrames; ++f) {
+            level.PickAt(f);
+            level.app.StepFrames(1);
+        }
+        merges = level.Battle().ledger.merged / 3;
+        uiRecords = eng::UiSystem::LastFrame().size();
+    }
+    state.counters["frames"] = kFrames;
+    state.counters["merges"] = merges;
+    state.counters["ui_records"] = static_cast<double>(uiRecords);
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 }  // namespace
 
 // Grouped by size, so each level is dealt and settled once.
@@ -287,6 +317,7 @@ BENCHMARK(BM_StepFrameWithPhysics)->Arg(60)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_PhysicsOnly)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_StepFrame)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_StepFrameWithPhysics)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_BattleScreenFrame)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -94,10 +94,10 @@ Vec3 ToScreen(Vec3 world) {
     return camera != nullptr ? camera->WorldToScreenPoint(world) : Vec3{};
 }
 
-// The banner belongs to the battle screen; until it has one, the call is a seam.
+// The banner belongs to the battle screen; a battle run without one shows none.
 void ShowSkillImg(int itemid) {
-    if (itemid > 0 && eng::Resources::Exists(fmt::format("skillicon/{}", itemid))) {
-        NotBuiltYet::Call("BattleUI::ShowSkillImg", std::to_string(itemid));
+    if (BattleUI* ui = BattleHelper::battleUI.Get()) {
+        ui->ShowSkillImg(itemid);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -33,6 +37,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/GlobalData.h"
+#include "game/shell/startup/SceneMapping.h"
 
 namespace game {
 
@@ -42,12 +47,30 @@ using eng::Vec3;
 
 namespace {
 
-constexpr float kPulseEaseBack = 6;  // Per second: a pulsed counter is back to size in about 0.5 s.
+constexpr float kPulseEaseBack = 5;  // Per second: a pulsed counter is back to size in about 0.5 s.
 constexpr float kPickRange = 255;    // World units the press ray reaches into the pile.
 constexpr float kHeldScale = 1.2f;
 constexpr float kSlotBand = 120;     // Pixels above the drag area's bottom where a release goes to the slots.
 constexpr float kMaxThrowDrag = 40;  // Pixels: the longest drag vector a throw uses.
 constexpr const char* kTouchPanel = "touch";
+constexpr float kComboPop = 2.5f;     // The badge's scale when the combo count changes.
+constexpr float kComboEaseBack = 15;  // Per second, back to size.
+constexpr float kBannerAlpha = 4;     // Opaque for three seconds, fading during the fourth.
+constexpr float kBannerPop = 1.35f;   // The banner lands with a small bounce.
+constexpr float kBannerEaseBack = 8;  // Per second, back to size.
+constexpr int kComboRowCap = 100;     // The combo table ends there; longer runs read its last row.
+
+// Seconds to the next periodic refresh of the counters: a whole number from 5 to 9.
+float NextShakeTime() {
+    static std::mt19937 rng{std::random_device{}()};
+    return static_cast<float>(std::uniform_int_distribution<int>(5, 9)(rng));
+}
+
+void EaseScale(Transform* t, float target, float factor) {
+    const Vec3 s = t->LocalScale();
+    const float f = std::clamp(factor, 0.0f, 1.0f);
+    t->SetLocalScale(s + (Vec3{target, target, target} - s) * f);
+}
 
 // The item number of a button named "btn" + n; 0 when the name says something else.
 int ItemButtonNumber(std::string_view name) {
@@ -113,6 +136,16 @@ void BattleUI::Awake() {
     center = root->Find("center");
     freezeImg = Child<eng::Image>(root, "freezeImg");
     stage = Child<eng::Text>(root, "top/stage");
+    skillImg = Child<eng::Image>(root, "skillImg");
+    if (eng::Image* img = skillImg.Get()) {
+        img->color.a = 0;
+    }
+    if (eng::Text* t = combText.Get()) {
+        comboGroup = t->GetGameObject()->GetComponentInParent<eng::CanvasGroup>();
+    }
+    if (eng::CanvasGroup* g = comboGroup.Get()) {
+        g->alpha = 0;
+    }
     if (GameObject* battle = GameObject::Find("battle")) {
         battleRoot = battle->GetTransform();
     }
@@ -230,8 +263,17 @@ void BattleUI::OnEnable() {
     BattleHelper::Init(this, CanvasPosition(starRoot.Get()),
                        CanvasPosition(timeTxt ? timeTxt->GetTransform() : nullptr),
                        CanvasPosition(goldRoot.Get()), CanvasPosition(combo), CanvasPosition(redRoot.Get()));
+    precombo = battleData->comboCount;
+    shakeTime = 5;
+    if (eng::CanvasGroup* g = comboGroup.Get()) {
+        g->alpha = 0;
+    }
+    if (eng::Image* img = skillImg.Get()) {
+        img->color.a = 0;
+    }
     CreateGrid();
     UpdateUI(false);
+    ShowScene(PlayerData::SelectTheme());
     StartRoutine(battleData->CreateObjs());
 }
 
@@ -264,8 +306,9 @@ void BattleUI::Update() {
     if (GlobalData::isPaused || !battleData) {
         return;
     }
-    battleData->StepFrame(selectObj.Get());
     RefreshHud();
+    battleData->StepFrame(selectObj.Get());
+    TimeTextChange();
 }
 
 void BattleUI::UpdateUI(bool /*shake*/) {
@@ -274,27 +317,116 @@ void BattleUI::UpdateUI(bool /*shake*/) {
     }
 }
 
+void BattleUI::TimeTextChange() {
+    eng::Text* t = timeTxt.Get();
+    if (t == nullptr || !battleData) {
+        return;
+    }
+    t->text = battleData->GetTimeStr();
+    // Red once the last 30 seconds begin, with one warning sound per level.
+    if (battleData->time <= 30 && t->color.g > 0.5f && GlobalData::InBattle) {
+        t->color = eng::Color{1.0f, 0.231f, 0.188f, 1};  // #FF3B30, the warning red.
+        AudioManager::PlaySound(AudioNames::timeout);
+    }
+}
+
 void BattleUI::RefreshHud() {
     const float dt = eng::Time::DeltaTime();
-    if (eng::Text* t = timeTxt.Get()) {
-        t->text = battleData->GetTimeStr();
-        // Red once the last 30 seconds begin, with one warning sound per level.
-        if (battleData->time <= 30 && t->color.g > 0.5f && GlobalData::InBattle) {
-            t->color = eng::Color{1.0f, 0.231f, 0.188f, 1};  // #FF3B30, the warning red.
-            AudioManager::PlaySound(AudioNames::timeout);
+    Transform* badge = combText ? combText->GetTransform()->Parent() : nullptr;
+    // A new combo count pops the badge in.
+    if (battleData->comboCount != precombo) {
+        precombo = battleData->comboCount;
+        if (badge != nullptr) {
+            badge->SetLocalScale({kComboPop, kComboPop, kComboPop});
+            badge->GetGameObject()->SetActive(true);
+        }
+        if (eng::CanvasGroup* g = comboGroup.Get()) {
+            g->alpha = 1;
         }
     }
-    if (eng::Text* t = goldTxt.Get()) {
-        t->text = std::to_string(battleData->Gold());
-    }
-    if (eng::Text* t = combText.Get()) {
-        t->text = battleData->comboCount > 0 ? fmt::format("x{}", battleData->comboCount) : "";
-    }
-    if (eng::Image* img = freezeImg.Get()) {
-        img->color.a = std::min(1.0f, battleData->freezeProgress() * 5);
+    shakeTime -= dt;
+    if (shakeTime < 0) {
+        shakeTime = NextShakeTime();
+        UpdateUI(true);
     }
     EaseBack(starRoot, dt);
     EaseBack(goldRoot, dt);
+    if (eng::Text* t = goldTxt.Get()) {
+        t->text = std::to_string(battleData->Gold());
+    }
+    if (eng::Image* img = freezeImg.Get()) {
+        img->color = eng::Color::White();
+        img->color.a = std::clamp(battleData->freezeProgress() * 5, 0.0f, 1.0f);
+    }
+    if (eng::Image* img = skillImg.Get()) {
+        const float a = std::max(0.0f, img->color.a - dt);
+        img->color = eng::Color::White();
+        img->color.a = a;
+        EaseScale(img->GetTransform(), 1, kBannerEaseBack * dt);
+    }
+    eng::CanvasGroup* group = comboGroup.Get();
+    if (battleData->comboProgress > 0) {
+        if (badge != nullptr) {
+            EaseScale(badge, 1, kComboEaseBack * dt);
+        }
+        if (eng::Text* t = combText.Get()) {
+            t->text = fmt::format("x{}", battleData->comboCount);
+        }
+        if (group != nullptr) {
+            const auto& rows = Configs::combo();
+            const auto row = rows.find(std::min(battleData->comboCount, kComboRowCap));
+            const float interval = row != rows.end() ? static_cast<float>(row->second.interval) : 0;
+            float alpha = std::min(group->alpha, 1.0f);
+            // The badge fades as the run's time runs out and comes back while the bar is full;
+            // a freeze holds it as it is.
+            if (battleData->freezeProgress() <= 0) {
+                alpha = battleData->comboProgress * interval < 1 ? alpha - dt : alpha + 3 * dt;
+            }
+            group->alpha = std::clamp(alpha, 0.0f, 1.0f);
+        }
+    } else if (group != nullptr) {
+        group->alpha = 0;
+    }
+}
+
+void BattleUI::ShowSkillImg(int itemid) {
+    eng::Image* img = skillImg.Get();
+    if (itemid == 0 || img == nullptr) {
+        return;
+    }
+    const std::string path = fmt::format("skillicon/{}", itemid);
+    if (!eng::Resources::Exists(path)) {
+        return;
+    }
+    auto sprite = eng::LoadTexture(path);
+    if (!sprite) {
+        ENG_LOG_WARN("game", "BattleUI: the skill banner: {}", sprite.error().message);
+        return;
+    }
+    img->sprite = *sprite;
+    img->color = eng::Color::White();
+    img->color.a = kBannerAlpha;
+    img->GetTransform()->SetLocalScale({kBannerPop, kBannerPop, kBannerPop});
+}
+
+void BattleUI::ShowScene(int theme) {
+    const SceneMat& look = SceneMapping::instance().GetSceneMat(theme);
+    Transform* battle = battleRoot.Get();
+    if (Transform* ground = battle != nullptr ? battle->Find("ground") : nullptr) {
+        if (auto* mesh = ground->GetGameObject()->GetComponent<eng::MeshRenderer>();
+            mesh != nullptr && look.mat) {
+            mesh->SetSharedMaterial(look.mat);
+        }
+    }
+    // A theme without side pictures leaves the corners empty rather than showing a blank box.
+    const std::pair<const char*, const std::shared_ptr<const eng::Texture>*> sides[] = {
+        {"top/left", &look.left}, {"top/right", &look.right}};
+    for (const auto& [path, sprite] : sides) {
+        if (eng::Image* img = Child<eng::Image>(GetTransform(), path)) {
+            img->sprite = *sprite;
+            img->color = *sprite ? eng::Color::White() : eng::Color::Clear();
+        }
+    }
 }
 
 // ---- the slot locks -----------------------------------------------------------------------------

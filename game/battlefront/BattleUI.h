@@ -21,6 +21,7 @@ namespace eng {
 class Text;
 class Image;
 class Button;
+class CanvasGroup;
 }  // namespace eng
 
 namespace game {
@@ -43,6 +44,8 @@ public:
     eng::ObjRef<eng::Text> stage;
     eng::ObjRef<eng::Transform> battleRoot;  // The scene object "battle".
     eng::ObjRef<eng::Button> PauseButton;
+    eng::ObjRef<eng::Image> skillImg;          // The banner of the last skill fired.
+    eng::ObjRef<eng::CanvasGroup> comboGroup;  // Fades the combo badge.
 
     // The drag area in screen pixels (origin bottom-left): x left, y top, z right, w bottom.
     eng::Vec4 safeRect;
@@ -54,12 +57,19 @@ public:
     bool haveDrag = false;                   // The current touch has moved.
     eng::Vec2 dragVector;                    // Smoothed movement per drag event, pixels.
     eng::Vec2 predragPos;                    // Pointer at the previous drag event, pixels.
+    int precombo = 0;                        // The combo count last shown.
+    float shakeTime = 5;                     // Seconds to the next periodic refresh.
 
     // The battle for the player's stage and mode (gold, normal; the tutorial and endless battles
     // come with their own work and play as normal battles until then).
     static std::shared_ptr<BattleBase> GetBattleData();
     // Shows the merge count.
     void UpdateUI(bool shake);
+    // The banner of a skill that fired: its icon "skillicon/" + id, opaque for three seconds, gone
+    // during the fourth. Id 0, or a skill without an icon, shows nothing.
+    void ShowSkillImg(int itemid);
+    // The look of a scene theme: the table's material and the two side pictures of the top bar.
+    void ShowScene(int theme);
     // The canvas position (canvas units from the bottom-left) of a node's centre.
     static eng::Vec3 CanvasPosition(const eng::Transform* t);
 
@@ -77,6 +87,8 @@ public:
     void ClearSeleObj();
     // Opens the pause dialog while a level is in play.
     void PauseButtonClicked();
+    // The clock: the battle's time, red with one warning sound once the last 30 seconds begin.
+    void TimeTextChange();
 
 protected:
     void Awake() override;

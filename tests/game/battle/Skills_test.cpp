@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
+#include "engine/ui/Graphic.h"
+#include "game/battlefront/BattleUI.h"
 #include "game/battle/ComposeSkill.h"
 #include "game/gamedata/ItemsManager.h"
 #include "tests/game/battle/support/BattleFixture.h"
@@ -223,11 +225,15 @@ TEST_F(SkillFixture, ElsewhereAWhirlwindSometimesTurnsIntoAnotherSkill) {
 
 TEST_F(SkillFixture, AToysSkillShowsItsBannerAndAButtonsDoesNot) {
     Open(5);
+    BattleUI* ui = BattleHelper::battleUI.Get();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(ui->skillImg.Get(), nullptr);
     B().UseSkill(2008, SkillNo(ComposeSkill::magnet), 1, 1, kMiddle, false);
-    EXPECT_TRUE(Seam("BattleUI::ShowSkillImg(2008)"));
-    seams_.clear();
+    EXPECT_NE(ui->skillImg->sprite, nullptr);
+    EXPECT_FLOAT_EQ(ui->skillImg->color.a, 4) << "opaque for three seconds, fading in the fourth";
+    ui->skillImg->color.a = 0;
     B().UseSkill(0, SkillNo(ComposeSkill::freeze), 1, 1, kMiddle, true);
-    EXPECT_TRUE(seams_.empty());
+    EXPECT_FLOAT_EQ(ui->skillImg->color.a, 0) << "a button's skill shows no banner";
 }
 
 class RedPacketSkill : public SkillFixture, public ::testing::WithParamInterface<bool> {};
