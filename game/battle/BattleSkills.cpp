@@ -35,7 +35,6 @@
 #include "game/platform/SDKManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
-#include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/GlobalData.h"
 

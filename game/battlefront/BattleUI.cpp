@@ -37,6 +37,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/GlobalData.h"
+#include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/SceneMapping.h"
 
 namespace game {
@@ -124,6 +125,11 @@ Vec3 BattleUI::CanvasPosition(const Transform* t) {
 
 void BattleUI::Awake() {
     UIBase::Awake();
+    // A new player comes straight from the loading window into a level; the screen's middle is
+    // see-through to the table, so the loading window must not stay under it.
+    if (LoadingController* controller = LoadingController::instance()) {
+        controller->DestroyLoadingUI();
+    }
     const Transform* root = GetTransform();
     composeCountTxt = Child<eng::Text>(root, "top/star/composeCountTxt");
     timeTxt = Child<eng::Text>(root, "top/clock/timeTxt");

@@ -224,12 +224,9 @@ TEST_F(LoginFlow, ANewPlayerIsCheckedOnceAndReturnsByThemselvesAsTheSamePlayer) 
     ASSERT_TRUE(StepUntil([] { return eng::SceneLoader::ActiveSceneName() == "battle"; }));
     app_->StepSeconds(6.0f);
     EXPECT_EQ(eng::SceneLoader::ActiveSceneName(), "battle") << "stage 1: the tutorial level";
-    // In "battle" the tutorial guide's window takes the loading window down (in "main", the menu).
-    if (UIRegistry::IsRegistered(eUIType::GuideUI)) {
-        EXPECT_EQ(LoadingUI::Current(), nullptr) << "the loading window is gone once the first scene shows";
-    } else {
-        RecordProperty("loadingWindow", "stays: the tutorial guide that closes it is not built yet");
-    }
+    // The level's screen takes the loading window down as it opens (in "main", the menu does).
+    ASSERT_TRUE(StepUntil([] { return LoadingUI::Current() == nullptr; }))
+        << "the loading window is gone once the first scene shows";
 
     // A restart: the stored id logs the same player in with no tap and no WeChat; no second check.
     StopGame();

@@ -280,7 +280,8 @@ TEST_F(StartupScenario, ANewPlayerLogsInAgainstTheLocalServerAndTheBarCountsUpWh
     for (const std::string& t : texts) {
         EXPECT_TRUE(std::regex_match(t, shape)) << t;
     }
-    EXPECT_EQ(texts.back(), "加载中99%") << "the bar stops short of full until the next scene takes over";
+    EXPECT_EQ(LoadingUI::Current(), nullptr)
+        << "the level's screen, the next scene's first window, takes it down";
     EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) {
         return std::stoi(a.substr(std::string("加载中").size())) <
                std::stoi(b.substr(std::string("加载中").size()));
