@@ -34,33 +34,16 @@
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/UpdateAPKUI.h"
+#include "tests/render/support/Pixels.h"
 
 namespace game {
 namespace {
 
-struct Region {
-    int x0, y0, x1, y1;  // Pixels, origin bottom-left, half-open.
-};
-
 eng::Color Hex(const char* hex) {
     return *eng::Color::FromHex(hex);
 }
-
-int CountNear(const eng::CapturedImage& img, eng::Color c, int tol, Region r) {
-    auto target = [](float v) { return static_cast<int>(std::lround(v * 255)); };
-    int count = 0;
-    for (int y = std::max(0, r.y0); y < std::min(img.height, r.y1); ++y) {
-        int row = img.height - 1 - y;
-        for (int x = std::max(0, r.x0); x < std::min(img.width, r.x1); ++x) {
-            const uint8_t* p = &img.rgba[(size_t(row) * img.width + x) * 4];
-            if (std::abs(p[0] - target(c.r)) <= tol && std::abs(p[1] - target(c.g)) <= tol &&
-                std::abs(p[2] - target(c.b)) <= tol) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
+using eng::test::CountNear;
+using eng::test::Region;
 
 Region RegionOf(eng::Component* root, const char* path) {
     eng::Transform* t = root->GetTransform()->Find(path);

@@ -24,6 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Text.h"
 #include "engine/render/Texture.h"
+#include "tests/render/support/Pixels.h"
 
 namespace eng {
 namespace {
@@ -40,26 +41,8 @@ std::string ArtifactPath(const std::string& name) {
     return (dir / name).string();
 }
 
-struct Region {
-    int x0, y0, x1, y1;  // Pixels, origin bottom-left, half-open.
-};
-
-// Pixels within `tol` (0..255 per channel) of the colour, in the region (whole image by default).
-int CountNear(const CapturedImage& img, Color c, int tol, Region r = {0, 0, 1 << 30, 1 << 30}) {
-    auto target = [](float v) { return static_cast<int>(std::lround(v * 255)); };
-    int tr = target(c.r), tg = target(c.g), tb = target(c.b);
-    int count = 0;
-    for (int y = std::max(0, r.y0); y < std::min(img.height, r.y1); ++y) {
-        int row = img.height - 1 - y;  // The image is stored top row first.
-        for (int x = std::max(0, r.x0); x < std::min(img.width, r.x1); ++x) {
-            const uint8_t* p = &img.rgba[(size_t(row) * img.width + x) * 4];
-            if (std::abs(p[0] - tr) <= tol && std::abs(p[1] - tg) <= tol && std::abs(p[2] - tb) <= tol) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
+using eng::test::CountNear;
+using eng::test::Region;
 
 class RenderTest : public ::testing::Test {
 protected:

@@ -32,6 +32,7 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
 #include "game/gamedata/Configs.h"
+#include "tests/render/support/Pixels.h"
 
 namespace eng {
 namespace {
@@ -165,9 +166,7 @@ Color Hex(const char* hex) {
     return *Color::FromHex(hex);
 }
 
-struct Region {
-    int x0, y0, x1, y1;  // Pixels, origin bottom-left, half-open.
-};
+using eng::test::Region;
 
 const uint8_t* PixelAt(const CapturedImage& img, int x, int y) {
     return &img.rgba[(size_t(img.height - 1 - y) * img.width + x) * 4];

@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
+#include "tests/render/support/Pixels.h"
 
 namespace eng {
 namespace {
@@ -24,25 +25,8 @@ Color Hex(const char* hex) {
     return *Color::FromHex(hex);
 }
 
-struct Region {
-    int x0, y0, x1, y1;  // Pixels, origin bottom-left, half-open.
-};
-
-int CountNear(const CapturedImage& img, Color c, int tol, Region r) {
-    auto target = [](float v) { return static_cast<int>(std::lround(v * 255)); };
-    int count = 0;
-    for (int y = std::max(0, r.y0); y < std::min(img.height, r.y1); ++y) {
-        int row = img.height - 1 - y;
-        for (int x = std::max(0, r.x0); x < std::min(img.width, r.x1); ++x) {
-            const uint8_t* p = &img.rgba[(size_t(row) * img.width + x) * 4];
-            if (std::abs(p[0] - target(c.r)) <= tol && std::abs(p[1] - target(c.g)) <= tol &&
-                std::abs(p[2] - target(c.b)) <= tol) {
-                ++count;
-            }
-        }
-    }
-    return count;
-}
+using eng::test::CountNear;
+using eng::test::Region;
 
 Region RegionOf(const Component* c) {
     Vec2 corners[4];
