@@ -41,6 +41,7 @@
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/StartUp.h"
 #include "tests/backend/support/ServerProcess.h"
+#include "tests/scenarios/support/RecordingHost.h"
 
 namespace game {
 namespace {
@@ -54,19 +55,7 @@ constexpr const char* kName = "王 小明";
 constexpr const char* kWrongNumber = "110105199003070052";  // Remainder 2 needs "x".
 constexpr const char* kNumber = "11010519900307005X";
 
-// The desktop's Android side, with every call the game makes of it written down.
-class RecordingHost final : public AndroidHost {
-public:
-    explicit RecordingHost(std::vector<std::string>* calls) : calls_(calls) {}
-    void Call(const std::string& method) override {
-        calls_->push_back(method);
-        desktop_.Call(method);
-    }
-
-private:
-    std::vector<std::string>* calls_;
-    DesktopAndroidHost desktop_;
-};
+using game::test::RecordingHost;
 
 class LoginFlow : public ::testing::Test {
 protected:

@@ -45,6 +45,7 @@
 #include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/backend/support/ServerProcess.h"
+#include "tests/scenarios/support/RecordingHost.h"
 
 namespace game {
 namespace {
@@ -52,23 +53,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
-// The Android side as a recorder: what the game asked of it, in order. Optionally the desktop
-// stand-in answers as well (its WeChat code for this machine).
-class RecordingHost final : public AndroidHost {
-public:
-    explicit RecordingHost(std::vector<std::string>* calls, bool answer) : calls_(calls), answer_(answer) {}
-    void Call(const std::string& method) override {
-        calls_->push_back(method);
-        if (answer_) {
-            desktop_.Call(method);
-        }
-    }
-
-private:
-    std::vector<std::string>* calls_;
-    bool answer_;
-    DesktopAndroidHost desktop_;
-};
+using game::test::RecordingHost;
 
 class StartupScenario : public ::testing::Test {
 protected:
