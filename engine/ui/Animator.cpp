@@ -205,6 +205,11 @@ float Animator::NormalizedTime() const {
 }
 
 void Animator::Pose(const AnimatorState& state, float timeSec) {
+    // Until the end of the frame a destroyed window is still updated, but its parts are already
+    // gone from lookups: there is nothing left to pose.
+    if (IsDestroying()) {
+        return;
+    }
     for (const AnimTrack& track : state.tracks) {
         Transform* t = track.path.empty() ? GetTransform() : GetTransform()->Find(track.path);
         if (t == nullptr) {

@@ -112,10 +112,6 @@ void UIBase::DestroySelf() {
         StopRoutine(closeWait_);
         closeWait_ = {};
     }
-    // The object lives until the end of the frame; its animator must not pose a half-gone tree.
-    if (eng::Animator* anim = animator.Get()) {
-        anim->SetEnabled(false);
-    }
     eng::Object::Destroy(GetGameObject());
     if (!unregistered_) {
         unregistered_ = true;

@@ -72,6 +72,14 @@ TEST_F(AWindowAnimator, RefusesUnknownStatesAndKeepsTheCurrentOne) {
     EXPECT_EQ(anim->CurrentState(), "PopUpIdle");
 }
 
+TEST_F(AWindowAnimator, LeavesADestroyedWindowAloneForTheRestOfItsFrame) {
+    anim->Play(UIAnimHash::kPopUpIn);
+    LogCapture log;
+    Object::Destroy(window->GetGameObject());
+    app.StepFrames(1);
+    EXPECT_FALSE(log.Contains("no child")) << "its parts are gone from lookups; nothing is posed";
+}
+
 TEST_F(AWindowAnimator, ShakesAnArrowAroundWhereverItSits) {
     Animator* arrow = panel->GetGameObject()->AddComponent<Animator>();
     panel->anchoredPosition = {100, 200};
