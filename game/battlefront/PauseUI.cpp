@@ -15,12 +15,6 @@
 namespace game {
 namespace {
 
-template <typename T>
-eng::ObjRef<T> FindPart(eng::Transform* root, std::string_view name) {
-    eng::Transform* t = mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<T>() : eng::ObjRef<T>(t->GetGameObject()->GetComponent<T>());
-}
-
 template <typename Fn>
 void Bind(const eng::ObjRef<eng::Button>& button, eng::ObjRef<PauseUI> self, Fn fn) {
     if (eng::Button* b = button.Get()) {

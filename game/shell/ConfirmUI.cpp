@@ -4,16 +4,6 @@
 
 namespace game {
 
-namespace {
-
-template <typename T>
-eng::ObjRef<T> FindPart(eng::Transform* root, std::string_view name) {
-    eng::Transform* t = mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<T>() : eng::ObjRef<T>(t->GetGameObject()->GetComponent<T>());
-}
-
-}  // namespace
-
 void ConfirmUI::Awake() {
     UIBase::Awake();
     eng::Transform* root = GetTransform();

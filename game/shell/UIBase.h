@@ -14,9 +14,11 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/ObjRef.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Animator.h"
+#include "game/gamedata/Utils.h"
 #include "game/shell/eUIType.h"
 
 namespace game {
@@ -61,6 +63,13 @@ public:
     void InjectCoin();
 
 protected:
+    // The component T on the descendant called `name` (searched at any depth), or an empty ref.
+    template <typename T>
+    static eng::ObjRef<T> FindPart(eng::Transform* root, std::string_view name) {
+        eng::Transform* t = mFindChildRecursive(root, name);
+        return t == nullptr ? eng::ObjRef<T>() : eng::ObjRef<T>(t->GetGameObject()->GetComponent<T>());
+    }
+
     void Awake() override;
     void OnDestroy() override;
 
