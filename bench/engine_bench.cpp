@@ -154,7 +154,11 @@ struct BareDrifter final : BareThing {
     }
 };
 
-void BM_BareLoop(benchmark::State& state) {
+// BareDrifter is the only type in this file's closed hierarchy, so g++ would turn t->Update() into
+// an inlined store and the loop would measure no call at all. A game loop calls its entities'
+// Update through the vtable from another translation unit, as the engine does: keep the call real.
+__attribute__((optimize("no-devirtualize", "no-devirtualize-speculatively"))) void BM_BareLoop(
+    benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     std::vector<std::unique_ptr<BareThing>> things;
     for (int i = 0; i < count; ++i) {
