@@ -18,6 +18,31 @@ void WriteLog(eng::LogLevel level, std::string_view category, std::string_view m
     eng::Log::Write(level, category, message);
 }
 
+BufferedLog::BufferedLog(std::chrono::milliseconds flushEvery) {
+    {
+        std::lock_guard lock(LogMutex());
+        eng::Log::SetBuffered(true);
+    }
+    flusher_ = std::thread([this, flushEvery] {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, flushEvery, [this] { return stopping_; })) {
+            std::lock_guard logLock(LogMutex());
+            eng::Log::Flush();
+        }
+    });
+}
+
+BufferedLog::~BufferedLog() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    flusher_.join();
+    std::lock_guard lock(LogMutex());
+    eng::Log::SetBuffered(false);  // Writes what is still held.
+}
+
 std::string ShortId(std::string_view playerId) {
     if (playerId.empty()) {
         return "-";

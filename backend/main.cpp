@@ -175,6 +175,7 @@ int Run(const std::vector<std::string>& args) {
     LogInfo("server", "serving on {}:{} with {} threads ({} store, {})", settings.address, (*server)->Port(),
             settings.threads, (*store)->Kind(), settings.release ? "release" : "test configuration");
     PrintLine(fmt::format("listening on {}:{}", settings.address, (*server)->Port()));
+    BufferedLog requestLines;  // From here on a line per request: batch their writes.
 
     int received = 0;
     while (sigwait(&stopSignals, &received) != 0) {

@@ -1,4 +1,6 @@
-// HttpsServer on Boost.Beast. One Session per connection runs on its own strand:
+// HttpsServer on Boost.Beast. Each worker thread runs its own io_context, and a connection stays on
+// the worker that accepted it, so a Session's handlers never race and need no strand; the workers
+// share no scheduler lock and no reactor. One Session per connection:
 // handshake -> read -> Router::Handle -> write -> read ... until the client or a limit ends it.
 #include "backend/http/HttpsServer.h"
 
@@ -32,6 +34,9 @@ namespace beast = boost::beast;
 namespace http = beast::http;
 namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
+using Executor = asio::io_context::executor_type;  // Not type-erased: every call site knows it.
+using Socket = asio::basic_stream_socket<tcp, Executor>;
+using Stream = beast::basic_stream<tcp, Executor>;
 
 // After refusing a request we did not read to its end, read and drop what the client is still
 // sending for a while before closing: closing a socket with unread data makes the kernel send
@@ -75,7 +80,7 @@ HttpMethod MethodOf(http::verb verb) {
 
 class Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(tcp::socket&& socket, std::shared_ptr<Shared> shared)
+    Session(Socket&& socket, std::shared_ptr<Shared> shared)
         : stream_(std::move(socket), shared->tls), shared_(std::move(shared)) {
         overloaded_ = shared_->connections.fetch_add(1) >= shared_->def.maxConnections;
     }
@@ -251,7 +256,7 @@ private:
         stream_.async_shutdown([self = shared_from_this()](beast::error_code) {});
     }
 
-    beast::ssl_stream<beast::tcp_stream> stream_;
+    beast::ssl_stream<Stream> stream_;
     std::shared_ptr<Shared> shared_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
@@ -263,14 +268,31 @@ private:
 }  // namespace
 
 struct HttpsServer::Impl {
+    // One event loop and its thread. The guard keeps an idle worker's loop running until Stop.
+    struct Worker {
+        asio::io_context ioc{1};
+        std::optional<asio::executor_work_guard<Executor>> guard{asio::make_work_guard(ioc)};
+    };
+
+    static std::vector<std::unique_ptr<Worker>> MakeWorkers(int count) {
+        std::vector<std::unique_ptr<Worker>> made;
+        for (int i = 0; i < std::max(count, 1); ++i) {
+            made.push_back(std::make_unique<Worker>());
+        }
+        return made;
+    }
+
     Impl(const HttpsServerDef& def, Router& router)
         : shared(std::make_shared<Shared>(def, router)),
-          ioc(std::max(def.threads, 1)),
-          acceptor(asio::make_strand(ioc)),
-          acceptRetry(acceptor.get_executor()) {}
+          workers(MakeWorkers(def.threads)),
+          acceptor(workers[0]->ioc),
+          acceptRetry(workers[0]->ioc) {}
 
     void Accept() {
-        acceptor.async_accept(asio::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        // Round robin: wrk-like clients open their connections together, and a hash of ports
+        // (SO_REUSEPORT) can leave one worker with twice the load of another.
+        Worker& next = *workers[nextWorker++ % workers.size()];
+        acceptor.async_accept(next.ioc.get_executor(), [this](beast::error_code ec, Socket socket) {
             if (ec == asio::error::operation_aborted || !acceptor.is_open()) {
                 return;
             }
@@ -290,11 +312,15 @@ struct HttpsServer::Impl {
         });
     }
 
-    // Declared in destruction order's reverse: sessions die with ioc, before the Shared they use.
+    // Declared in destruction order's reverse: sessions die with their io_context, before the
+    // Shared they use.
     std::shared_ptr<Shared> shared;
-    asio::io_context ioc;
-    tcp::acceptor acceptor;
-    asio::steady_timer acceptRetry;
+    std::vector<std::unique_ptr<Worker>> workers;
+    asio::basic_socket_acceptor<tcp, Executor> acceptor;
+    asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>,
+                               Executor>
+        acceptRetry;
+    size_t nextWorker = 0;  // Only the accepting worker touches it.
     std::vector<std::thread> threads;
     std::mutex runMutex;
     std::condition_variable allReturned;
@@ -335,7 +361,7 @@ eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDe
         return eng::Fail(fmt::format("HttpsServer: address '{}': {}", def.address, ec.message()));
     }
     tcp::endpoint endpoint(address, static_cast<unsigned short>(def.port));
-    tcp::acceptor& acceptor = impl->acceptor;
+    auto& acceptor = impl->acceptor;
     acceptor.open(endpoint.protocol(), ec);
     if (!ec) {
         acceptor.set_option(asio::socket_base::reuse_address(true), ec);
@@ -354,10 +380,10 @@ eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDe
     impl->Accept();
 
     Impl* raw = impl.get();
-    raw->running = std::max(def.threads, 1);
-    for (int i = 0; i < raw->running; ++i) {
-        raw->threads.emplace_back([raw] {
-            raw->ioc.run();
+    raw->running = static_cast<int>(raw->workers.size());
+    for (auto& worker : raw->workers) {
+        raw->threads.emplace_back([raw, ioc = &worker->ioc] {
+            ioc->run();
             std::lock_guard lock(raw->runMutex);
             --raw->running;
             raw->allReturned.notify_all();
@@ -397,10 +423,15 @@ void HttpsServer::Stop(double drainSec) {
         session->Cancel();
     }
     live.clear();
+    for (auto& worker : impl_->workers) {
+        worker->guard.reset();  // Each loop returns once its last connection has gone.
+    }
     {
         std::unique_lock lock(impl_->runMutex);
         if (!impl_->allReturned.wait_for(lock, Seconds(2.0), [&] { return impl_->running == 0; })) {
-            impl_->ioc.stop();
+            for (auto& worker : impl_->workers) {
+                worker->ioc.stop();
+            }
         }
     }
     for (std::thread& thread : impl_->threads) {

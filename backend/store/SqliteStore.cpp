@@ -41,6 +41,10 @@ struct StatementReset {
 class SqliteSession final : public detail::SqlSession {
 public:
     static Result<std::unique_ptr<SqliteSession>> Open(const SqliteStoreDef& def) {
+        // SQLite's memory statistics take one process-wide mutex on every allocation: with a
+        // connection per worker, most of a read's futex calls were that lock. Nothing here reads
+        // the statistics. Only possible before SQLite's first use; later it keeps them, harmlessly.
+        static const bool statsOff [[maybe_unused]] = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
         sqlite3* raw = nullptr;
         int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
         int rc = sqlite3_open_v2(def.path.c_str(), &raw, flags, nullptr);

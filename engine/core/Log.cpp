@@ -9,10 +9,15 @@
 namespace eng {
 namespace {
 
+struct LogState;
+void WritePending(LogState& state);
+
 struct LogState {
     std::FILE* file = nullptr;
     LogLevel minLevel = LogLevel::Info;
     bool stderrEnabled = true;
+    bool buffered = false;
+    std::string pending;  // Buffered lines not yet written to stderr and the file.
     std::vector<LogCapture*> captures;
 
     LogState() {
@@ -22,11 +27,41 @@ struct LogState {
         }
     }
     ~LogState() {
+        WritePending(*this);
         if (file != nullptr) {
             std::fclose(file);
         }
     }
 };
+
+constexpr size_t kPendingLimit = 64 * 1024;
+
+void WritePending(LogState& state) {
+    if (state.pending.empty()) {
+        return;
+    }
+    if (state.stderrEnabled) {
+        std::fwrite(state.pending.data(), 1, state.pending.size(), stderr);
+        std::fflush(stderr);
+    }
+    if (state.file != nullptr) {
+        std::fwrite(state.pending.data(), 1, state.pending.size(), state.file);
+        std::fflush(state.file);
+    }
+    state.pending.clear();
+}
+
+void WriteDirect(LogState& state, const std::string& line) {
+    WritePending(state);  // Lines keep their order.
+    if (state.stderrEnabled) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+    if (state.file != nullptr) {
+        std::fprintf(state.file, "%s\n", line.c_str());
+        // A crash must not eat the lines that explain it.
+        std::fflush(state.file);
+    }
+}
 
 LogState& State() {
     static LogState state;
@@ -55,21 +90,34 @@ void Log::Write(LogLevel level, std::string_view category, std::string_view mess
         return;
     }
     std::string line = fmt::format("[{}] [{}] {}", LevelName(level), category, message);
-    if (state.stderrEnabled) {
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
-    if (state.file != nullptr) {
-        std::fprintf(state.file, "%s\n", line.c_str());
-        // A crash must not eat the lines that explain it.
-        std::fflush(state.file);
+    if (state.buffered && level < LogLevel::Warn) {
+        state.pending.append(line).push_back('\n');
+        if (state.pending.size() >= kPendingLimit) {
+            WritePending(state);
+        }
+    } else {
+        WriteDirect(state, line);
     }
     for (LogCapture* capture : state.captures) {
         capture->lines_.push_back(line);
     }
 }
 
+void Log::SetBuffered(bool buffered) {
+    LogState& state = State();
+    state.buffered = buffered;
+    if (!buffered) {
+        WritePending(state);
+    }
+}
+
+void Log::Flush() {
+    WritePending(State());
+}
+
 void Log::OpenFile(const std::string& path) {
     LogState& state = State();
+    WritePending(state);  // Held lines belong to the file they were written under.
     if (state.file != nullptr) {
         std::fclose(state.file);
         state.file = nullptr;
@@ -87,6 +135,7 @@ void Log::SetMinLevel(LogLevel level) {
     State().minLevel = level;
 }
 void Log::SetStderrEnabled(bool enabled) {
+    WritePending(State());
     State().stderrEnabled = enabled;
 }
 

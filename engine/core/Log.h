@@ -28,6 +28,11 @@ public:
     static void SetMinLevel(LogLevel level);
     // Silences stderr (the file and captures still see every line); tests that expect warnings use it.
     static void SetStderrEnabled(bool enabled);
+    // Holds debug and information lines for stderr and the file until Flush, the next warning or
+    // error (which write at once, after them), or 64 KB: a server with a line per request would
+    // otherwise pay a write(2) per request. Captures still see every line at once. Off by default.
+    static void SetBuffered(bool buffered);
+    static void Flush();
 };
 
 // Collects every line written while it lives; nested captures all see the lines. Tests only.
