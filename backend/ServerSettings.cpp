@@ -35,7 +35,8 @@ struct Field {
 const Field kFields[] = {
     {"address", &ServerSettings::address, "listen address"},
     {"port", &ServerSettings::port, "listen port; 0 picks a free one", 0, 65535},
-    {"threads", &ServerSettings::threads, "worker threads (and database connections)", 1, 256},
+    {"threads", &ServerSettings::threads, "worker threads: TLS, HTTP and requests that only read", 1, 256},
+    {"waitThreads", &ServerSettings::waitThreads, "threads for requests that wait for a commit, PostgreSQL or an outside service", 1, 1024},
     {"dataDir", &ServerSettings::dataDir, "database, certificates and rules"},
     {"store", &ServerSettings::store, "sqlite or postgres"},
     {"sqliteFile", &ServerSettings::sqliteFile, "SQLite database file (default <dataDir>/brightlake.db)"},

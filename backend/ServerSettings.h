@@ -16,7 +16,8 @@ namespace srv {
 struct ServerSettings {
     std::string address = "127.0.0.1";  // Listen address; loopback unless exposed on purpose.
     int64_t port = 8443;                // 0 picks a free port (printed at start).
-    int64_t threads = 4;                // Worker threads, and database connections.
+    int64_t threads = 4;                // Worker threads.
+    int64_t waitThreads = 16;           // Threads for requests that wait (commits, PostgreSQL).
     std::string dataDir;                // Database, certificates, rules; default per XDG.
     std::string store = "sqlite";       // "sqlite" or "postgres".
     std::string sqliteFile;             // Default <dataDir>/brightlake.db.

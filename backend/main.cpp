@@ -56,11 +56,13 @@ eng::Result<Rules> LoadOrCreateRules(const ServerSettings& settings) {
 }
 
 eng::Result<std::unique_ptr<Store>> OpenStore(const ServerSettings& settings) {
-    int connections = static_cast<int>(settings.threads);
+    // PostgreSQL is only ever used from the wait threads; SQLite reads from the workers too.
+    int waiting = static_cast<int>(settings.waitThreads);
     if (settings.store == "postgres") {
-        return OpenPgStore({.conninfo = settings.pg, .connections = connections});
+        return OpenPgStore({.conninfo = settings.pg, .connections = waiting});
     }
-    return OpenSqliteStore({.path = settings.sqliteFile, .connections = connections});
+    return OpenSqliteStore(
+        {.path = settings.sqliteFile, .connections = static_cast<int>(settings.threads) + waiting});
 }
 
 int Run(const std::vector<std::string>& args) {
@@ -114,6 +116,7 @@ int Run(const std::vector<std::string>& args) {
     serverDef.address = settings.address;
     serverDef.port = static_cast<int>(settings.port);
     serverDef.threads = static_cast<int>(settings.threads);
+    serverDef.waitThreads = static_cast<int>(settings.waitThreads);
     serverDef.maxTargetBytes = static_cast<size_t>(settings.maxTargetBytes);
     serverDef.maxBodyBytes = static_cast<size_t>(settings.maxBodyBytes);
     serverDef.readTimeoutSec = settings.readTimeoutSec;
@@ -172,8 +175,9 @@ int Run(const std::vector<std::string>& args) {
     if (!server) {
         return cannotStart(server.error().message);
     }
-    LogInfo("server", "serving on {}:{} with {} threads ({} store, {})", settings.address, (*server)->Port(),
-            settings.threads, (*store)->Kind(), settings.release ? "release" : "test configuration");
+    LogInfo("server", "serving on {}:{} with {} threads and {} wait threads ({} store, {})", settings.address,
+            (*server)->Port(), settings.threads, settings.waitThreads, (*store)->Kind(),
+            settings.release ? "release" : "test configuration");
     PrintLine(fmt::format("listening on {}:{}", settings.address, (*server)->Port()));
     BufferedLog requestLines;  // From here on a line per request: batch their writes.
 

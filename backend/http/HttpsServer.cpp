@@ -17,6 +17,7 @@
 
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
@@ -24,6 +25,7 @@
 #include <openssl/ssl.h>
 
 #include "backend/ServerLog.h"
+#include "backend/Waiting.h"
 #include "backend/http/Router.h"
 
 namespace srv {
@@ -49,11 +51,12 @@ class Session;
 // What every session shares with the server. Sessions keep it alive (with the TLS context)
 // until the last of them is gone.
 struct Shared {
-    Shared(const HttpsServerDef& serverDef, Router& serverRouter)
-        : def(serverDef), router(serverRouter), tls(ssl::context::tls_server) {}
+    Shared(const HttpsServerDef& serverDef, Router& serverRouter, asio::thread_pool& waitPool)
+        : def(serverDef), router(serverRouter), waiting(waitPool), tls(ssl::context::tls_server) {}
 
     const HttpsServerDef def;
     Router& router;
+    asio::thread_pool& waiting;  // The server's, joined in Stop before the server goes.
     ssl::context tls;
     std::atomic<bool> stopping{false};
     std::atomic<int> connections{0};
@@ -177,9 +180,23 @@ private:
         shared_->busy.fetch_add(1);
         HttpRequest routed;
         routed.method = MethodOf(request.method());
+        // Points into the parser's message, which stays as it is until the reply is written.
         routed.target = std::string_view(request.target().data(), request.target().size());
         HttpReply reply = shared_->router.Handle(routed);
+        if (reply.mustWait) {
+            asio::post(shared_->waiting, [self = shared_from_this(), routed] {
+                HttpReply waited = self->shared_->router.Handle(routed);
+                asio::post(self->stream_.get_executor(), [self, waited = std::move(waited)]() mutable {
+                    self->Respond(std::move(waited));
+                });
+            });
+            return;
+        }
+        Respond(std::move(reply));
+    }
 
+    void Respond(HttpReply reply) {
+        http::request<http::string_body>& request = parser_->get();
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(reply.status), request.version());
         response->set(http::field::server, "brightlake-server");
@@ -283,7 +300,8 @@ struct HttpsServer::Impl {
     }
 
     Impl(const HttpsServerDef& def, Router& router)
-        : shared(std::make_shared<Shared>(def, router)),
+        : waiting(static_cast<size_t>(std::max(def.waitThreads, 1))),
+          shared(std::make_shared<Shared>(def, router, waiting)),
           workers(MakeWorkers(def.threads)),
           acceptor(workers[0]->ioc),
           acceptRetry(workers[0]->ioc) {}
@@ -314,6 +332,7 @@ struct HttpsServer::Impl {
 
     // Declared in destruction order's reverse: sessions die with their io_context, before the
     // Shared they use.
+    asio::thread_pool waiting;
     std::shared_ptr<Shared> shared;
     std::vector<std::unique_ptr<Worker>> workers;
     asio::basic_socket_acceptor<tcp, Executor> acceptor;
@@ -383,6 +402,7 @@ eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDe
     raw->running = static_cast<int>(raw->workers.size());
     for (auto& worker : raw->workers) {
         raw->threads.emplace_back([raw, ioc = &worker->ioc] {
+            WaitFreeScope waitFree;
             ioc->run();
             std::lock_guard lock(raw->runMutex);
             --raw->running;
@@ -423,6 +443,8 @@ void HttpsServer::Stop(double drainSec) {
         session->Cancel();
     }
     live.clear();
+    // Requests still waiting finish their work; their replies find closed connections.
+    impl_->waiting.join();
     for (auto& worker : impl_->workers) {
         worker->guard.reset();  // Each loop returns once its last connection has gone.
     }

@@ -3,7 +3,8 @@
 // request size and time-outs on slow clients. Requests that are not requests of the protocol at
 // all (too large, too slow, broken, over the connection limit) are answered here with a 4xx/5xx
 // and never reach the Router. Handlers run on the worker threads, one request per connection at
-// a time. Boost stays inside HttpsServer.cpp.
+// a time; a request that must wait (see Waiting.h) runs again on one of the wait threads.
+// Boost stays inside HttpsServer.cpp.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,7 @@ struct HttpsServerDef {
     std::string address = "127.0.0.1";  // Loopback unless the operator says otherwise.
     int port = 0;                       // 0 picks a free port; Port() tells which.
     int threads = 4;
+    int waitThreads = 16;            // Run requests that wait for a commit, PostgreSQL or an outside service.
     std::string certFile;            // PEM certificate (chain); required.
     std::string keyFile;             // PEM private key; required.
     size_t maxTargetBytes = 8192;    // A longer path and query gets 414.

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "backend/ServerLog.h"
+#include "backend/Waiting.h"
 
 namespace srv {
 namespace {
@@ -92,6 +93,10 @@ HttpReply Router::Handle(const HttpRequest& request) {
     Routed routed;
     try {
         routed = Dispatch(request, requestId);
+    } catch (const MustWait&) {
+        HttpReply again;
+        again.mustWait = true;
+        return again;
     } catch (const std::exception& e) {
         // Dispatch catches the handlers' throws itself; this is for what throws around them
         // (bad_alloc while building a reply), so the worker thread never sees an exception.
@@ -204,6 +209,8 @@ Router::Routed Router::CallFunction(const std::string& name, const Function& fun
         routed.reply = (*handler)(call);
     } catch (const Refusal& refusal) {
         return refuse(refusal.Code(), refusal.what());
+    } catch (const MustWait&) {
+        throw;  // Handle's: not a failure of the handler.
     } catch (const std::exception& e) {
         LogError("route", "{} type={} player={} req={}: {}", name, routed.type, routed.player, requestId,
                  e.what());

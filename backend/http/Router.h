@@ -32,6 +32,9 @@ struct HttpReply {
     std::string body;
     std::string allow;        // The Allow header of a 405, else empty.
     std::string refusalCode;  // Set by CloudErrorReply: the CloudError code, for logs and metrics.
+    // Not an answer: the request met ExpectWait inside a WaitFreeScope, changed nothing, and must
+    // be handled again where it may wait. Neither logged nor counted.
+    bool mustWait = false;
 };
 
 // What a cloud function's handler gets. Borrowed for the call.

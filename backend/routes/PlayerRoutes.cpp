@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/ServerLog.h"
+#include "backend/Waiting.h"
 #include "backend/routes/RouteSupport.h"
 #include "backend/routes/Routes.h"
 #include "backend/rules/Calendar.h"
@@ -170,6 +171,7 @@ std::optional<std::string> DoCertification(const Call& call, RouteContext& conte
     }
     if (!change.outside.identityVerified) {
         // Asked once per request: the service may charge per check, and the body may run again.
+        ExpectWait();
         eng::Result<bool> verified = context.identity.Verify(name, number);
         if (!verified) {
             throw std::runtime_error(fmt::format("identity service: {}", verified.error().message));
@@ -295,6 +297,7 @@ HttpReply HandlePlayerRequest(const Call& call, RouteContext& context) {
     std::string playerId;
     if (type == RequestType::Regester) {
         std::string code = Require(call.query.Text("code", 128));
+        ExpectWait();  // A code can be exchanged only once: never from a run that starts over.
         eng::Result<std::string> account = context.wechat.Exchange(code);
         if (!account) {
             throw Refusal(CloudErrorCode::Refused, account.error().message);

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "backend/ServerLog.h"
+#include "backend/Waiting.h"
 #include "backend/rules/RecordJson.h"
 
 namespace srv::detail {
@@ -97,6 +98,7 @@ void PayRecorded(RouteContext& context, const Call& call, std::string_view playe
                     return first.error();
                 }
                 if (*first) {
+                    ExpectWait();
                     return context.payout.Pay(payoutKey, payout.amountFen);
                 }
                 return {};

@@ -166,6 +166,7 @@ Result<std::unique_ptr<Store>> OpenPgStore(const PgStoreDef& def) {
     dialect.lockPlayerSql = kLockPlayer;
     dialect.migrationLock = kMigrationLock;
     dialect.migrations = detail::PgMigrations();
+    dialect.statementsWait = true;
     std::string conninfo = def.conninfo;
     return detail::OpenSqlStore(
         dialect,

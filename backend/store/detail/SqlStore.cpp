@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 
 #include "backend/ServerLog.h"
+#include "backend/Waiting.h"
 #include "backend/store/PlayerId.h"
 #include "engine/core/Log.h"
 
@@ -77,8 +78,12 @@ public:
     };
 
     void Add(std::unique_ptr<SqlSession> session) { idle_.push_back(std::move(session)); }
+    void SetStatementsWait(bool wait) { statementsWait_ = wait; }
 
     Lease Acquire() {
+        if (statementsWait_) {
+            ExpectWait();
+        }
         std::unique_ptr<SqlSession> session;
         {
             std::unique_lock lock(mutex_);
@@ -108,6 +113,7 @@ private:
     std::mutex mutex_;
     std::condition_variable freed_;
     std::vector<std::unique_ptr<SqlSession>> idle_;
+    bool statementsWait_ = false;
 };
 
 // Thrown out of a body that runs read-only the moment it wants to write; WithPlayer then runs
@@ -351,7 +357,9 @@ private:
 
 class SqlStore final : public Store {
 public:
-    explicit SqlStore(const Dialect& dialect) : dialect_(dialect) {}
+    explicit SqlStore(const Dialect& dialect) : dialect_(dialect) {
+        pool_.SetStatementsWait(dialect.statementsWait);
+    }
 
     void AddSession(std::unique_ptr<SqlSession> session) { pool_.Add(std::move(session)); }
 
@@ -653,6 +661,7 @@ private:
 
     Result<bool> WriteInBatch(std::string_view id, const TxStamp& stamp, const TxBody& body,
                               ReaderCount& reader) {
+        ExpectWait();  // The commit waits for the disk.
         QueuedWrite mine;
         mine.id = id;
         mine.stamp = &stamp;
@@ -795,6 +804,7 @@ private:
     }
 
     std::optional<std::unique_lock<std::mutex>> WriterLock() {
+        ExpectWait();  // Every writer commits, and a commit waits for the disk.
         if (!dialect_.serializeWriters) {
             return std::nullopt;
         }

@@ -22,6 +22,8 @@ struct Dialect {
     // SQLite has one writer at a time anyway: queue this process's writers on a mutex rather than
     // on SQLite's busy handler, which sleeps in steps of up to 100 ms.
     bool serializeWriters = false;
+    // Every statement is a round trip to a database server: never from a WaitFreeScope.
+    bool statementsWait = false;
     std::span<const Migration> migrations;
 };
 
