@@ -61,8 +61,9 @@ eng::Result<std::unique_ptr<Store>> OpenStore(const ServerSettings& settings) {
     if (settings.store == "postgres") {
         return OpenPgStore({.conninfo = settings.pg, .connections = waiting});
     }
-    return OpenSqliteStore(
-        {.path = settings.sqliteFile, .connections = static_cast<int>(settings.threads) + waiting});
+    return OpenSqliteStore({.path = settings.sqliteFile,
+                            .connections = static_cast<int>(settings.threads) + waiting,
+                            .exclusive = true});
 }
 
 int Run(const std::vector<std::string>& args) {

@@ -1,13 +1,19 @@
 // SqliteStore: SQLite sessions with a per-connection statement cache.
 #include "backend/store/SqliteStore.h"
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
 
 #include <fmt/format.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "backend/store/detail/SqlStore.h"
 
@@ -174,6 +180,28 @@ private:
 constexpr std::string_view kLockPlayer =
     "SELECT id, is_release, wechat_key, record, created_ms, updated_ms FROM players WHERE id = $1";
 
+// An exclusive lock on the file for as long as the result lives. The kernel drops it when the
+// process dies, so a killed server never leaves its successor locked out.
+Result<std::shared_ptr<void>> LockFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return Fail(fmt::format("lock file '{}': {}", path, std::strerror(errno)));
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int why = errno;
+        ::close(fd);
+        if (why == EWOULDBLOCK) {
+            return Fail(fmt::format("'{}' is held: another server is using this database", path));
+        }
+        return Fail(fmt::format("lock file '{}': {}", path, std::strerror(why)));
+    }
+    return std::shared_ptr<void>(new int(fd), [](void* held) {
+        int* owned = static_cast<int*>(held);
+        ::close(*owned);
+        delete owned;
+    });
+}
+
 }  // namespace
 
 Result<std::unique_ptr<Store>> OpenSqliteStore(const SqliteStoreDef& def) {
@@ -194,6 +222,15 @@ Result<std::unique_ptr<Store>> OpenSqliteStore(const SqliteStoreDef& def) {
     }
     // Every connection to ":memory:" is a database of its own.
     int connections = inMemory ? 1 : def.connections;
+    std::shared_ptr<void> held;
+    if (def.exclusive && !inMemory) {
+        Result<std::shared_ptr<void>> locked = LockFile(opened.path + "-lock");
+        if (!locked) {
+            return locked.error();
+        }
+        held = std::move(locked).value();
+        dialect.cacheRows = true;
+    }
     return detail::OpenSqlStore(
         dialect,
         [opened]() -> Result<std::unique_ptr<detail::SqlSession>> {
@@ -203,7 +240,7 @@ Result<std::unique_ptr<Store>> OpenSqliteStore(const SqliteStoreDef& def) {
             }
             return std::unique_ptr<detail::SqlSession>(std::move(session).value());
         },
-        connections);
+        connections, std::move(held));
 }
 
 }  // namespace srv

@@ -15,10 +15,12 @@ namespace {
 
 class SqliteHarness final : public StoreHarness {
 public:
+    explicit SqliteHarness(bool exclusive = false) : exclusive_(exclusive) {}
+
     eng::Result<std::unique_ptr<Store>> Open() override {
         // More connections than a server uses, so the concurrency test has readers and writers
         // on connections of their own.
-        return OpenSqliteStore({.path = Path(), .connections = 8});
+        return OpenSqliteStore({.path = Path(), .connections = 8, .exclusive = exclusive_});
     }
 
     eng::Result<void> RawExec(const std::string& sql) override {
@@ -39,12 +41,15 @@ public:
 
 private:
     TempDir dir_;
+    bool exclusive_;
 };
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, StoreContract,
-                         ::testing::Values(StoreBackend{"Sqlite",
-                                                        [] { return std::make_unique<SqliteHarness>(); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Exclusive, as the server opens it: reads come from the cached rows wherever they can.
+INSTANTIATE_TEST_SUITE_P(
+    Sqlite, StoreContract,
+    ::testing::Values(StoreBackend{"Sqlite", [] { return std::make_unique<SqliteHarness>(); }},
+                      StoreBackend{"SqliteExclusive", [] { return std::make_unique<SqliteHarness>(true); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Sqlite, OutsideCalls,
                          ::testing::Values(StoreBackend{"Sqlite",
                                                         [] { return std::make_unique<SqliteHarness>(); }}),
@@ -61,6 +66,20 @@ TEST(SqliteStoreOnAFile, WritesAheadToALog) {
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
     sqlite3_finalize(statement);
     sqlite3_close(db);
+}
+
+TEST(SqliteStoreOpenedExclusively, RefusesASecondExclusiveOpenUntilItCloses) {
+    TempDir dir;
+    std::string path = dir.Join("owned.db");
+    std::unique_ptr<Store> owner = OpenSqliteStore({.path = path, .exclusive = true}).value();
+
+    eng::Result<std::unique_ptr<Store>> second = OpenSqliteStore({.path = path, .exclusive = true});
+    ASSERT_FALSE(second.has_value());
+    EXPECT_THAT(second.error().message, ::testing::HasSubstr("another server is using this database"));
+    EXPECT_THAT(second.error().message, ::testing::HasSubstr(path));
+
+    owner.reset();
+    EXPECT_TRUE(OpenSqliteStore({.path = path, .exclusive = true}).has_value());
 }
 
 TEST(SqliteStoreInAFolderThatCannotExist, FailsNamingTheFile) {

@@ -5,10 +5,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <array>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -120,10 +123,92 @@ private:
 // the body again in a write transaction. Not a std::exception, so no handler in a body takes it.
 struct WriteNeeded {};
 
+// Thrown out of a body that runs on a cached row the moment it wants anything the cache does not
+// hold; WithPlayer then runs it again on a snapshot of the database. Not a std::exception either.
+struct CacheMiss {};
+
+using Balances = std::map<std::string, int64_t, std::less<>>;
+
+// The committed player rows (and the balances read with them) of a store that is the only writer
+// of its database, so that most reads, logins above all, need no transaction: on SQLite each
+// snapshot takes the WAL index's process-wide lock twice, which four workers fight over.
+// Coherent by versions: every commit bumps its players' shard after the commit and drops them,
+// and a read offers what it read only if its shard has not moved since before its snapshot began.
+class RowCache {
+public:
+    struct Entry {
+        PlayerRow row;
+        Balances balances;
+    };
+
+    uint64_t Version(std::string_view id) {
+        Shard& shard = ShardOf(id);
+        std::lock_guard lock(shard.mutex);
+        return shard.version;
+    }
+
+    std::shared_ptr<const Entry> Find(std::string_view id) {
+        Shard& shard = ShardOf(id);
+        std::lock_guard lock(shard.mutex);
+        auto found = shard.entries.find(id);
+        return found == shard.entries.end() ? nullptr : found->second;
+    }
+
+    // Keeps what a snapshot begun at `version` read, unless a commit has touched the shard since.
+    void Offer(uint64_t version, Entry entry) {
+        Shard& shard = ShardOf(entry.row.id);
+        auto kept = std::make_shared<const Entry>(std::move(entry));
+        std::lock_guard lock(shard.mutex);
+        if (shard.version != version) {
+            return;
+        }
+        if (shard.entries.size() >= kShardEntries && !shard.entries.contains(kept->row.id)) {
+            shard.entries.erase(shard.entries.begin());  // Any one: the players in play come back.
+        }
+        shard.entries.insert_or_assign(kept->row.id, kept);
+    }
+
+    // After a commit (or a failed one) that may have changed the player.
+    void Forget(std::string_view id) {
+        Shard& shard = ShardOf(id);
+        std::lock_guard lock(shard.mutex);
+        ++shard.version;
+        if (auto found = shard.entries.find(id); found != shard.entries.end()) {
+            shard.entries.erase(found);
+        }
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    struct Shard {
+        std::mutex mutex;
+        uint64_t version = 0;
+        std::unordered_map<std::string, std::shared_ptr<const Entry>, Hash, std::equal_to<>> entries;
+    };
+    static constexpr size_t kShards = 64;
+    // About 130,000 players in all: a record is a kilobyte or two of JSON.
+    static constexpr size_t kShardEntries = 2048;
+
+    Shard& ShardOf(std::string_view id) { return shards_[Hash{}(id) % kShards]; }
+
+    std::array<Shard, kShards> shards_;
+};
+
 class SqlPlayerTx final : public PlayerTx {
 public:
-    SqlPlayerTx(SqlSession& session, const TxStamp& stamp, PlayerRow player, bool readOnly)
-        : session_(session), stamp_(stamp), player_(std::move(player)), readOnly_(readOnly) {}
+    // A null session: the row comes from the cache, and whatever needs the database throws CacheMiss.
+    SqlPlayerTx(SqlSession* session, const TxStamp& stamp, PlayerRow player, bool readOnly,
+                Balances balances = {})
+        : session_(session),
+          stamp_(stamp),
+          player_(std::move(player)),
+          readOnly_(readOnly),
+          balances_(std::move(balances)) {}
+
+    const Balances& KnownBalances() const { return balances_; }
 
     const PlayerRow& Player() const override { return player_; }
 
@@ -132,7 +217,7 @@ public:
             return {};  // Most logins change nothing: no write, no commit to wait for.
         }
         NeedWrite();
-        Result<SqlRows> done = Run(session_, "UPDATE players SET record = $2, updated_ms = $3 WHERE id = $1",
+        Result<SqlRows> done = Run(Session(), "UPDATE players SET record = $2, updated_ms = $3 WHERE id = $1",
                                    {player_.id, recordJson, stamp_.nowMs});
         if (!done) {
             return Failed("SaveRecord", done.error());
@@ -148,7 +233,7 @@ public:
         if (auto known = balances_.find(kind); known != balances_.end()) {
             return known->second;
         }
-        Result<SqlRows> rows = Run(session_,
+        Result<SqlRows> rows = Run(Session(),
                                    "SELECT balance_after FROM ledger WHERE player_id = $1 AND kind = $2 "
                                    "ORDER BY seq DESC LIMIT 1",
                                    {player_.id, kind});
@@ -180,7 +265,7 @@ public:
                 i == 0 ? "" : ", ", i + 2);
             params.emplace_back(missing[i]);
         }
-        Result<SqlRows> rows = session_.Exec(sql, params);
+        Result<SqlRows> rows = Session().Exec(sql, params);
         if (!rows) {
             return Failed("ReadBalances", rows.error());
         }
@@ -206,7 +291,7 @@ public:
             return Fail(fmt::format("{} player={}: the balance {} cannot take it", what, Short(), *balance));
         }
         Result<SqlRows> done =
-            Run(session_,
+            Run(Session(),
                 "INSERT INTO ledger (player_id, kind, amount, balance_after, request_id, at_ms) "
                 "VALUES ($1, $2, $3, $4, $5, $6)",
                 {player_.id, kind, amount, after, stamp_.requestId, stamp_.nowMs});
@@ -219,7 +304,7 @@ public:
 
     Result<bool> MarkMesid(std::string_view mesid) override {
         NeedWrite();
-        Result<SqlRows> done = Run(session_,
+        Result<SqlRows> done = Run(Session(),
                                    "INSERT INTO mesids (player_id, mesid, at_ms) VALUES ($1, $2, $3) "
                                    "ON CONFLICT (player_id, mesid) DO NOTHING",
                                    {player_.id, mesid, stamp_.nowMs});
@@ -230,7 +315,7 @@ public:
     }
 
     Result<std::optional<std::string>> FindMesidReply(std::string_view mesid) override {
-        Result<SqlRows> rows = Run(session_, "SELECT reply FROM mesids WHERE player_id = $1 AND mesid = $2",
+        Result<SqlRows> rows = Run(Session(), "SELECT reply FROM mesids WHERE player_id = $1 AND mesid = $2",
                                    {player_.id, mesid});
         if (!rows) {
             return Failed("FindMesidReply", rows.error());
@@ -244,7 +329,7 @@ public:
     Result<void> SaveMesidReply(std::string_view mesid, std::string_view reply) override {
         NeedWrite();
         Result<SqlRows> done =
-            Run(session_, "UPDATE mesids SET reply = $3 WHERE player_id = $1 AND mesid = $2",
+            Run(Session(), "UPDATE mesids SET reply = $3 WHERE player_id = $1 AND mesid = $2",
                 {player_.id, mesid, reply});
         if (!done) {
             return Failed("SaveMesidReply", done.error());
@@ -263,7 +348,7 @@ public:
                 fmt::format("AddTrophies({}) player={}: expected 1 to 10^9 trophies", trophies, Short()));
         }
         Result<SqlRows> rows =
-            Run(session_,
+            Run(Session(),
                 "INSERT INTO ranking (player_id, period, trophies, reached_ms, reward_claimed) "
                 "VALUES ($1, $2, $3, $4, 0) ON CONFLICT (player_id, period) DO UPDATE SET "
                 "trophies = ranking.trophies + excluded.trophies, reached_ms = excluded.reached_ms "
@@ -277,7 +362,7 @@ public:
 
     Result<bool> ClaimRankReward(int64_t period) override {
         NeedWrite();
-        Result<SqlRows> done = Run(session_,
+        Result<SqlRows> done = Run(Session(),
                                    "UPDATE ranking SET reward_claimed = 1 "
                                    "WHERE player_id = $1 AND period = $2 AND reward_claimed = 0",
                                    {player_.id, period});
@@ -294,7 +379,7 @@ public:
                                     Short()));
         }
         Result<SqlRows> done =
-            Run(session_,
+            Run(Session(),
                 "INSERT INTO withdrawals (player_id, withdrawal_key, amount, request_id, created_ms) "
                 "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (player_id, withdrawal_key) DO NOTHING",
                 {player_.id, key, amount, stamp_.requestId, stamp_.nowMs});
@@ -306,7 +391,7 @@ public:
 
     Result<bool> MarkWithdrawalPaid(std::string_view key) override {
         NeedWrite();
-        Result<SqlRows> done = Run(session_,
+        Result<SqlRows> done = Run(Session(),
                                    "UPDATE withdrawals SET paid_ms = $3 "
                                    "WHERE player_id = $1 AND withdrawal_key = $2 AND paid_ms IS NULL",
                                    {player_.id, key, stamp_.nowMs});
@@ -319,7 +404,7 @@ public:
     Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) override {
         NeedWrite();
         Result<SqlRows> done =
-            Run(session_,
+            Run(Session(),
                 "INSERT INTO identity_hashes (hash, player_id, created_ms) VALUES ($1, $2, $3) "
                 "ON CONFLICT (hash) DO NOTHING",
                 {keyedHash, player_.id, stamp_.nowMs});
@@ -330,7 +415,7 @@ public:
             return IdentityClaim::Claimed;
         }
         Result<SqlRows> holder =
-            Run(session_, "SELECT player_id FROM identity_hashes WHERE hash = $1", {keyedHash});
+            Run(Session(), "SELECT player_id FROM identity_hashes WHERE hash = $1", {keyedHash});
         if (!holder) {
             return Failed("ClaimIdentity", holder.error());
         }
@@ -348,17 +433,27 @@ private:
         return Fail(fmt::format("{} player={}: {}", what, Short(), error.message));
     }
 
-    SqlSession& session_;
+    SqlSession& Session() const {
+        if (session_ == nullptr) {
+            throw CacheMiss{};
+        }
+        return *session_;
+    }
+
+    SqlSession* session_;
     const TxStamp& stamp_;
     PlayerRow player_;
     bool readOnly_;
-    std::map<std::string, int64_t, std::less<>> balances_;
+    Balances balances_;
 };
 
 class SqlStore final : public Store {
 public:
-    explicit SqlStore(const Dialect& dialect) : dialect_(dialect) {
+    SqlStore(const Dialect& dialect, std::shared_ptr<void> held) : dialect_(dialect), held_(std::move(held)) {
         pool_.SetStatementsWait(dialect.statementsWait);
+        if (dialect.cacheRows) {
+            cache_ = std::make_unique<RowCache>();
+        }
     }
 
     void AddSession(std::unique_ptr<SqlSession> session) { pool_.Add(std::move(session)); }
@@ -492,6 +587,14 @@ public:
                             TxExpect expect) override {
         std::string what = fmt::format("WithPlayer({})", ShortId(id));
         bool readFirst = expect == TxExpect::MostlyReads;
+        if (readFirst && cache_) {
+            bool wantsWrite = false;
+            if (std::optional<Result<bool>> cached = CachedRead(id, stamp, body, wantsWrite)) {
+                return std::move(*cached);
+            }
+            // The cache holds what a snapshot would show: that would want to write as well.
+            readFirst = !wantsWrite;
+        }
         if (dialect_.serializeWriters) {
             // Counted while it reads, so a batch about to start can wait a moment for it.
             ReaderCount reader(*this);
@@ -521,7 +624,7 @@ public:
             }
             return false;
         }
-        SqlPlayerTx tx(session, stamp, ReadPlayer(*rows, 0), false);
+        SqlPlayerTx tx(&session, stamp, ReadPlayer(*rows, 0), false);
         Result<void> done;
         try {
             done = body(tx);
@@ -533,7 +636,11 @@ public:
             Rollback(session);
             return done.error();
         }
-        if (Result<SqlRows> committed = Run(session, "COMMIT"); !committed) {
+        Result<SqlRows> committed = Run(session, "COMMIT");
+        if (cache_) {
+            cache_->Forget(id);
+        }
+        if (!committed) {
             Rollback(session);
             return Fail(fmt::format("{}: commit: {}", what, committed.error().message));
         }
@@ -699,6 +806,20 @@ private:
 
     void RunBatch(const std::vector<QueuedWrite*>& batch) {
         auto writer = WriterLock();
+        // However the batch ends, after its commit and before anyone in it hears the outcome.
+        struct ForgetAfter {
+            RowCache* cache;
+            const std::vector<QueuedWrite*>& batch;
+            ~ForgetAfter() {
+                for (QueuedWrite* write : batch) {
+                    cache->Forget(write->id);
+                }
+            }
+        };
+        std::optional<ForgetAfter> forget;
+        if (cache_) {
+            forget.emplace(ForgetAfter{cache_.get(), batch});
+        }
         SessionPool::Lease lease = pool_.Acquire();
         SqlSession& session = *lease;
         std::vector<QueuedWrite*> kept;  // Ran to success: their changes wait for the commit.
@@ -729,7 +850,7 @@ private:
             } else if (rows->Empty()) {
                 write.result = false;
             } else {
-                SqlPlayerTx tx(session, *write.stamp, ReadPlayer(*rows, 0), false);
+                SqlPlayerTx tx(&session, *write.stamp, ReadPlayer(*rows, 0), false);
                 try {
                     done = (*write.body)(tx);
                 } catch (...) {
@@ -767,9 +888,34 @@ private:
         }
     }
 
+    // The body's result on the cached row, with no transaction at all; nullopt when the row is
+    // not cached or the body wanted more than the row and its balances (wantsWrite: a write).
+    std::optional<Result<bool>> CachedRead(std::string_view id, const TxStamp& stamp, const TxBody& body,
+                                           bool& wantsWrite) {
+        std::shared_ptr<const RowCache::Entry> entry = cache_->Find(id);
+        if (!entry) {
+            return std::nullopt;
+        }
+        SqlPlayerTx tx(nullptr, stamp, entry->row, true, entry->balances);
+        Result<void> done;
+        try {
+            done = body(tx);
+        } catch (const WriteNeeded&) {
+            wantsWrite = true;
+            return std::nullopt;
+        } catch (const CacheMiss&) {
+            return std::nullopt;
+        }
+        if (!done) {
+            return Result<bool>(done.error());
+        }
+        return Result<bool>(true);
+    }
+
     // The body's result when it ran to its end without writing; nullopt when it wanted to write.
     std::optional<Result<bool>> ReadOnlyPlayer(std::string_view id, const TxStamp& stamp, const TxBody& body,
                                                const std::string& what) {
+        uint64_t version = cache_ ? cache_->Version(id) : 0;  // Before the snapshot begins.
         SessionPool::Lease lease = pool_.Acquire();
         SqlSession& session = *lease;
         if (Result<SqlRows> begun = Run(session, dialect_.beginRead); !begun) {
@@ -785,7 +931,7 @@ private:
             }
             return Result<bool>(false);
         }
-        SqlPlayerTx tx(session, stamp, ReadPlayer(*rows, 0), true);
+        SqlPlayerTx tx(&session, stamp, ReadPlayer(*rows, 0), true);
         Result<void> done;
         try {
             done = body(tx);
@@ -797,6 +943,9 @@ private:
             throw;
         }
         Rollback(session);  // It read only: ending it either way just drops the snapshot.
+        if (cache_) {
+            cache_->Offer(version, {tx.Player(), tx.KnownBalances()});
+        }
         if (!done) {
             return Result<bool>(done.error());
         }
@@ -830,12 +979,15 @@ private:
     bool writing_ = false;
     std::mutex writerMutex_;
     SessionPool pool_;
+    std::unique_ptr<RowCache> cache_;  // Only for a store that is its database's only writer.
+    std::shared_ptr<void> held_;       // What keeps it so (a lock on the file), released last.
 };
 
 }  // namespace
 
-Result<std::unique_ptr<Store>> OpenSqlStore(const Dialect& dialect, SessionFactory factory, int connections) {
-    auto store = std::make_unique<SqlStore>(dialect);
+Result<std::unique_ptr<Store>> OpenSqlStore(const Dialect& dialect, SessionFactory factory, int connections,
+                                           std::shared_ptr<void> held) {
+    auto store = std::make_unique<SqlStore>(dialect, std::move(held));
     for (int i = 0; i < std::max(connections, 1); ++i) {
         Result<std::unique_ptr<SqlSession>> session = factory();
         if (!session) {

@@ -24,13 +24,18 @@ struct Dialect {
     bool serializeWriters = false;
     // Every statement is a round trip to a database server: never from a WaitFreeScope.
     bool statementsWait = false;
+    // The store is its database's only writer (nobody else commits while it is open): committed
+    // player rows may then be kept in memory and read without a transaction.
+    bool cacheRows = false;
     std::span<const Migration> migrations;
 };
 
 using SessionFactory = std::function<eng::Result<std::unique_ptr<SqlSession>>()>;
 
-// Opens `connections` sessions (failing if any fails), then brings the schema up to date.
+// Opens `connections` sessions (failing if any fails), then brings the schema up to date. `held`
+// lives as long as the store (what makes it the only writer, for cacheRows).
 [[nodiscard]] eng::Result<std::unique_ptr<Store>> OpenSqlStore(const Dialect& dialect, SessionFactory factory,
-                                                               int connections);
+                                                               int connections,
+                                                               std::shared_ptr<void> held = nullptr);
 
 }  // namespace srv::detail

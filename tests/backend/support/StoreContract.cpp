@@ -170,6 +170,39 @@ TEST_P(StoreContract, SixtyFourConcurrentTransactionsOfOnePlayerLoseNoUpdate) {
     });
 }
 
+// A read that took its snapshot before a commit and ends after it must leave nothing of its older
+// view behind: every later read sees the commit.
+TEST_P(StoreContract, AReadThatBeganBeforeACommitLeavesNoOlderViewBehind) {
+    PlayerRow player = NewTestPlayer();
+    auto countOf = [](PlayerTx& tx) { return nlohmann::json::parse(tx.Player().recordJson).value("count", 0); };
+    std::latch reading(1);
+    std::latch committed(1);
+    int slowSaw = -1;
+    std::thread slowReader([&] {
+        eng::Result<bool> ran = store_->WithPlayer(player.id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
+            slowSaw = countOf(tx);
+            reading.count_down();
+            committed.wait();  // Still inside its snapshot while the write below commits.
+            return {};
+        });
+        EXPECT_TRUE(ran && *ran);
+    });
+    reading.wait();
+    Commit(
+        *store_, player.id,
+        [](PlayerTx& tx) -> eng::Result<void> { return tx.SaveRecord(R"({"count":1})"); }, 5000);
+    committed.count_down();
+    slowReader.join();
+    EXPECT_EQ(slowSaw, 0);
+
+    for (int i = 0; i < 3; ++i) {
+        Commit(*store_, player.id, [&](PlayerTx& tx) -> eng::Result<void> {
+            EXPECT_EQ(countOf(tx), 1) << "read " << i;
+            return {};
+        });
+    }
+}
+
 // Writers that overlap may share one commit (SQLite batches them): one that fails or throws
 // must undo only its own changes, and every other keeps its own.
 TEST_P(StoreContract, OverlappingTransactionsKeepOrUndoEachOnlyItsOwnChanges) {
