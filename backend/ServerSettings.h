@@ -17,7 +17,9 @@ struct ServerSettings {
     std::string address = "127.0.0.1";  // Listen address; loopback unless exposed on purpose.
     int64_t port = 8443;                // 0 picks a free port (printed at start).
     int64_t threads = 4;                // Worker threads.
-    int64_t waitThreads = 16;           // Threads for requests that wait (commits, PostgreSQL).
+    // Threads for requests that wait (commits, PostgreSQL). More is not faster: on loopback with
+    // four workers, 12 served PostgreSQL logins best and SQLite grants as well as 16.
+    int64_t waitThreads = 12;
     std::string dataDir;                // Database, certificates, rules; default per XDG.
     std::string store = "sqlite";       // "sqlite" or "postgres".
     std::string sqliteFile;             // Default <dataDir>/brightlake.db.

@@ -182,8 +182,11 @@ private:
         routed.method = MethodOf(request.method());
         // Points into the parser's message, which stays as it is until the reply is written.
         routed.target = std::string_view(request.target().data(), request.target().size());
-        HttpReply reply = shared_->router.Handle(routed);
-        if (reply.mustWait) {
+        HttpReply reply;
+        if (!shared_->def.requestsWait) {
+            reply = shared_->router.Handle(routed);
+        }
+        if (shared_->def.requestsWait || reply.mustWait) {
             asio::post(shared_->waiting, [self = shared_from_this(), routed] {
                 HttpReply waited = self->shared_->router.Handle(routed);
                 asio::post(self->stream_.get_executor(), [self, waited = std::move(waited)]() mutable {

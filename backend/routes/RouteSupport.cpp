@@ -75,8 +75,6 @@ eng::Result<PlayerState> ReadState(std::string_view playerId, const std::string&
     return state;
 }
 
-constexpr std::string_view kAccounts[] = {"redPacketMoney", "starMoney", "tixianTotal"};
-
 int64_t Take(eng::Result<int64_t> result) {
     if (!result) {
         throw std::runtime_error(result.error().message);

@@ -38,6 +38,10 @@ struct FoundOrCreated {
     bool created = false;  // False: the WeChat account already had this player.
 };
 
+// The accounts of the ledger. Every record reply shows all three, so a store reads their
+// balances together with the player's row.
+inline constexpr std::string_view kAccounts[] = {"redPacketMoney", "starMoney", "tixianTotal"};
+
 // One append-only money movement. Amounts are integers in the account's smallest unit (the rules
 // fix it), so sums are exact; balanceAfter is never below zero.
 struct LedgerRow {

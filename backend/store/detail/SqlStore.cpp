@@ -587,12 +587,19 @@ public:
                             TxExpect expect) override {
         std::string what = fmt::format("WithPlayer({})", ShortId(id));
         bool readFirst = expect == TxExpect::MostlyReads;
-        if (readFirst && cache_) {
+        if (readFirst) {
             bool wantsWrite = false;
-            if (std::optional<Result<bool>> cached = CachedRead(id, stamp, body, wantsWrite)) {
-                return std::move(*cached);
+            std::optional<Result<bool>> read;
+            if (cache_) {
+                read = CachedRead(id, stamp, body, wantsWrite);
             }
-            // The cache holds what a snapshot would show: that would want to write as well.
+            if (!read && !wantsWrite) {
+                read = OneStatementRead(id, stamp, body, what, wantsWrite);
+            }
+            if (read) {
+                return std::move(*read);
+            }
+            // Both hold what a snapshot would show: that would want to write as well.
             readFirst = !wantsWrite;
         }
         if (dialect_.serializeWriters) {
@@ -897,6 +904,61 @@ private:
             return std::nullopt;
         }
         SqlPlayerTx tx(nullptr, stamp, entry->row, true, entry->balances);
+        Result<void> done;
+        try {
+            done = body(tx);
+        } catch (const WriteNeeded&) {
+            wantsWrite = true;
+            return std::nullopt;
+        } catch (const CacheMiss&) {
+            return std::nullopt;
+        }
+        if (!done) {
+            return Result<bool>(done.error());
+        }
+        return Result<bool>(true);
+    }
+
+    // The body on the row and its accounts' balances, read by one statement outside any
+    // transaction (a statement reads from one snapshot on both databases): one round trip where
+    // a snapshot takes four. nullopt when the body wanted more than that (wantsWrite: a write).
+    std::optional<Result<bool>> OneStatementRead(std::string_view id, const TxStamp& stamp, const TxBody& body,
+                                                 const std::string& what, bool& wantsWrite) {
+        static const std::string kReadRow = [] {
+            std::string sql = fmt::format("SELECT {}", kPlayerColumns);
+            for (size_t i = 0; i < std::size(kAccounts); ++i) {
+                sql += fmt::format(
+                    ", COALESCE((SELECT balance_after FROM ledger WHERE player_id = $1 AND kind = ${} "
+                    "ORDER BY seq DESC LIMIT 1), 0)",
+                    i + 2);
+            }
+            return sql + " FROM players WHERE id = $1";
+        }();
+        uint64_t version = cache_ ? cache_->Version(id) : 0;  // Before the statement's snapshot.
+        std::vector<SqlParam> params{id};
+        for (std::string_view kind : kAccounts) {
+            params.emplace_back(kind);
+        }
+        Result<SqlRows> rows = [&] {
+            SessionPool::Lease lease = pool_.Acquire();
+            return (*lease).Exec(kReadRow, params);
+        }();
+        if (!rows) {
+            return Result<bool>(Fail(fmt::format("{}: {}", what, rows.error().message)));
+        }
+        if (rows->Empty()) {
+            return Result<bool>(false);
+        }
+        Balances balances;
+        size_t column = 6;  // After kPlayerColumns.
+        for (std::string_view kind : kAccounts) {
+            balances.emplace(std::string(kind), rows->Int(0, column++));
+        }
+        PlayerRow player = ReadPlayer(*rows, 0);
+        if (cache_) {
+            cache_->Offer(version, {player, balances});
+        }
+        SqlPlayerTx tx(nullptr, stamp, std::move(player), true, std::move(balances));
         Result<void> done;
         try {
             done = body(tx);

@@ -180,6 +180,8 @@ TEST_P(StoreContract, AReadThatBeganBeforeACommitLeavesNoOlderViewBehind) {
     int slowSaw = -1;
     std::thread slowReader([&] {
         eng::Result<bool> ran = store_->WithPlayer(player.id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
+            // More than a player row and its balances: this read needs a snapshot of its own.
+            EXPECT_FALSE(tx.FindMesidReply("none").value().has_value());
             slowSaw = countOf(tx);
             reading.count_down();
             committed.wait();  // Still inside its snapshot while the write below commits.
