@@ -96,10 +96,13 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # A loopback port nobody listens on (another process may still take it; start-up then fails loudly).
+# Below the ephemeral range, where the clients' own connections (curl's, wrk's) take their ports.
 free_port() {
-    local port
+    local port low
+    low=$(awk '{print $1}' /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+    [ "$low" -gt 11000 ] 2>/dev/null || low=32768
     for _ in $(seq 50); do
-        port=$((20000 + RANDOM % 40000))
+        port=$((10000 + RANDOM % (low - 10000)))
         if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
             echo "$port"
             return
