@@ -20,18 +20,18 @@ struct ServerSettings {
     // Threads for requests that wait (commits, PostgreSQL). More is not faster: on loopback with
     // four workers, 12 served PostgreSQL logins best and SQLite grants as well as 16.
     int64_t waitThreads = 12;
-    std::string dataDir;                // Database, certificates, rules; default per XDG.
-    std::string store = "sqlite";       // "sqlite" or "postgres".
-    std::string sqliteFile;             // Default <dataDir>/brightlake.db.
-    std::string pg;                     // libpq conninfo for store "postgres".
-    std::string rulesFile;              // Default <dataDir>/rules.json, written with defaults if missing.
-    std::string tlsCertFile;            // A real certificate (chain, PEM); with tlsKeyFile.
-    std::string tlsKeyFile;             // Empty both: the server's own CA in <dataDir>/tls.
-    int64_t maxTargetBytes = 8192;      // Longer path and query: 414.
-    int64_t maxBodyBytes = 16384;       // Larger body: 413.
-    double readTimeoutSec = 15.0;       // Slow clients and idle keep-alive connections are closed after it.
-    int64_t maxConnections = 1024;      // Beyond: 503.
-    bool release = false;               // Release configuration: refuses the stand-ins and test settings.
+    std::string dataDir;            // Database, certificates, rules; default per XDG.
+    std::string store = "sqlite";   // "sqlite" or "postgres".
+    std::string sqliteFile;         // Default <dataDir>/brightlake.db.
+    std::string pg;                 // libpq conninfo for store "postgres".
+    std::string rulesFile;          // Default <dataDir>/rules.json, written with defaults if missing.
+    std::string tlsCertFile;        // A real certificate (chain, PEM); with tlsKeyFile.
+    std::string tlsKeyFile;         // Empty both: the server's own CA in <dataDir>/tls.
+    int64_t maxTargetBytes = 8192;  // Longer path and query: 414.
+    int64_t maxBodyBytes = 16384;   // Larger body: 413.
+    double readTimeoutSec = 15.0;   // Slow clients and idle keep-alive connections are closed after it.
+    int64_t maxConnections = 1024;  // Beyond: 503.
+    bool release = false;           // Release configuration: refuses the stand-ins and test settings.
     std::string wechatExchange = "local";  // "local": the stand-in that accepts the desktop host's codes.
     std::string logFile;                   // Also append the log here.
     int64_t testClockMs = 0;               // Non-zero: the rules' clock stands still at this Unix ms.

@@ -21,7 +21,7 @@ struct HttpsServerDef {
     std::string address = "127.0.0.1";  // Loopback unless the operator says otherwise.
     int port = 0;                       // 0 picks a free port; Port() tells which.
     int threads = 4;
-    int waitThreads = 12;            // Run requests that wait for a commit, PostgreSQL or an outside service.
+    int waitThreads = 12;  // Run requests that wait for a commit, PostgreSQL or an outside service.
     // Nearly every request waits (the database is a server): run each on a wait thread at once
     // rather than first on the worker until it must wait.
     bool requestsWait = false;

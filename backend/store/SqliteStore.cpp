@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <variant>
 
-#include <fmt/format.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>

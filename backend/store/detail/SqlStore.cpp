@@ -1,11 +1,11 @@
 // SqlStore: the queries, the session pool and the transaction frame of WithPlayer.
 #include "backend/store/detail/SqlStore.h"
 
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -903,27 +903,16 @@ private:
         if (!entry) {
             return std::nullopt;
         }
-        SqlPlayerTx tx(nullptr, stamp, entry->row, true, entry->balances);
-        Result<void> done;
-        try {
-            done = body(tx);
-        } catch (const WriteNeeded&) {
-            wantsWrite = true;
-            return std::nullopt;
-        } catch (const CacheMiss&) {
-            return std::nullopt;
-        }
-        if (!done) {
-            return Result<bool>(done.error());
-        }
-        return Result<bool>(true);
+        return RunWithoutSession(SqlPlayerTx(nullptr, stamp, entry->row, true, entry->balances), body,
+                                 wantsWrite);
     }
 
     // The body on the row and its accounts' balances, read by one statement outside any
     // transaction (a statement reads from one snapshot on both databases): one round trip where
     // a snapshot takes four. nullopt when the body wanted more than that (wantsWrite: a write).
-    std::optional<Result<bool>> OneStatementRead(std::string_view id, const TxStamp& stamp, const TxBody& body,
-                                                 const std::string& what, bool& wantsWrite) {
+    std::optional<Result<bool>> OneStatementRead(std::string_view id, const TxStamp& stamp,
+                                                 const TxBody& body, const std::string& what,
+                                                 bool& wantsWrite) {
         static const std::string kReadRow = [] {
             std::string sql = fmt::format("SELECT {}", kPlayerColumns);
             for (size_t i = 0; i < std::size(kAccounts); ++i) {
@@ -958,7 +947,14 @@ private:
         if (cache_) {
             cache_->Offer(version, {player, balances});
         }
-        SqlPlayerTx tx(nullptr, stamp, std::move(player), true, std::move(balances));
+        return RunWithoutSession(SqlPlayerTx(nullptr, stamp, std::move(player), true, std::move(balances)),
+                                 body, wantsWrite);
+    }
+
+    // The body on a row read outside any transaction: its result, or nullopt when it wanted more
+    // than the row and its balances (wantsWrite: it wanted to write).
+    static std::optional<Result<bool>> RunWithoutSession(SqlPlayerTx tx, const TxBody& body,
+                                                         bool& wantsWrite) {
         Result<void> done;
         try {
             done = body(tx);
@@ -1048,7 +1044,7 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<Store>> OpenSqlStore(const Dialect& dialect, SessionFactory factory, int connections,
-                                           std::shared_ptr<void> held) {
+                                            std::shared_ptr<void> held) {
     auto store = std::make_unique<SqlStore>(dialect, std::move(held));
     for (int i = 0; i < std::max(connections, 1); ++i) {
         Result<std::unique_ptr<SqlSession>> session = factory();

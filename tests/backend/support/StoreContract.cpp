@@ -174,25 +174,28 @@ TEST_P(StoreContract, SixtyFourConcurrentTransactionsOfOnePlayerLoseNoUpdate) {
 // view behind: every later read sees the commit.
 TEST_P(StoreContract, AReadThatBeganBeforeACommitLeavesNoOlderViewBehind) {
     PlayerRow player = NewTestPlayer();
-    auto countOf = [](PlayerTx& tx) { return nlohmann::json::parse(tx.Player().recordJson).value("count", 0); };
+    auto countOf = [](PlayerTx& tx) {
+        return nlohmann::json::parse(tx.Player().recordJson).value("count", 0);
+    };
     std::latch reading(1);
     std::latch committed(1);
     int slowSaw = -1;
     std::thread slowReader([&] {
-        eng::Result<bool> ran = store_->WithPlayer(player.id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
-            // More than a player row and its balances: this read needs a snapshot of its own.
-            EXPECT_FALSE(tx.FindMesidReply("none").value().has_value());
-            slowSaw = countOf(tx);
-            reading.count_down();
-            committed.wait();  // Still inside its snapshot while the write below commits.
-            return {};
-        });
+        eng::Result<bool> ran =
+            store_->WithPlayer(player.id, Stamp(), [&](PlayerTx& tx) -> eng::Result<void> {
+                // More than a player row and its balances: this read needs a snapshot of its own.
+                EXPECT_FALSE(tx.FindMesidReply("none").value().has_value());
+                slowSaw = countOf(tx);
+                reading.count_down();
+                committed.wait();  // Still inside its snapshot while the write below commits.
+                return {};
+            });
         EXPECT_TRUE(ran && *ran);
     });
     reading.wait();
     Commit(
-        *store_, player.id,
-        [](PlayerTx& tx) -> eng::Result<void> { return tx.SaveRecord(R"({"count":1})"); }, 5000);
+        *store_, player.id, [](PlayerTx& tx) -> eng::Result<void> { return tx.SaveRecord(R"({"count":1})"); },
+        5000);
     committed.count_down();
     slowReader.join();
     EXPECT_EQ(slowSaw, 0);
