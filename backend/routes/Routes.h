@@ -11,6 +11,7 @@
 #include "backend/rules/Clock.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/Store.h"
+#include "protocol/RequestType.h"
 
 namespace srv {
 
@@ -27,25 +28,9 @@ struct RouteContext {
     const IdentityHasher& identityHasher = LocalServices().identityHasher;
 };
 
-// The request types of "Login_VOR" and "Login_VOR_Test", as the client numbers them.
-enum class RequestType {
-    Login = 1,
-    Update = 2,
-    Signin = 3,
-    AddMoney = 4,
-    TiXian = 5,
-    StageUpdate = 6,
-    MiaoShaResult = 7,
-    ZhengDianTiXian = 8,
-    AddVedioTime = 9,
-    DoCertification = 10,
-    Regester = 11,
-    CheckVersion = 12,
-    ZhiJieTiXian = 13,
-    DailyTiXianAds = 14,
-};
-inline constexpr int kFirstRequestType = 1;
-inline constexpr int kLastRequestType = 14;
+using protocol::kFirstRequestType;
+using protocol::kLastRequestType;
+using protocol::RequestType;
 
 // Adds every cloud function of the game and "/health" and "/metrics".
 void AddRoutes(Router& router, RouteContext& context);

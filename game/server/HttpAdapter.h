@@ -11,26 +11,11 @@
 
 #include "engine/core/Event.h"
 #include "game/platform/PlatformTypes.h"
+#include "protocol/RequestType.h"
 
 namespace game {
 
-// The request numbers sent as "&type=".
-enum class RequestType {
-    Login = 1,
-    Update = 2,  // No request of this type is sent.
-    Signin = 3,
-    AddMoney = 4,
-    TiXian = 5,
-    StageUpdate = 6,
-    MiaoShaResult = 7,
-    ZhengDianTiXian = 8,
-    AddVedioTime = 9,
-    DoCertification = 10,
-    Regester = 11,
-    CheckVersion = 12,
-    ZhiJieTiXian = 13,
-    DailyTiXianAds = 14,
-};
+using protocol::RequestType;
 
 class HttpAdapter {
 public:

@@ -41,6 +41,7 @@
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/StartUp.h"
 #include "tests/backend/support/ServerProcess.h"
+#include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
 
 namespace game {
@@ -85,19 +86,7 @@ protected:
     // One run of the game process, up to the loading window on screen.
     void StartGame() {
         std::filesystem::create_directories(dataDir_ / "game");
-        app_ = std::make_unique<eng::Headless>();
-        eng::Audio::Init(true);
-        ASSERT_TRUE(eng::PlayerPrefs::Open((dataDir_ / "game" / "prefs.db").string()));
-        eng::RegisterEngineComponents();
-        ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
-        Configs::Update();
-        ASSERT_TRUE(Configs::LoadAll());
-        PlayerData::ResetProcessState();
-        ItemsManager::Unload();
-        SDKManager::ResetProcessState();
-        AnalyticsSDK::ResetProcessState();
-        GlobalData::ResetProcessState();
-        SceneManager::ResetProcessState();
+        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
         HttpAdapter::instance().ResetProcessState();
         hostCalls_.clear();
         AndroidHost::SetCurrent(std::make_unique<RecordingHost>(&hostCalls_));
@@ -113,16 +102,7 @@ protected:
         eng::HttpClient::Get().Reset();
         eng::HttpClient::Get().SetSendObserver({});
         toasts_.Disconnect();
-        app_.reset();
-        eng::SceneLoader::Reset();
-        EventCenter::ClearAll();
-        AndroidHost::SetCurrent(nullptr);
-        SceneManager::ResetProcessState();
-        SDKManager::ResetProcessState();
-        PlayerData::ResetProcessState();
-        ItemsManager::Unload();
-        eng::PlayerPrefs::Close();
-        eng::Audio::Close();
+        game::test::EndGameProcess(app_);
     }
 
     bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {

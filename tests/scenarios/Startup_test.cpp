@@ -45,6 +45,7 @@
 #include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/backend/support/ServerProcess.h"
+#include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
 
 namespace game {
@@ -65,35 +66,14 @@ protected:
         std::filesystem::create_directories(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
         eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // Nothing listens there.
-        app_ = std::make_unique<eng::Headless>();
-        eng::Audio::Init(true);
-        ASSERT_TRUE(eng::PlayerPrefs::Open((dataDir_ / "prefs.db").string()));
-        eng::RegisterEngineComponents();
-        ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
-        Configs::Update();
-        ASSERT_TRUE(Configs::LoadAll());
-        PlayerData::ResetProcessState();
-        ItemsManager::Unload();
-        SDKManager::ResetProcessState();
-        AnalyticsSDK::ResetProcessState();
-        GlobalData::ResetProcessState();
-        SceneManager::ResetProcessState();
+        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "prefs.db"));
         messages_ =
             EventCenter::ShowMessage.Subscribe([this](const std::string& m) { messages_seen_.push_back(m); });
     }
     void TearDown() override {
         eng::HttpClient::Get().Reset();
         messages_.Disconnect();
-        app_.reset();
-        eng::SceneLoader::Reset();
-        EventCenter::ClearAll();
-        AndroidHost::SetCurrent(nullptr);
-        SceneManager::ResetProcessState();
-        SDKManager::ResetProcessState();
-        PlayerData::ResetProcessState();
-        ItemsManager::Unload();
-        eng::PlayerPrefs::Close();
-        eng::Audio::Close();
+        game::test::EndGameProcess(app_);
         eng::Settings::Reset();
         std::filesystem::remove_all(dataDir_);
     }
