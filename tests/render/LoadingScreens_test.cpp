@@ -35,6 +35,7 @@
 #include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/UpdateAPKUI.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/scenarios/support/GameProcess.h"
 
 namespace game {
 namespace {
@@ -77,15 +78,7 @@ protected:
         auto renderer = eng::CreateGlRenderer(*window_);
         ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
         renderer_ = std::move(*renderer);
-        app_ = std::make_unique<eng::Headless>();
-        eng::Audio::Init(true);
-        ASSERT_TRUE(eng::PlayerPrefs::Open((dataDir_ / "prefs.db").string()));
-        eng::RegisterEngineComponents();
-        ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
-        Configs::Update();
-        ASSERT_TRUE(Configs::LoadAll());
-        PlayerData::ResetProcessState();
-        SDKManager::ResetProcessState();
+        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "prefs.db"));
         AndroidHost::SetCurrent(nullptr);
         auto built = BuildStartupScene();
         ASSERT_TRUE(built.has_value()) << built.error().message;
@@ -96,13 +89,7 @@ protected:
     }
     void TearDown() override {
         eng::HttpClient::Get().Reset();
-        app_.reset();
-        eng::SceneLoader::Reset();
-        EventCenter::ClearAll();
-        SDKManager::ResetProcessState();
-        PlayerData::ResetProcessState();
-        eng::PlayerPrefs::Close();
-        eng::Audio::Close();
+        game::test::EndGameProcess(app_);
         renderer_.reset();
         window_.reset();
         eng::Settings::Reset();
