@@ -58,6 +58,19 @@ PlayerRow ReadPlayer(const SqlRows& rows, size_t row) {
     return player;
 }
 
+// The latest balance of `kinds` accounts as columns, for the player in $1 and the accounts in
+// $2, $3, ...: "COALESCE((SELECT ...), 0), ...". Its text depends only on how many there are.
+std::string BalanceColumns(size_t kinds) {
+    std::string columns;
+    for (size_t i = 0; i < kinds; ++i) {
+        columns += fmt::format(
+            "{}COALESCE((SELECT balance_after FROM ledger WHERE player_id = $1 AND kind = ${} "
+            "ORDER BY seq DESC LIMIT 1), 0)",
+            i == 0 ? "" : ", ", i + 2);
+    }
+    return columns;
+}
+
 int64_t SystemNowMs() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
@@ -255,15 +268,11 @@ public:
         if (missing.empty()) {
             return {};
         }
-        // One statement, one column per account; its text depends only on how many there are.
-        std::string sql = "SELECT ";
+        // One statement, one column per account.
+        std::string sql = "SELECT " + BalanceColumns(missing.size());
         std::vector<SqlParam> params{std::string_view(player_.id)};
-        for (size_t i = 0; i < missing.size(); ++i) {
-            sql += fmt::format(
-                "{}COALESCE((SELECT balance_after FROM ledger WHERE player_id = $1 AND kind = ${} "
-                "ORDER BY seq DESC LIMIT 1), 0)",
-                i == 0 ? "" : ", ", i + 2);
-            params.emplace_back(missing[i]);
+        for (std::string_view kind : missing) {
+            params.emplace_back(kind);
         }
         Result<SqlRows> rows = Session().Exec(sql, params);
         if (!rows) {
@@ -913,16 +922,8 @@ private:
     std::optional<Result<bool>> OneStatementRead(std::string_view id, const TxStamp& stamp,
                                                  const TxBody& body, const std::string& what,
                                                  bool& wantsWrite) {
-        static const std::string kReadRow = [] {
-            std::string sql = fmt::format("SELECT {}", kPlayerColumns);
-            for (size_t i = 0; i < std::size(kAccounts); ++i) {
-                sql += fmt::format(
-                    ", COALESCE((SELECT balance_after FROM ledger WHERE player_id = $1 AND kind = ${} "
-                    "ORDER BY seq DESC LIMIT 1), 0)",
-                    i + 2);
-            }
-            return sql + " FROM players WHERE id = $1";
-        }();
+        static const std::string kReadRow = fmt::format("SELECT {}, {} FROM players WHERE id = $1",
+                                                        kPlayerColumns, BalanceColumns(std::size(kAccounts)));
         uint64_t version = cache_ ? cache_->Version(id) : 0;  // Before the statement's snapshot.
         std::vector<SqlParam> params{id};
         for (std::string_view kind : kAccounts) {
