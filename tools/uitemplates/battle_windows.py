@@ -3,15 +3,14 @@
 and backdrop of tools/uitemplates/startup_windows.py, imported so the look has one definition):
   PauseUI: the pause dialog, title "关卡 - N" set by the game, continue / restart / home.
 Run from anywhere; the files are committed, so the game never needs Python."""
-import json
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import (MUTED, OUT, PRIMARY, SECONDARY, TEXT_DARK, button, deco, node, panel, rt,  # noqa: E402
-                             text, window)
+from startup_windows import (MUTED, PRIMARY, SECONDARY, TEXT_DARK, button, deco, node, panel, rt,  # noqa: E402
+                             text, window, write_templates)
 
 
 def pause_icon():
@@ -34,12 +33,7 @@ def pause_ui():
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for tmpl in (pause_ui(),):
-        path = os.path.join(OUT, tmpl["name"] + ".json")
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump(tmpl, f, ensure_ascii=False, indent=1)
-            f.write("\n")
+    write_templates((pause_ui(),))
 
 
 if __name__ == "__main__":

@@ -337,14 +337,19 @@ def certificate_popup_ui():
     return window("CertificatePopupUI", p)
 
 
-def main():
+def write_templates(templates):
+    """Writes each template to OUT/<name>.json in the committed files' layout."""
     os.makedirs(OUT, exist_ok=True)
-    for tmpl in (loading_ui(), loading_startup(), update_apk_ui(), loading_mask_ui(), exit_confirm_ui(),
-                 certificate_popup_ui()):
+    for tmpl in templates:
         path = os.path.join(OUT, tmpl["name"] + ".json")
         with open(path, "w", encoding="utf-8") as f:
             json.dump(tmpl, f, ensure_ascii=False, indent=1)
             f.write("\n")
+
+
+def main():
+    write_templates((loading_ui(), loading_startup(), update_apk_ui(), loading_mask_ui(), exit_confirm_ui(),
+                     certificate_popup_ui()))
 
 
 if __name__ == "__main__":
