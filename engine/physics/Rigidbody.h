@@ -13,7 +13,7 @@
 namespace eng {
 
 namespace detail {
-struct Actor;  // engine/physics/detail/Actor.h: the Bullet body, owned here, never handed out.
+struct Actor;  // engine/physics/detail/WorldCore.h: the Bullet body, owned here, never handed out.
 struct WorldCore;
 }  // namespace detail
 
