@@ -285,12 +285,20 @@ Json PartNode(const Part& part, const std::string& layer) {
     return Node(part.name, layer, part.pos, part.rot, part.scale, Json::array({MeshRendererJson(part)}));
 }
 
-Json TrackJson(const std::string& path, const std::string& property, const Keys& keys) {
+namespace {
+
+// One track: the path (omitted when empty: the animated object itself), the property, the easing
+// (omitted when empty: the player's default) and the key rows, time first.
+template <class Rows>
+Json Track(const std::string& path, const std::string& property, const std::string& ease, const Rows& keys) {
     Json track = Json::object();
     if (!path.empty()) {
         track["path"] = path;
     }
     track["property"] = property;
+    if (!ease.empty()) {
+        track["ease"] = ease;
+    }
     Json rows = Json::array();
     for (const auto& key : keys) {
         Json row = Json::array();
@@ -301,6 +309,16 @@ Json TrackJson(const std::string& path, const std::string& property, const Keys&
     }
     track["keys"] = rows;
     return track;
+}
+
+}  // namespace
+
+Json TrackJson(const std::string& path, const std::string& property, const Keys& keys) {
+    return Track(path, property, "", keys);
+}
+
+Json UiTrackJson(const std::string& path, const std::string& property, const UiKeys& keys, const std::string& ease) {
+    return Track(path, property, ease, keys);
 }
 
 std::string Format(const Json& value) {

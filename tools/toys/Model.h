@@ -95,6 +95,11 @@ Json PartNode(const Part& part, const std::string& layer);
 // the animated object itself.
 using Keys = std::vector<std::array<float, 4>>;
 Json TrackJson(const std::string& path, const std::string& property, const Keys& keys);
+// An Animator track of a screen element: keys are {time, value} for scale and alpha, {time, x, y}
+// for position offsets, eased between them.
+using UiKeys = std::vector<std::vector<float>>;
+Json UiTrackJson(const std::string& path, const std::string& property, const UiKeys& keys,
+                 const std::string& ease = "InOutSine");
 
 // The compact, stable text of a JSON value: short objects and arrays of numbers stay on one line.
 std::string Format(const Json& value);

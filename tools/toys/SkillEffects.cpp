@@ -42,25 +42,6 @@ Json Sprite(const std::string& name, const std::string& sprite, float size, floa
     return node;
 }
 
-// An Animator track ([t, v] keys for scale and alpha, [t, x, y] for position offsets).
-Json UiTrack(const std::string& path, const std::string& property,
-             const std::vector<std::vector<float>>& keys, const std::string& ease = "InOutSine") {
-    Json track = Json::object();
-    track["path"] = path;
-    track["property"] = property;
-    track["ease"] = ease;
-    Json rows = Json::array();
-    for (const auto& key : keys) {
-        Json row = Json::array();
-        for (float v : key) {
-            row.push_back(Number(v));
-        }
-        rows.push_back(row);
-    }
-    track["keys"] = rows;
-    return track;
-}
-
 enum class Motion { Spin, Ring, Flip, SpinBack };
 
 struct FlightLook {
@@ -115,18 +96,18 @@ Json FlightTemplate(const FlightLook& look) {
     idle["length"] = Number(1.2f);
     idle["loop"] = true;
     Json tracks = Json::array({
-        UiTrack("glow", "scale", {{0, 0.85f}, {0.6f, 1.15f}, {1.2f, 0.85f}}),
-        UiTrack("glow", "alpha", {{0, 0.75f}, {0.6f, 1}, {1.2f, 0.75f}}),
-        UiTrack("spark1", "alpha", {{0, 0}, {0.3f, 1}, {0.6f, 0}, {1.2f, 0}}),
-        UiTrack("spark1", "scale", {{0, 0.3f}, {0.3f, 1.1f}, {0.6f, 0.3f}, {1.2f, 0.3f}}),
-        UiTrack("spark2", "alpha", {{0, 0}, {0.4f, 0}, {0.7f, 1}, {1.0f, 0}, {1.2f, 0}}),
-        UiTrack("spark2", "scale", {{0, 0.3f}, {0.4f, 0.3f}, {0.7f, 1.1f}, {1.0f, 0.3f}, {1.2f, 0.3f}}),
-        UiTrack("spark3", "alpha", {{0, 1}, {0.25f, 0}, {0.85f, 0}, {1.2f, 1}}),
-        UiTrack("spark3", "scale", {{0, 1}, {0.25f, 0.3f}, {0.85f, 0.3f}, {1.2f, 1}}),
+        UiTrackJson("glow", "scale", {{0, 0.85f}, {0.6f, 1.15f}, {1.2f, 0.85f}}),
+        UiTrackJson("glow", "alpha", {{0, 0.75f}, {0.6f, 1}, {1.2f, 0.75f}}),
+        UiTrackJson("spark1", "alpha", {{0, 0}, {0.3f, 1}, {0.6f, 0}, {1.2f, 0}}),
+        UiTrackJson("spark1", "scale", {{0, 0.3f}, {0.3f, 1.1f}, {0.6f, 0.3f}, {1.2f, 0.3f}}),
+        UiTrackJson("spark2", "alpha", {{0, 0}, {0.4f, 0}, {0.7f, 1}, {1.0f, 0}, {1.2f, 0}}),
+        UiTrackJson("spark2", "scale", {{0, 0.3f}, {0.4f, 0.3f}, {0.7f, 1.1f}, {1.0f, 0.3f}, {1.2f, 0.3f}}),
+        UiTrackJson("spark3", "alpha", {{0, 1}, {0.25f, 0}, {0.85f, 0}, {1.2f, 1}}),
+        UiTrackJson("spark3", "scale", {{0, 1}, {0.25f, 0.3f}, {0.85f, 0.3f}, {1.2f, 1}}),
     });
     if (look.motion != Motion::Flip) {
         // The picture breathes; the coin's width belongs to its flip.
-        tracks.push_back(UiTrack("art", "scale", {{0, 1}, {0.6f, 1.08f}, {1.2f, 1}}));
+        tracks.push_back(UiTrackJson("art", "scale", {{0, 1}, {0.6f, 1.08f}, {1.2f, 1}}));
     }
     idle["tracks"] = std::move(tracks);
     states.push_back(std::move(idle));
