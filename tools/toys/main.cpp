@@ -2,8 +2,10 @@
 // skill objects with their clips, deterministically from the catalogue in this folder; with --sheet
 // it also renders the contact sheet of all toys (docs/toys-sheet.png). The output is committed.
 //
-//   brightlake-toys [--resources DIR] [--sheet PNG] [--battle PNG] [--markdown]
+//   brightlake-toys [--resources DIR] [--out DIR] [--sheet PNG] [--battle PNG] [--markdown]
 //
+// --resources is where the design tables are read (and, without --out, where the files go); --out
+// writes the files under another folder instead, so a check can compare them with resources/.
 // --battle draws the battle scene with a dealt pile, slot toys and locks, to check the layout.
 // It refuses to write anything when a toy id of the design tables has no design (or the other way
 // round) or a toy is over its triangle budget.
@@ -27,6 +29,7 @@ namespace {
 
 struct Options {
     std::string resources = BRIGHTLAKE_SOURCE_RESOURCES;
+    std::string out;  // Empty: the resources folder itself.
     std::string sheet;
     std::string battle;
     bool markdown = false;
@@ -37,6 +40,8 @@ bool ParseOptions(int argc, char** argv, Options& out) {
         const std::string arg = argv[i];
         if (arg == "--resources" && i + 1 < argc) {
             out.resources = argv[++i];
+        } else if (arg == "--out" && i + 1 < argc) {
+            out.out = argv[++i];
         } else if (arg == "--sheet" && i + 1 < argc) {
             out.sheet = argv[++i];
         } else if (arg == "--battle" && i + 1 < argc) {
@@ -46,7 +51,8 @@ bool ParseOptions(int argc, char** argv, Options& out) {
         } else {
             std::fprintf(
                 stderr,
-                "usage: brightlake-toys [--resources DIR] [--sheet PNG] [--battle PNG] [--markdown]\n");
+                "usage: brightlake-toys [--resources DIR] [--out DIR] [--sheet PNG] [--battle PNG] "
+                "[--markdown]\n");
             return false;
         }
     }
@@ -132,14 +138,13 @@ int main(int argc, char** argv) {
     for (toys::OutputFile& f : toys::EffectFiles()) {
         files.push_back(std::move(f));
     }
-    const std::filesystem::path root(options.resources);
+    const std::filesystem::path root(options.out.empty() ? options.resources : options.out);
     for (const toys::OutputFile& f : files) {
         if (!WriteFile(root / f.path, toys::Format(f.json))) {
             return 1;
         }
     }
-    std::fprintf(stderr, "brightlake-toys: wrote %zu files under %s\n", files.size(),
-                 options.resources.c_str());
+    std::fprintf(stderr, "brightlake-toys: wrote %zu files under %s\n", files.size(), root.string().c_str());
     if (!options.sheet.empty()) {
         if (eng::Result<void> sheet = toys::RenderSheet(designs, options.sheet); !sheet) {
             std::fprintf(stderr, "brightlake-toys: sheet: %s\n", sheet.error().message.c_str());

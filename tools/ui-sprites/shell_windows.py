@@ -3,10 +3,10 @@
 backdrop style as the start-up windows (tools/uitemplates/startup_windows.py, imported here so the
 look has one definition):
   resources/ui/ConfirmUI, TipsUI, CountingDownUI, MessageUI, ItemMessage, CoinCounter
-  resources/effect/gold, redPacket (the flying rewards)
+  resources/effect/gold, redPacket (the flying rewards; the coin shows brightlake-skillicons' art)
   resources/data/UIMapping, TemplateMapping, SpriteMapping (the data assets)
-Run from anywhere; the outputs are committed, so the game never needs Python."""
-import json
+Run from anywhere (--out DIR: under DIR instead of resources/); the outputs are committed, so the
+game never needs Python."""
 import os
 import sys
 
@@ -15,9 +15,7 @@ ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "tools", "uitemplates"))
 
 from startup_windows import (PRIMARY, SECONDARY, TEXT_DARK, backdrop, button, close_button, deco,  # noqa: E402
-                             img, label, node, panel, rt, stretch, text, window)
-
-RES = os.path.join(ROOT, "resources")
+                             img, label, node, panel, resources_root, rt, stretch, text, window, write_json)
 
 # Every window type, by value; the templates live at ui/<name>.
 UI_TYPES = [
@@ -190,27 +188,41 @@ def effect(name, body):
     return node(name, [rt((0, 0), (64, 64), (0, 0), (0, 0))], [body])
 
 
+def gold_flight():
+    """The flying coin: brightlake-skillicons' gold coin sprite over its glow, turning over (its
+    width follows the turn) while it flies, a small 30-unit element the battle scales."""
+    def picture(part, sprite, d):
+        return node(part, [rt((0, 0), (d, d)), deco("#FFFFFF", sprite=sprite)])
+
+    turn = [[0, 1, 1, 1], [0.15, 0.35, 1, 1], [0.3, 1, 1, 1], [0.45, 0.35, 1, 1], [0.6, 1, 1, 1]]
+    spin = {"type": "Animation", "playAutomatically": "spin",
+            "clips": [{"name": "spin", "loop": True, "length": 0.6,
+                       "tracks": [{"path": "coin", "property": "scale", "keys": turn}]}]}
+    return node("gold", [rt((0, 0), (30, 30), (0, 0), (0, 0)), spin], [
+        picture("glow", "effect/goldbig_glow", 48),
+        picture("coin", "effect/goldbig_fx", 30),
+    ])
+
+
 def main():
+    res = resources_root(__doc__)
     out = []
     for tmpl in (confirm_ui(), tips_ui(), counting_down_ui(), message_ui(), item_message(), coin_counter()):
-        out.append((os.path.join(RES, "ui", tmpl["name"] + ".json"), tmpl))
-    out.append((os.path.join(RES, "effect", "gold.json"), effect("gold", coin("coin", (0, 0), 56))))
-    out.append((os.path.join(RES, "effect", "redPacket.json"), effect("redPacket", red_packet("packet", (0, 0), 48))))
-    out.append((os.path.join(RES, "data", "UIMapping.json"),
+        out.append((os.path.join(res, "ui", tmpl["name"] + ".json"), tmpl))
+    out.append((os.path.join(res, "effect", "gold.json"), gold_flight()))
+    out.append((os.path.join(res, "effect", "redPacket.json"), effect("redPacket", red_packet("packet", (0, 0), 48))))
+    out.append((os.path.join(res, "data", "UIMapping.json"),
                 [{"type": t, "template": "ui/" + t} for t in UI_TYPES]))
-    out.append((os.path.join(RES, "data", "TemplateMapping.json"),
+    out.append((os.path.join(res, "data", "TemplateMapping.json"),
                 [{"id": "coin", "template": "ui/CoinCounter"}]))
     sprites = [{"id": "default", "sprite": "ui/sprites/default"},
                {"id": "4001", "sprite": "ui/sprites/coin"}, {"id": "4001_big", "sprite": "ui/sprites/coin"}]
     for item in range(3001, 3006):
         sprites.append({"id": str(item), "sprite": "skillicon/%d" % item})
         sprites.append({"id": "%d_big" % item, "sprite": "skillicon/%d" % item})
-    out.append((os.path.join(RES, "data", "SpriteMapping.json"), sprites))
+    out.append((os.path.join(res, "data", "SpriteMapping.json"), sprites))
     for path, data in out:
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump(data, f, ensure_ascii=False, indent=1)
-            f.write("\n")
+        write_json(path, data)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """Draws the window manager's sprites into resources/ui/sprites/ as PNG: "coin" (item 4001, gold)
 and "default" (a gift box, the icon of any sprite id without its own row). Anti-aliased signed
-distance shapes in the game's palette, pure Python (zlib only). The PNGs are committed."""
+distance shapes in the game's palette, pure Python (zlib only). The PNGs are committed; --out DIR
+writes them under DIR instead of resources/."""
 import math
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "resources", "ui", "sprites")
+sys.path.insert(0, os.path.join(HERE, "..", "uitemplates"))
+
+from startup_windows import resources_root  # noqa: E402
+
 SIZE = 128
 
 
@@ -109,9 +114,10 @@ def gift():
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    coin().save(os.path.join(OUT, "coin.png"))
-    gift().save(os.path.join(OUT, "default.png"))
+    out = os.path.join(resources_root(__doc__), "ui", "sprites")
+    os.makedirs(out, exist_ok=True)
+    coin().save(os.path.join(out, "coin.png"))
+    gift().save(os.path.join(out, "default.png"))
 
 
 if __name__ == "__main__":

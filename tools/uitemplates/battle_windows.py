@@ -2,15 +2,16 @@
 """Writes the battle's dialog templates under resources/ui/ in the game's look (the panel, button
 and backdrop of tools/uitemplates/startup_windows.py, imported so the look has one definition):
   PauseUI: the pause dialog, title "关卡 - N" set by the game, continue / restart / home.
-Run from anywhere; the files are committed, so the game never needs Python."""
+Run from anywhere (--out DIR: under DIR instead of resources/); the files are committed, so the
+game never needs Python."""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import (MUTED, PRIMARY, SECONDARY, TEXT_DARK, button, deco, node, panel, rt,  # noqa: E402
-                             text, window, write_templates)
+from startup_windows import (MUTED, PRIMARY, SECONDARY, TEXT_DARK, button, deco, node, panel,  # noqa: E402
+                             resources_root, rt, text, window, write_templates)
 
 
 def pause_icon():
@@ -33,7 +34,7 @@ def pause_ui():
 
 
 def main():
-    write_templates((pause_ui(),))
+    write_templates((pause_ui(),), resources_root(__doc__))
 
 
 if __name__ == "__main__":

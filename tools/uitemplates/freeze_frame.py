@@ -2,15 +2,16 @@
 """Writes resources/ui/sprites/freeze.png: the frost round the screen's edge while the clock is
 frozen (the battle screen's freezeImg, stretched over the whole window, tinted by its alpha). Ice
 blue at the rim thinning to clear a fifth of the way in, with a few bright frost specks, so the
-pile stays in sight. Pure Python (zlib), so no imaging library is needed; the file is committed."""
+pile stays in sight. Pure Python (zlib), so no imaging library is needed; the file is committed.
+--out DIR writes it under DIR instead of resources/."""
 import math
 import os
 import random
 import struct
 import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.join(HERE, "..", "..", "resources", "ui", "sprites", "freeze.png")
+from startup_windows import resources_root
+
 W, H = 188, 334  # A quarter of the reference canvas; stretched, the gradient stays smooth.
 RIM = (0xBF, 0xE9, 0xFF)  # The look's freeze tint.
 DEEP = (0x7C, 0xC8, 0xF2)
@@ -47,8 +48,9 @@ def main():
                         a = min(1.0, a + 0.6 * k)
             row += [r, g, b, int(255 * min(1.0, a * 0.92))]
         rows.append(row)
-    os.makedirs(os.path.dirname(OUT), exist_ok=True)
-    with open(OUT, "wb") as f:
+    out = os.path.join(resources_root(__doc__), "ui", "sprites", "freeze.png")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    with open(out, "wb") as f:
         f.write(png(W, H, rows))
 
 

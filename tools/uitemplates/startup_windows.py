@@ -2,12 +2,14 @@
 """Writes the start-up flow's window templates under resources/ui/ (LoadingUI, LoadingStartUp,
 UpdateAPKUI, LoadingMaskUI, ExitConfirmUI, CertificatePopupUI) in the game's look: sky gradient,
 white rounded panels with the orange header band, pill buttons, drawn icons. Run from anywhere;
-the files are committed, so the game never needs Python."""
+the files are committed, so the game never needs Python. --out DIR writes them under DIR instead
+of resources/ (the reproduce check compares that folder with resources/)."""
+import argparse
 import json
 import math
 import os
 
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "ui")
+RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 
 BLUE_OUTLINE = "#2F6FC0"
 TEXT_DARK = "#5A3A1A"
@@ -337,19 +339,33 @@ def certificate_popup_ui():
     return window("CertificatePopupUI", p)
 
 
-def write_templates(templates):
-    """Writes each template to OUT/<name>.json in the committed files' layout."""
-    os.makedirs(OUT, exist_ok=True)
+def resources_root(doc):
+    """The folder the generated files go under: --out DIR, else the tree's resources/. Every script
+    of tools/uitemplates and tools/ui-sprites reads its command line through this."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--out", default=RESOURCES, metavar="DIR",
+                        help="write under DIR instead of resources/ (default: %(default)s)")
+    return parser.parse_args().out
+
+
+def write_json(path, data):
+    """Writes one JSON file in the committed files' layout (UTF-8, indent 1, a final newline)."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def write_templates(templates, root):
+    """Writes each window template to <root>/ui/<name>.json."""
     for tmpl in templates:
-        path = os.path.join(OUT, tmpl["name"] + ".json")
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump(tmpl, f, ensure_ascii=False, indent=1)
-            f.write("\n")
+        write_json(os.path.join(root, "ui", tmpl["name"] + ".json"), tmpl)
 
 
 def main():
+    root = resources_root(__doc__)
     write_templates((loading_ui(), loading_startup(), update_apk_ui(), loading_mask_ui(), exit_confirm_ui(),
-                     certificate_popup_ui()))
+                     certificate_popup_ui()), root)
 
 
 if __name__ == "__main__":
