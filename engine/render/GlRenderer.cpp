@@ -189,12 +189,15 @@ private:
     void DrawSprites(Camera& cam, const Mat4& viewProj);
     void Blur(Camera& cam, GLuint destFbo, int x, int y, int w, int h);
     void DrawUi();
+    const GlProgram& UiProgram(int i) const {
+        return i == 0 ? uiProgram_ : i == 1 ? uiRadialProgram_ : uiMaskProgram_;
+    }
     void UploadGlyphs();
     void Draw(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances, int triangles);
 
     Window& window_;
     MeshProgram meshPrograms_[kVariantCount];
-    GlProgram spriteProgram_, uiProgram_, uiRadialProgram_, blurProgram_;
+    GlProgram spriteProgram_, uiProgram_, uiRadialProgram_, uiMaskProgram_, blurProgram_;
     GlBuffer instanceVbo_, spriteVbo_, uiVbo_, uiIbo_;
     GlVertexArray spriteVao_, uiVao_, emptyVao_;
     GlTexture white_, glyphs_;
@@ -216,7 +219,9 @@ private:
 
     // Uniform locations.
     GLint sViewProj_ = -1, sMode_ = -1, sTexture_ = -1;
-    GLint uScreen_[2] = {-1, -1}, uTexture_[2] = {-1, -1}, uGlyphs_[2] = {-1, -1};
+    // The UI programs: plain, radial fill, and the mask material (kUiMaskShader).
+    GLint uScreen_[3] = {-1, -1, -1}, uTexture_[3] = {-1, -1, -1}, uGlyphs_[3] = {-1, -1, -1};
+    GLint uMaskPoint_ = -1, uMaskHole_ = -1;
     GLint bSource_ = -1, bDirection_ = -1;
 };
 
@@ -253,10 +258,12 @@ Result<void> GlRenderer::Init() {
     for (ProgramDef s : {ProgramDef{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
                    ProgramDef{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
                    ProgramDef{"ui-radial", shaders::kUiVertex, shaders::kUiFragment, &uiRadialProgram_},
+                   ProgramDef{"ui-mask", shaders::kUiVertex, shaders::kUiFragment, &uiMaskProgram_},
                    ProgramDef{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
         Result<GlProgram> p =
             Compile(s.name, s.vs, s.fs, gles,
-                    std::string("#define RADIAL ") + (s.out == &uiRadialProgram_ ? "1\n" : "0\n"));
+                    std::string("#define RADIAL ") + (s.out == &uiRadialProgram_ ? "1\n" : "0\n") +
+                        "#define MASK " + (s.out == &uiMaskProgram_ ? "1\n" : "0\n"));
         if (!p) {
             return Fail("CreateGlRenderer: " + p.error().message);
         }
@@ -265,12 +272,14 @@ Result<void> GlRenderer::Init() {
     sViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "u_viewProj");
     sMode_ = glGetUniformLocation(spriteProgram_.Id(), "u_mode");
     sTexture_ = glGetUniformLocation(spriteProgram_.Id(), "u_texture");
-    for (int i = 0; i < 2; ++i) {
-        GLuint ui = (i == 0 ? uiProgram_ : uiRadialProgram_).Id();
+    for (int i = 0; i < 3; ++i) {
+        GLuint ui = UiProgram(i).Id();
         uScreen_[i] = glGetUniformLocation(ui, "u_screen");
         uTexture_[i] = glGetUniformLocation(ui, "u_texture");
         uGlyphs_[i] = glGetUniformLocation(ui, "u_glyphs");
     }
+    uMaskPoint_ = glGetUniformLocation(uiMaskProgram_.Id(), "u_point");
+    uMaskHole_ = glGetUniformLocation(uiMaskProgram_.Id(), "u_hole");
     bSource_ = glGetUniformLocation(blurProgram_.Id(), "u_source");
     bDirection_ = glGetUniformLocation(blurProgram_.Id(), "u_direction");
 
@@ -933,6 +942,8 @@ void GlRenderer::DrawUi() {
         bool radial;
         bool clipped;
         UiRect clip;
+        const Material* material;  // Null: the plain look.
+        float unitPx;
         uint32_t firstIndex, indexCount;
     };
     std::vector<Merged> merged;
@@ -962,8 +973,15 @@ void GlRenderer::DrawUi() {
         } else if (b.renderTexture) {
             tex = TargetFor(b.renderTexture).color.Id();
         }
+        // Only the mask is a UI material the renderer knows; any other draws the plain look.
+        const Material* material = b.material && b.material->Shader() == kUiMaskShader ? b.material.get() : nullptr;
+        if (b.material && material == nullptr) {
+            ENG_LOG_WARN_EVERY(5.0, "render", "UI material shader '{}' is unknown; drawn plain",
+                               b.material->Shader());
+        }
         bool sameClip =
             !merged.empty() && merged.back().clipped == b.clipped &&
+            merged.back().material == material && (material == nullptr || merged.back().unitPx == b.materialUnitPx) &&
             (!b.clipped ||
              (merged.back().clip.x == b.clip.x && merged.back().clip.y == b.clip.y &&
               merged.back().clip.width == b.clip.width && merged.back().clip.height == b.clip.height));
@@ -974,7 +992,8 @@ void GlRenderer::DrawUi() {
                 merged.back().texture = tex;
             }
         } else {
-            merged.push_back({tex, false, b.clipped, b.clip, b.firstIndex, b.indexCount});
+            merged.push_back({tex, false, b.clipped, b.clip, material, b.materialUnitPx, b.firstIndex,
+                              b.indexCount});
         }
     }
     for (Merged& m : merged) {
@@ -989,8 +1008,8 @@ void GlRenderer::DrawUi() {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (int i = 0; i < 2; ++i) {
-        glUseProgram((i == 0 ? uiProgram_ : uiRadialProgram_).Id());
+    for (int i = 0; i < 3; ++i) {
+        glUseProgram(UiProgram(i).Id());
         glUniform2f(uScreen_[i], float(sw), float(sh));
         glUniform1i(uTexture_[i], 0);
         glUniform1i(uGlyphs_[i], 1);
@@ -1013,7 +1032,16 @@ void GlRenderer::DrawUi() {
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
-        glUseProgram((m.radial ? uiRadialProgram_ : uiProgram_).Id());
+        if (m.material != nullptr) {
+            // A radial fill under the mask draws whole: the two never meet in one image.
+            glUseProgram(uiMaskProgram_.Id());
+            const Vec4 point = m.material->GetVector("_Point");
+            glUniform2f(uMaskPoint_, point.x, point.y);
+            glUniform2f(uMaskHole_, m.material->GetFloat("_Radius") * m.unitPx,
+                        m.material->GetFloat("_Softness") * m.unitPx);
+        } else {
+            glUseProgram((m.radial ? uiRadialProgram_ : uiProgram_).Id());
+        }
         glBindTexture(GL_TEXTURE_2D, m.texture != 0 ? m.texture : white_.Id());
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(m.firstIndex) * sizeof(uint32_t)));

@@ -1,6 +1,8 @@
 // Material values and their template form.
 #include "engine/render/Material.h"
 
+#include <map>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -113,6 +115,22 @@ Result<std::shared_ptr<Material>> Material::FromJson(const nlohmann::json& field
         return ok.error();
     }
     return mat;
+}
+
+Result<std::shared_ptr<Material>> Material::Shared(const nlohmann::json& fields) {
+    // Keyed by the fields' canonical text; weak, so a material no one holds any more goes.
+    static std::map<std::string, std::weak_ptr<Material>> cache;
+    std::string key = fields.dump();
+    if (auto it = cache.find(key); it != cache.end()) {
+        if (auto live = it->second.lock()) {
+            return live;
+        }
+    }
+    Result<std::shared_ptr<Material>> made = FromJson(fields);
+    if (made) {
+        cache[key] = *made;
+    }
+    return made;
 }
 
 }  // namespace eng

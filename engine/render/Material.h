@@ -1,8 +1,9 @@
 // Material: a shader name and the named values it reads ("_Color", "_Outline", "_SaoGuang",
 // "_Point"). A MeshRenderer or an image shares one Material with others until it asks for its own
-// copy (MeshRenderer::GetMaterial), as Unity's sharedMaterial / material. Shaders the GL renderer
-// knows: "Standard" (lit), "Unlit", "My/ToonRim" (lit, outlined, rim shine), "Sprite"; any other
-// name draws as "Standard". Game thread only.
+// copy (MeshRenderer::GetMaterial, Image::GetMaterial), as Unity's sharedMaterial / material.
+// Shaders the GL renderer knows for meshes: "Standard" (lit), "Unlit", "My/ToonRim" (lit, outlined,
+// rim shine), "Sprite"; any other name draws as "Standard". For UI images: none (the plain look) or
+// "UI/Mask" (see kUiMaskShader). Game thread only.
 #pragma once
 
 #include <map>
@@ -19,6 +20,12 @@
 namespace eng {
 
 struct Texture;
+
+// The UI shader that cuts a soft round hole out of what an image draws: full cover outside the
+// circle of radius "_Radius" around "_Point" (x, y in screen pixels, origin bottom-left), nothing
+// inside radius - "_Softness", a smooth ramp between. _Radius and _Softness are canvas units, so the
+// hole keeps its size against the canvas on any screen.
+inline constexpr const char* kUiMaskShader = "UI/Mask";
 
 class Material {
 public:
@@ -51,6 +58,9 @@ public:
     // "vectors": {"_Point": [x, y, z, w]}, "colors": {"_RimColor": "#FFFFFF"}}. Colours are
     // "#RRGGBB[AA]" or [r, g, b(, a)] in 0..1. Fails naming the member.
     [[nodiscard]] static Result<std::shared_ptr<Material>> FromJson(const nlohmann::json& fields);
+    // As FromJson, but every caller with identical fields gets the same Material while one of them
+    // holds it, as the instances of one template share one material asset.
+    [[nodiscard]] static Result<std::shared_ptr<Material>> Shared(const nlohmann::json& fields);
 
 private:
     void Touch() { ++version_; }

@@ -1,8 +1,6 @@
 // MeshRenderer: mesh and material choice, and the shared-material cache behind template fields.
 #include "engine/render/MeshRenderer.h"
 
-#include <map>
-
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -17,28 +15,6 @@ namespace {
 std::shared_ptr<Material> DefaultMaterial() {
     static auto material = std::make_shared<Material>("Standard");
     return material;
-}
-
-// Renderers built from identical material fields share one Material, as instances of one
-// template share Unity's material asset. Keyed by the fields' canonical text.
-std::map<std::string, std::weak_ptr<Material>>& MaterialCache() {
-    static std::map<std::string, std::weak_ptr<Material>> cache;
-    return cache;
-}
-
-Result<std::shared_ptr<Material>> SharedFromFields(const nlohmann::json& fields) {
-    std::string key = fields.dump();
-    auto& cache = MaterialCache();
-    if (auto it = cache.find(key); it != cache.end()) {
-        if (auto live = it->second.lock()) {
-            return live;
-        }
-    }
-    Result<std::shared_ptr<Material>> made = Material::FromJson(fields);
-    if (made) {
-        cache[key] = *made;
-    }
-    return made;
 }
 
 Result<std::shared_ptr<const Mesh>> MeshFromFields(const nlohmann::json& j) {
@@ -122,14 +98,14 @@ Result<void> MeshRenderer::Load(const nlohmann::json& fields) {
         }
     }
     if (const nlohmann::json* material = f.Find("material"); material != nullptr && f.Ok()) {
-        Result<std::shared_ptr<Material>> made = SharedFromFields(*material);
+        Result<std::shared_ptr<Material>> made = Material::Shared(*material);
         if (!made) {
             f.Error("material", made.error().message);
         } else {
             SetSharedMaterial(*made);
         }
     } else if (const nlohmann::json* color = f.Find("color"); color != nullptr && f.Ok()) {
-        Result<std::shared_ptr<Material>> made = SharedFromFields(nlohmann::json{{"color", *color}});
+        Result<std::shared_ptr<Material>> made = Material::Shared(nlohmann::json{{"color", *color}});
         if (!made) {
             f.Error("color", made.error().message);
         } else {

@@ -93,10 +93,19 @@ void UiDrawList::PopTransform() {
     transforms_.pop_back();
 }
 
+void UiDrawList::PushMaterial(std::shared_ptr<const Material> material, float unitPx) {
+    materials_.push_back({std::move(material), unitPx});
+}
+
+void UiDrawList::PopMaterial() {
+    ENG_ASSERT(materials_.size() > 1, "UiDrawList::PopMaterial without PushMaterial");
+    materials_.pop_back();
+}
+
 void UiDrawList::Clear() {
-    ENG_ASSERT(alpha_.size() == 1 && clips_.empty() && transforms_.size() == 1,
-               "UiDrawList::Clear: unbalanced Push/Pop (alpha {}, clip {}, transform {})", alpha_.size() - 1,
-               clips_.size(), transforms_.size() - 1);
+    ENG_ASSERT(alpha_.size() == 1 && clips_.empty() && transforms_.size() == 1 && materials_.size() == 1,
+               "UiDrawList::Clear: unbalanced Push/Pop (alpha {}, clip {}, transform {}, material {})",
+               alpha_.size() - 1, clips_.size(), transforms_.size() - 1, materials_.size() - 1);
     vertices_.clear();
     indices_.clear();
     batches_.clear();
@@ -106,10 +115,13 @@ UiBatch& UiDrawList::BatchFor(uint64_t serial, const std::shared_ptr<const Textu
                               const std::shared_ptr<RenderTexture>& rt) {
     bool clipped = !clips_.empty();
     UiRect clip = clipped ? clips_.back() : UiRect{};
+    const MaterialScope& mat = materials_.back();
     if (!batches_.empty()) {
         UiBatch& last = batches_.back();
         bool sameClip = last.clipped == clipped && (!clipped || SameRect(last.clip, clip));
-        if (sameClip && (serial == 0 || last.textureSerial == 0 || last.textureSerial == serial)) {
+        bool sameMaterial = last.material == mat.material && (!mat.material || last.materialUnitPx == mat.unitPx);
+        if (sameClip && sameMaterial &&
+            (serial == 0 || last.textureSerial == 0 || last.textureSerial == serial)) {
             if (serial != 0 && last.textureSerial == 0) {
                 last.textureSerial = serial;
                 last.texture = tex;
@@ -124,6 +136,8 @@ UiBatch& UiDrawList::BatchFor(uint64_t serial, const std::shared_ptr<const Textu
     b.renderTexture = rt;
     b.clipped = clipped;
     b.clip = clip;
+    b.material = mat.material;
+    b.materialUnitPx = mat.unitPx;
     b.firstIndex = static_cast<uint32_t>(indices_.size());
     batches_.push_back(std::move(b));
     return batches_.back();

@@ -2,8 +2,8 @@
 // vertical gradient, outlined, with soft shadows), sprites and raw images (render textures) with
 // fill amounts, and text. The UI module records into Renderer::Ui() during the frame; the renderer
 // draws the list in recording order (painter's order) and clears it. Commands become vertices at
-// once, so consecutive commands on the same texture and clip share one draw call. Screen pixels,
-// origin bottom-left. Game thread only.
+// once, so consecutive commands on the same texture, clip and material share one draw call. Screen
+// pixels, origin bottom-left. Game thread only.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@ namespace eng {
 
 struct Texture;
 struct RenderTexture;
+class Material;
 
 struct UiShadow {
     Vec2 offset{0, -8};
@@ -72,13 +73,16 @@ struct UiVertex {
     float fillAmount, fillStart, fillDirection;  // Radial fill; amount >= 1: none.
 };
 
-// A run of indices that draw with one texture and one clip.
+// A run of indices that draw with one texture, one clip and one material.
 struct UiBatch {
     uint64_t textureSerial = 0;  // Texture::serial or RenderTexture::serial; 0: none needed.
     std::shared_ptr<const Texture> texture;
     std::shared_ptr<RenderTexture> renderTexture;
     bool clipped = false;
     UiRect clip;
+    // Null: the plain UI look. Otherwise its shader and values, read when the batch is drawn.
+    std::shared_ptr<const Material> material;
+    float materialUnitPx = 1;  // Pixels per canvas unit for the material's lengths.
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
 };
@@ -95,6 +99,10 @@ public:
     void PopClip();
     void PushTransform(const UiTransform& t);  // Composes with the current transform.
     void PopTransform();
+    // Draws what follows with a UI material (Material.h) until the matching Pop; the innermost
+    // wins. unitPx turns the material's canvas-unit lengths into pixels. Null: the plain look.
+    void PushMaterial(std::shared_ptr<const Material> material, float unitPx);
+    void PopMaterial();
 
     void Clear();  // The renderer calls it after drawing; the stacks must be balanced (asserts).
     bool Empty() const { return indices_.empty(); }
@@ -115,6 +123,11 @@ private:
     std::vector<float> alpha_{1.0f};
     std::vector<UiRect> clips_;
     std::vector<UiTransform> transforms_{UiTransform{}};
+    struct MaterialScope {
+        std::shared_ptr<const Material> material;
+        float unitPx = 1;
+    };
+    std::vector<MaterialScope> materials_{MaterialScope{}};
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/render/Material.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/detail/TemplateFields.h"
 
@@ -21,7 +22,30 @@ void Graphic::ReadGraphicFields(detail::TemplateFields& f) {
     f.Read("raycastTarget", raycastTarget);
 }
 
+void Image::SetSharedMaterial(std::shared_ptr<Material> material) {
+    material_ = std::move(material);
+    ownMaterial_ = false;
+}
+
+Material* Image::GetMaterial() {
+    if (!ownMaterial_) {
+        material_ = material_ ? std::make_shared<Material>(*material_) : std::make_shared<Material>("");
+        ownMaterial_ = true;
+    }
+    return material_.get();
+}
+
 void Image::Draw(UiDrawList& list, const UiPaint& paint) const {
+    if (material_) {
+        list.PushMaterial(material_, paint.scale);
+        DrawShape(list, paint);
+        list.PopMaterial();
+        return;
+    }
+    DrawShape(list, paint);
+}
+
+void Image::DrawShape(UiDrawList& list, const UiPaint& paint) const {
     const float s = paint.scale;
     if (sprite != nullptr || fillMethod != FillMethod::None) {
         if (shadow.color.a > 0) {
@@ -125,6 +149,14 @@ Result<void> Image::Load(const nlohmann::json& fields) {
     f.Read("fillClockwise", fillClockwise);
     if (f.Ok() && !(fillAmount >= 0 && fillAmount <= 1)) {
         f.Error("fillAmount", fmt::format("{}; expected 0..1", fillAmount));
+    }
+    if (const nlohmann::json* j = f.Find("material"); j != nullptr && f.Ok()) {
+        Result<std::shared_ptr<Material>> made = Material::Shared(*j);
+        if (!made) {
+            f.Error("material", made.error().message);
+        } else {
+            SetSharedMaterial(*made);
+        }
     }
     return f.Finish();
 }

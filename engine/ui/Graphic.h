@@ -1,7 +1,8 @@
 // Graphic: what the canvas draws and the event system hits: Image (rounded, gradient, outlined and
 // shadowed shapes, sprites, fill amounts), RawImage (a camera's render texture) and Text (Text.h).
 // Drawn in hierarchy order, so later siblings cover earlier ones and win the pointer. Each has a
-// colour whose alpha Tweens::Fade drives, and raycastTarget to let the pointer through.
+// colour whose alpha Tweens::Fade drives, and raycastTarget to let the pointer through. An Image
+// may draw through a UI material (Material.h: the mask that cuts a hole at "_Point").
 #pragma once
 
 #include <memory>
@@ -13,6 +14,8 @@
 #include "engine/render/UiDrawList.h"
 
 namespace eng {
+
+class Material;
 
 namespace detail {
 class TemplateFields;
@@ -60,11 +63,26 @@ public:
     void SetDropShadow() { shadow = {{0, -8}, 16, {0, 0, 0, 0.25f}}; }
     void Draw(UiDrawList& list, const UiPaint& paint) const override;
 
+    // The UI material it draws through; null (the default) is the plain look. Shared with every
+    // image built from the same template fields until GetMaterial gives this image its own copy.
+    const std::shared_ptr<Material>& SharedMaterial() const { return material_; }
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+    // This image's own material, copied from the shared one on the first call (a plain material of
+    // no shader when there is none); valid while the image lives or until SetSharedMaterial.
+    Material* GetMaterial();
+
     // Fields: color, raycastTarget, sprite (a texture path, loaded now), uv [x, y, w, h], radius,
     // gradient [top, bottom] colours, outline {width, color}, shadow (true for the look's drop
     // shadow, or {offset, blur, color}), fillMethod (None, Horizontal, Vertical, Radial360),
-    // fillAmount, fillOrigin (Bottom, Right, Top, Left), fillClockwise.
+    // fillAmount, fillOrigin (Bottom, Right, Top, Left), fillClockwise, material (Material fields:
+    // {"shader": "UI/Mask", "vectors": {"_Point": [x, y]}, "floats": {"_Radius": 110}}).
     [[nodiscard]] Result<void> Load(const nlohmann::json& fields) override;
+
+private:
+    void DrawShape(UiDrawList& list, const UiPaint& paint) const;
+
+    std::shared_ptr<Material> material_;
+    bool ownMaterial_ = false;
 };
 
 class RawImage final : public Graphic {

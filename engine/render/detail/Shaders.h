@@ -181,6 +181,10 @@ in vec4 v_outlineColor;
 in vec3 v_fill;
 uniform sampler2D u_texture;
 uniform sampler2D u_glyphs;
+#if MASK
+uniform vec2 u_point;  // The hole's centre, screen pixels (gl_FragCoord's space).
+uniform vec2 u_hole;   // Its radius and the width of its soft edge, pixels.
+#endif
 out vec4 o_color;
 float RoundBox(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + vec2(r);
@@ -212,6 +216,11 @@ void main() {
             discard;
         }
     }
+#endif
+#if MASK
+    // The mask's hole: clear inside radius - softness, full cover from the radius out.
+    float inner = max(u_hole.x - u_hole.y, 0.0);
+    coverage *= smoothstep(inner, max(u_hole.x, inner + 0.001), length(gl_FragCoord.xy - u_point));
 #endif
     o_color = vec4(base.rgb, base.a * coverage);
     if (o_color.a <= 0.0) {
