@@ -7,6 +7,7 @@
 #include "game/battle/DisplayComponents.h"
 #include "game/battle/SceneCollider.h"
 #include "game/battlefront/BattleUI.h"
+#include "game/battlefront/GuideUI.h"
 #include "game/battlefront/PauseUI.h"
 #include "game/shell/UIManager.h"
 
@@ -25,6 +26,7 @@ void RegisterBattleComponents() {
     eng::ComponentRegistry::Register<LookAtCamera>("LookAtCamera");
     UIRegistry::Register<BattleUI>(eUIType::BattleUI);
     UIRegistry::Register<PauseUI>(eUIType::PauseUI);
+    UIRegistry::Register<GuideUI>(eUIType::GuideUI);
 }
 
 }  // namespace game
