@@ -14,7 +14,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import TEXT_DARK, deco, node, rt, stretch, text, write_templates  # noqa: E402
+from startup_windows import (TEXT_DARK, deco, node, resources_root, rt, stretch, text,  # noqa: E402
+                             write_templates)
 
 SKIN = "#FFE0BD"
 SKIN_SHADE = "#F7C99C"
@@ -104,7 +105,7 @@ def guide_ui():
 
 
 def main():
-    write_templates((guide_ui(),))
+    write_templates((guide_ui(),), resources_root(__doc__))
 
 
 if __name__ == "__main__":
