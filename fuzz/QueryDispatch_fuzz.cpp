@@ -1,6 +1,7 @@
 // Fuzz target for the query parser and the router: any bytes as a request, with every route of
-// the server registered on an in-memory SQLite store, a fixed clock and seeded draws. The first
-// byte picks the method and the function (so every handler is reached); the rest is the query.
+// the server registered on an in-memory SQLite store, a fixed clock, seeded draws and the local
+// stand-ins for the outside services. The first byte picks the method and the function (so every
+// handler is reached); the rest is the query.
 // It checks what the client relies on: one whole reply, a status of the protocol's few, JSON for
 // every cloud function, and never the text "_id" in a refusal.
 #include <cstddef>
@@ -35,7 +36,8 @@ struct Harness {
         : store(srv::OpenSqliteStore({.path = ":memory:"}).value()),
           clock(1704038400000),
           random(1),
-          context{*store, rules, clock, random} {
+          identityHasher(srv::IdentityHasher::WithEphemeralKey()),
+          context{*store, rules, clock, random, wechat, payout, identity, identityHasher} {
         srv::AddRoutes(router, context);
     }
 
@@ -43,6 +45,10 @@ struct Harness {
     srv::Rules rules;
     srv::FixedClock clock;
     srv::SeededRandom random;
+    srv::LocalWeChatExchange wechat;
+    srv::LocalPayoutGateway payout;
+    srv::LocalIdentityService identity;
+    srv::IdentityHasher identityHasher;
     srv::Router router;
     srv::RouteContext context;
 };

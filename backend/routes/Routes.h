@@ -15,17 +15,18 @@
 
 namespace srv {
 
-// What handlers work with. Everything outlives the router; all of it is thread-safe.
+// What handlers work with. Everything outlives the router; all of it is thread-safe. No member
+// has a default: a context that leaves out a service does not compile, so nobody ends up paying
+// out or checking identities through a stand-in they never chose.
 struct RouteContext {
     Store& store;
     const Rules& rules;
     const Clock& clock;
     RandomSource& random;
-    // The outside services; by default the local stand-ins of this process (tests, the fuzz target).
-    WeChatExchange& wechat = LocalServices().wechat;
-    PayoutGateway& payout = LocalServices().payout;
-    IdentityService& identity = LocalServices().identity;
-    const IdentityHasher& identityHasher = LocalServices().identityHasher;
+    WeChatExchange& wechat;
+    PayoutGateway& payout;
+    IdentityService& identity;
+    const IdentityHasher& identityHasher;
 };
 
 using protocol::kFirstRequestType;

@@ -85,11 +85,6 @@ IdentityHasher IdentityHasher::WithEphemeralKey() {
     return hasher;
 }
 
-LocalServiceSet& LocalServices() {
-    static LocalServiceSet* services = new LocalServiceSet();
-    return *services;
-}
-
 std::string IdentityHasher::Hash(std::string_view number) const {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;

@@ -64,21 +64,13 @@ class IdentityHasher {
 public:
     // Reads the key from path, or makes a 32-byte key from OpenSSL's generator and writes it there (0600).
     [[nodiscard]] static eng::Result<IdentityHasher> OpenKeyFile(const std::string& path);
-    // A key from OpenSSL's generator that lives as long as the process: for tests only.
+    // A key from OpenSSL's generator that dies with this hasher, so nothing hashed under it can be
+    // matched later: for tests and the fuzz target, never for a server that keeps players.
     static IdentityHasher WithEphemeralKey();
     std::string Hash(std::string_view number) const;
 
 private:
     std::string key_;
 };
-
-struct LocalServiceSet {
-    LocalWeChatExchange wechat;
-    LocalPayoutGateway payout;
-    LocalIdentityService identity;
-    IdentityHasher identityHasher = IdentityHasher::WithEphemeralKey();
-};
-// One set per process, made on first use and never destroyed.
-LocalServiceSet& LocalServices();
 
 }  // namespace srv

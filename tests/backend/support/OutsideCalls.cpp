@@ -48,8 +48,14 @@ class Routes {
 public:
     explicit Routes(Store& store)
         : clock_(1704038400000),  // 2024-01-01 00:00 UTC
-          context_{
-              .store = store, .rules = rules_, .clock = clock_, .random = random_, .identity = identity_} {
+          context_{.store = store,
+                   .rules = rules_,
+                   .clock = clock_,
+                   .random = random_,
+                   .wechat = wechat_,
+                   .payout = payout_,
+                   .identity = identity_,
+                   .identityHasher = identityHasher_} {
         rules_.grants[kWheelPurpose] = GrantRule{
             .account = "redPacketMoney", .amountFen = 0, .dailyCap = 100, .effect = GrantEffect::WheelSpin};
         AddRoutes(router_, context_);
@@ -76,6 +82,9 @@ public:
 private:
     Rules rules_;
     FixedClock clock_;
+    LocalWeChatExchange wechat_;
+    LocalPayoutGateway payout_;
+    IdentityHasher identityHasher_ = IdentityHasher::WithEphemeralKey();
     Router router_;
     RouteContext context_;
 };
