@@ -3,8 +3,11 @@
 #include "backend/http/Query.h"
 
 #include <charconv>
+#include <optional>
 
 #include <fmt/format.h>
+
+#include "protocol/PercentDecoding.h"
 
 namespace srv {
 namespace {
@@ -13,19 +16,6 @@ using eng::Fail;
 
 bool IsNameChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // RFC 3986 query characters that may appear unescaped, less the separators '&' and '='.
@@ -58,26 +48,17 @@ bool IsPlainQueryChar(char c) {
 
 // `what` names the part in messages: a parameter's name, or "a parameter name".
 eng::Result<std::string> Decode(std::string_view raw, std::string_view what) {
-    std::string out;
-    out.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-        char c = raw[i];
-        if (c == '%') {
-            int high = i + 1 < raw.size() ? HexValue(raw[i + 1]) : -1;
-            int low = i + 2 < raw.size() ? HexValue(raw[i + 2]) : -1;
-            if (high < 0 || low < 0) {
-                return Fail(fmt::format("{}: '%' must be followed by two hex digits", what));
-            }
-            out.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else if (IsPlainQueryChar(c)) {
-            out.push_back(c);
-        } else {
+    for (char c : raw) {
+        if (c != '%' && !IsPlainQueryChar(c)) {
             return Fail(fmt::format("{}: byte 0x{:02x} must be percent-encoded", what,
                                     static_cast<unsigned char>(c)));
         }
     }
-    return out;
+    std::optional<std::string> decoded = protocol::PercentDecode(raw, protocol::BadEscape::Refuse);
+    if (!decoded) {
+        return Fail(fmt::format("{}: '%' must be followed by two hex digits", what));
+    }
+    return std::move(*decoded);
 }
 
 std::string Missing(std::string_view name) {

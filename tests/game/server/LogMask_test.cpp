@@ -25,6 +25,9 @@ TEST(LogMaskUrl, MasksOnlyThePersonalValues) {
         {"https://h/Brightlake_Get?userid=abcdefgh&plat=vor&limit=3&name=x",
          "https://h/Brightlake_Get?userid=abcdef…&plat=vor&limit=3&name=***"},
         {"https://h/nothing", "https://h/nothing"},
+        // A '%' without two hex digits is logged as it was sent, not dropped or refused.
+        {"https://h/f?_id=a%zzbcdef&type=1", "https://h/f?_id=a%zzbc…&type=1"},
+        {"https://h/f?_id=abcdefg%4", "https://h/f?_id=abcdef…"},
     };
     for (const MaskCase& c : cases) {
         EXPECT_EQ(MaskUrl(c.in), c.out) << c.in;
