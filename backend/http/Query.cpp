@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "backend/store/PlayerId.h"
 #include "protocol/PercentDecoding.h"
 
 namespace srv {
@@ -227,11 +228,7 @@ eng::Result<std::string> Query::HexId(std::string_view name, bool allowEmpty) co
     if (raw->empty() && allowEmpty) {
         return std::string();
     }
-    bool hex = raw->size() == 32;
-    for (char c : *raw) {
-        hex = hex && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
-    }
-    if (!hex) {
+    if (!IsPlayerId(*raw)) {
         return Fail(fmt::format("{}: expected 32 lowercase hex digits", name));
     }
     return *raw;

@@ -37,8 +37,8 @@ public:
     [[nodiscard]] eng::Result<std::string> Text(std::string_view name, size_t maxChars) const;
     // Exactly "True" or "False", as the client writes booleans.
     [[nodiscard]] eng::Result<bool> Bool(std::string_view name) const;
-    // 32 lowercase hex digits (a player id). allowEmpty lets "?_id=" through as "", which is how a
-    // new player asks; an absent parameter fails either way.
+    // A player id (IsPlayerId: 32 lowercase hex digits). allowEmpty lets "?_id=" through as "",
+    // which is how a new player asks; an absent parameter fails either way.
     [[nodiscard]] eng::Result<std::string> HexId(std::string_view name, bool allowEmpty = false) const;
 
 private:

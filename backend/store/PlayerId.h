@@ -11,6 +11,7 @@ namespace srv {
 
 // 32 lowercase hex digits; fails only when OpenSSL cannot give random bytes.
 [[nodiscard]] eng::Result<std::string> NewPlayerId();
-bool IsPlayerId(std::string_view text);  // 32 lowercase hex digits.
+// 32 lowercase hex digits: what NewPlayerId makes, and the only id a request may name.
+bool IsPlayerId(std::string_view text);
 
 }  // namespace srv
