@@ -1,17 +1,40 @@
-// SqlStore: the queries, the session pool and the transaction frame of WithPlayer.
+// SqlStore: the Store's queries and transactions, written once for SQLite and PostgreSQL over
+// SqlSession (the dialect says how they differ). Sessions come from a SessionPool; a store that is
+// its database's only writer also keeps a RowCache of committed rows.
+//
+// Reading a player (WithPlayer, TxExpect::MostlyReads). Most requests only read, so the body runs
+// on the cheapest view first, and on a fuller one only when it asks for more:
+//   1. CachedRead: the cached row and balances, no database at all (the only writer's store).
+//   2. OneStatementRead: the row and every account's balance from one SELECT outside any
+//      transaction (one statement reads one snapshot): one round trip, offered to the cache.
+//   3. ReadOnlyPlayer: a read transaction (dialect.beginRead), for a body that reads more than
+//      the row and its balances (a mesid's saved reply, a ranking row).
+// Writing (a body that wrote in a read, or TxExpect::Writes): the body runs again from its start
+// in a write transaction that locks the player's row (dialect.lockPlayerSql):
+//   4. SQLite, one writer at a time: WriteInBatch queues the request for group commit; whoever
+//      finds no batch running runs every queued body in one transaction, a savepoint each, and
+//      commits once.
+//   5. PostgreSQL, many writers: the request's own transaction, committed on its own.
+// Every commit, failed or not, makes the cache forget its players before anyone hears the outcome.
+//
+// How a read gives up. The body is the route's code, written once against PlayerTx, and cannot
+// know which view it runs on. The view throws from inside the body the moment the body asks for
+// what it does not have: CacheMiss (1 and 2 have no session for a further read) moves it to the
+// next view, WriteNeeded (its first write) to the writers. Unwinding stops a body halfway without
+// a "retry" result that every PlayerTx call, and so every route, would have to pass up; it is
+// safe because a body before its first write changes nothing outside the transaction
+// (Store::TxBody). Neither type is a std::exception, so a body's own handlers never
+// take one for a failure. Waiting.h's MustWait steers a request off an HTTP worker the same way.
+// Other calls (FindOrCreatePlayer, the ledger and the rankings) are single statements on a lease.
 #include "backend/store/detail/SqlStore.h"
 
-#include <array>
-#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -19,26 +42,10 @@
 #include "backend/ServerLog.h"
 #include "backend/Waiting.h"
 #include "backend/store/PlayerId.h"
-#include "engine/core/Log.h"
+#include "backend/store/detail/RowCache.h"
+#include "backend/store/detail/SessionPool.h"
 
 namespace srv::detail {
-
-std::string SqlRows::Text(size_t row, size_t column) const {
-    const std::optional<std::string>& value = rows.at(row).at(column);
-    return value ? *value : std::string();
-}
-
-int64_t SqlRows::Int(size_t row, size_t column) const {
-    const std::optional<std::string>& value = rows.at(row).at(column);
-    if (!value) {
-        return 0;
-    }
-    int64_t number = 0;
-    auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), number);
-    ENG_ASSERT(ec == std::errc{} && end == value->data() + value->size(),
-               "column {} holds '{}', not an integer", column, *value);
-    return number;
-}
 
 namespace {
 
@@ -76,139 +83,13 @@ int64_t SystemNowMs() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-// Hands out sessions, one thread each; a thread waits when all are out.
-class SessionPool {
-public:
-    class Lease {
-    public:
-        Lease(SessionPool& pool, std::unique_ptr<SqlSession> session)
-            : pool_(pool), session_(std::move(session)) {}
-        ~Lease() { pool_.Return(std::move(session_)); }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-        SqlSession& operator*() { return *session_; }
-
-    private:
-        SessionPool& pool_;
-        std::unique_ptr<SqlSession> session_;
-    };
-
-    void Add(std::unique_ptr<SqlSession> session) { idle_.push_back(std::move(session)); }
-    void SetStatementsWait(bool wait) { statementsWait_ = wait; }
-
-    Lease Acquire() {
-        if (statementsWait_) {
-            ExpectWait();
-        }
-        std::unique_ptr<SqlSession> session;
-        {
-            std::unique_lock lock(mutex_);
-            freed_.wait(lock, [&] { return !idle_.empty(); });
-            session = std::move(idle_.back());
-            idle_.pop_back();
-        }
-        if (session->IsBroken()) {
-            // Reconnect outside the lock; if the database is still away, the statement fails and
-            // the request answers an error, and the next Acquire tries again.
-            if (Result<void> reconnected = session->Reconnect(); !reconnected) {
-                LogWarn("store", "reconnect: {}", reconnected.error().message);
-            }
-        }
-        return Lease(*this, std::move(session));
-    }
-
-private:
-    void Return(std::unique_ptr<SqlSession> session) {
-        {
-            std::lock_guard lock(mutex_);
-            idle_.push_back(std::move(session));
-        }
-        freed_.notify_one();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    std::vector<std::unique_ptr<SqlSession>> idle_;
-    bool statementsWait_ = false;
-};
-
 // Thrown out of a body that runs read-only the moment it wants to write; WithPlayer then runs
-// the body again in a write transaction. Not a std::exception, so no handler in a body takes it.
+// the body again in a write transaction (see the top of this file for why a throw).
 struct WriteNeeded {};
 
-// Thrown out of a body that runs on a cached row the moment it wants anything the cache does not
-// hold; WithPlayer then runs it again on a snapshot of the database. Not a std::exception either.
+// Thrown out of a body that runs without a session (1 and 2 above) the moment it wants anything
+// the row and its balances do not hold; WithPlayer then runs it again on a snapshot.
 struct CacheMiss {};
-
-using Balances = std::map<std::string, int64_t, std::less<>>;
-
-// The committed player rows (and the balances read with them) of a store that is the only writer
-// of its database, so that most reads, logins above all, need no transaction: on SQLite each
-// snapshot takes the WAL index's process-wide lock twice, which four workers fight over.
-// Coherent by versions: every commit bumps its players' shard after the commit and drops them,
-// and a read offers what it read only if its shard has not moved since before its snapshot began.
-class RowCache {
-public:
-    struct Entry {
-        PlayerRow row;
-        Balances balances;
-    };
-
-    uint64_t Version(std::string_view id) {
-        Shard& shard = ShardOf(id);
-        std::lock_guard lock(shard.mutex);
-        return shard.version;
-    }
-
-    std::shared_ptr<const Entry> Find(std::string_view id) {
-        Shard& shard = ShardOf(id);
-        std::lock_guard lock(shard.mutex);
-        auto found = shard.entries.find(id);
-        return found == shard.entries.end() ? nullptr : found->second;
-    }
-
-    // Keeps what a snapshot begun at `version` read, unless a commit has touched the shard since.
-    void Offer(uint64_t version, Entry entry) {
-        Shard& shard = ShardOf(entry.row.id);
-        auto kept = std::make_shared<const Entry>(std::move(entry));
-        std::lock_guard lock(shard.mutex);
-        if (shard.version != version) {
-            return;
-        }
-        if (shard.entries.size() >= kShardEntries && !shard.entries.contains(kept->row.id)) {
-            shard.entries.erase(shard.entries.begin());  // Any one: the players in play come back.
-        }
-        shard.entries.insert_or_assign(kept->row.id, kept);
-    }
-
-    // After a commit (or a failed one) that may have changed the player.
-    void Forget(std::string_view id) {
-        Shard& shard = ShardOf(id);
-        std::lock_guard lock(shard.mutex);
-        ++shard.version;
-        if (auto found = shard.entries.find(id); found != shard.entries.end()) {
-            shard.entries.erase(found);
-        }
-    }
-
-private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    struct Shard {
-        std::mutex mutex;
-        uint64_t version = 0;
-        std::unordered_map<std::string, std::shared_ptr<const Entry>, Hash, std::equal_to<>> entries;
-    };
-    static constexpr size_t kShards = 64;
-    // About 130,000 players in all: a record is a kilobyte or two of JSON.
-    static constexpr size_t kShardEntries = 2048;
-
-    Shard& ShardOf(std::string_view id) { return shards_[Hash{}(id) % kShards]; }
-
-    std::array<Shard, kShards> shards_;
-};
 
 class SqlPlayerTx final : public PlayerTx {
 public:
