@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/World.h"
+#include "engine/core/detail/BlockPool.h"
 
 namespace eng {
 namespace {
@@ -56,62 +57,21 @@ Object::~Object() {
 
 namespace {
 
-// Size classes of 16 bytes up to 1 KiB; bigger objects go to the global heap. Slabs are never
-// returned: a game's object count peaks early and stays about the same.
-constexpr std::size_t kGranule = 16;
-constexpr std::size_t kMaxPooled = 1024;
-constexpr std::size_t kSlabBytes = 64 * 1024;
-
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-struct ObjectPool {
-    FreeBlock* freeLists[kMaxPooled / kGranule + 1] = {};
-    char* bumpStart[kMaxPooled / kGranule + 1] = {};
-    char* bumpEnd[kMaxPooled / kGranule + 1] = {};
-};
-
-ObjectPool& Pool() {
-    static ObjectPool* pool = new ObjectPool;  // Never destroyed: objects may die during exit.
+// Blocks of up to 1 KiB (bigger objects go to the global heap) from 64 KiB slabs. Never
+// destroyed: objects may die during exit.
+detail::BlockPool& Pool() {
+    static detail::BlockPool* pool = new detail::BlockPool(1024, 64 * 1024);
     return *pool;
 }
 
 }  // namespace
 
 void* Object::operator new(std::size_t size) {
-    if (size > kMaxPooled) {
-        return ::operator new(size);
-    }
-    std::size_t cls = (size + kGranule - 1) / kGranule;
-    std::size_t bytes = cls * kGranule;
-    ObjectPool& pool = Pool();
-    if (FreeBlock* block = pool.freeLists[cls]) {
-        pool.freeLists[cls] = block->next;
-        return block;
-    }
-    if (pool.bumpStart[cls] == nullptr || pool.bumpStart[cls] + bytes > pool.bumpEnd[cls]) {
-        char* slab = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{64}));
-        pool.bumpStart[cls] = slab;
-        pool.bumpEnd[cls] = slab + kSlabBytes;
-    }
-    void* p = pool.bumpStart[cls];
-    pool.bumpStart[cls] += bytes;
-    return p;
+    return Pool().Allocate(size);
 }
 
 void Object::operator delete(void* p, std::size_t size) noexcept {
-    if (p == nullptr) {
-        return;
-    }
-    if (size > kMaxPooled) {
-        ::operator delete(p);
-        return;
-    }
-    std::size_t cls = (size + kGranule - 1) / kGranule;
-    auto* block = static_cast<FreeBlock*>(p);
-    block->next = Pool().freeLists[cls];
-    Pool().freeLists[cls] = block;
+    Pool().Release(p, size);
 }
 
 Object* Object::Resolve(ObjectId id) {

@@ -15,67 +15,18 @@
 #include "engine/app/Time.h"
 #include "engine/core/Log.h"
 #include "engine/core/ObjRef.h"
+#include "engine/core/detail/BlockPool.h"
 
 namespace eng {
 namespace detail {
 
-// A small-block pool for routine frames and records (game thread only). Size classes of 16 bytes
-// up to 512; bigger blocks go to the global heap. Slabs are never returned: a game's number of
-// running routines peaks early and stays about the same.
-class BlockPool {
-public:
-    static constexpr std::size_t kGranule = 16;
-    static constexpr std::size_t kMaxPooled = 512;
-
-    static void* Allocate(std::size_t size) {
-        if (size > kMaxPooled) {
-            return ::operator new(size);
-        }
-        std::size_t cls = (size + kGranule - 1) / kGranule;
-        std::size_t bytes = cls * kGranule;
-        Lists& l = Get();
-        if (Free* block = l.free[cls]) {
-            l.free[cls] = block->next;
-            return block;
-        }
-        if (l.bump[cls] == nullptr || l.bump[cls] + bytes > l.end[cls]) {
-            constexpr std::size_t kSlabBytes = 16 * 1024;
-            char* slab = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{64}));
-            l.bump[cls] = slab;
-            l.end[cls] = slab + kSlabBytes;
-        }
-        void* p = l.bump[cls];
-        l.bump[cls] += bytes;
-        return p;
-    }
-    static void Release(void* p, std::size_t size) noexcept {
-        if (p == nullptr) {
-            return;
-        }
-        if (size > kMaxPooled) {
-            ::operator delete(p);
-            return;
-        }
-        std::size_t cls = (size + kGranule - 1) / kGranule;
-        auto* block = static_cast<Free*>(p);
-        block->next = Get().free[cls];
-        Get().free[cls] = block;
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    struct Lists {
-        Free* free[kMaxPooled / kGranule + 1] = {};
-        char* bump[kMaxPooled / kGranule + 1] = {};
-        char* end[kMaxPooled / kGranule + 1] = {};
-    };
-    static Lists& Get() {
-        static Lists* lists = new Lists;  // Never destroyed: routines may die during exit.
-        return *lists;
-    }
-};
+// Routine frames and records come from a pool of their own (blocks of up to 512 bytes, bigger
+// ones from the global heap), so they sit together and apart from the objects. Never destroyed:
+// routines may die during exit.
+BlockPool& RoutinePool() {
+    static BlockPool* pool = new BlockPool(512, 16 * 1024);
+    return *pool;
+}
 
 // What the tick reads for every routine comes first, in the record's first 32 bytes.
 struct RoutineRecord : RoutineWaitState {
@@ -85,8 +36,8 @@ struct RoutineRecord : RoutineWaitState {
     Routine routine;
     std::function<bool()> condition;
 
-    static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { BlockPool::Release(p, size); }
+    static void* operator new(std::size_t size) { return RoutinePool().Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { RoutinePool().Release(p, size); }
 };
 
 }  // namespace detail
@@ -144,11 +95,11 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
 }
 
 void* Routine::promise_type::operator new(std::size_t size) {
-    return detail::BlockPool::Allocate(size);
+    return detail::RoutinePool().Allocate(size);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
-    detail::BlockPool::Release(p, size);
+    detail::RoutinePool().Release(p, size);
 }
 
 void Routine::promise_type::unhandled_exception() {

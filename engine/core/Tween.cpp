@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/core/detail/BlockPool.h"
 
 namespace eng {
 
@@ -79,18 +80,11 @@ float EaseValue(Ease ease, float t) {
 
 namespace {
 
-// Field order matters: a tick of a running tween reads the first cache line only (a yoyo also
-// reads loopsDone, and the end of a loop the loop counts).
+// Field order matters. Every walk over the slots reads the header (generation and flags) of
+// each slot, live or free, and nothing else of a free one; a tick of a running tween reads the
+// first cache line only (a yoyo also reads loopsDone, and the end of a loop the loop counts).
 struct alignas(64) TweenData {
-    std::function<void(float)> apply;  // from + (to - from) * eased fraction (may overshoot).
-    // Seconds run since the delay ended, negative while the delay lasts. Double, so 60 frames of
-    // 1/60 s make a full second.
-    double elapsed = 0;
     uint32_t generation = 1;
-    int createdFrame = 0;
-    float duration = 0;
-    float from = 0;
-    float to = 1;
     bool live : 1 = false;
     bool hasTarget : 1 = false;
     bool realTime : 1 = false;
@@ -98,6 +92,15 @@ struct alignas(64) TweenData {
     bool hasOnUpdate : 1 = false;
     bool yoyo : 1 = false;
     uint8_t ease = static_cast<uint8_t>(Ease::OutQuad);  // DOTween's default.
+    // The payload from here on: poisoned in a free slot under AddressSanitizer.
+    std::function<void(float)> apply;  // from + (to - from) * eased fraction (may overshoot).
+    // Seconds run since the delay ended, negative while the delay lasts. Double, so 60 frames of
+    // 1/60 s make a full second.
+    double elapsed = 0;
+    int createdFrame = 0;
+    float duration = 0;
+    float from = 0;
+    float to = 1;
     int loops = 1;
     int loopsDone = 0;
     float delay = 0;
@@ -109,7 +112,34 @@ struct alignas(64) TweenData {
     Ease GetEase() const { return static_cast<Ease>(ease); }
 };
 
+// A free slot's payload is poisoned, so a TweenData* kept past its tween's end is reported by
+// AddressSanitizer instead of reading whichever tween takes the slot next. No-ops without it.
+void PoisonPayload(TweenData& d) {
+    auto* start = reinterpret_cast<char*>(&d.apply);
+    detail::PoisonMemory(start, static_cast<size_t>(reinterpret_cast<char*>(&d + 1) - start));
+}
+void UnpoisonPayload(TweenData& d) {
+    auto* start = reinterpret_cast<char*>(&d.apply);
+    detail::UnpoisonMemory(start, static_cast<size_t>(reinterpret_cast<char*>(&d + 1) - start));
+}
+
 struct Pool {
+    Pool() = default;
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+    ~Pool() { UnpoisonFree(); }  // The slots' destructors read every payload.
+
+    void UnpoisonFree() {
+        for (uint32_t index : freeList) {
+            UnpoisonPayload(slots[index]);
+        }
+    }
+    void PoisonFree() {
+        for (uint32_t index : freeList) {
+            PoisonPayload(slots[index]);
+        }
+    }
+
     std::vector<TweenData> slots{TweenData{}};  // Slot 0 is never used, so a default handle is stale.
     std::vector<uint32_t> freeList;
     int tickDepth = 0;
@@ -135,6 +165,7 @@ void Release(uint32_t index) {
     d = TweenData{};
     d.generation = gen == 0 ? 1 : gen;
     Tw().freeList.push_back(index);
+    PoisonPayload(d);
 }
 
 }  // namespace
@@ -159,9 +190,18 @@ TweenRef Create(float duration, Object* target, std::function<void()> capture,
     if (!p.freeList.empty()) {
         index = p.freeList.back();
         p.freeList.pop_back();
+        UnpoisonPayload(p.slots[index]);
     } else {
         index = static_cast<uint32_t>(p.slots.size());
+        // Growing moves every slot, the free ones too.
+        bool moves = p.slots.size() == p.slots.capacity();
+        if (moves) {
+            p.UnpoisonFree();
+        }
         p.slots.emplace_back();
+        if (moves) {
+            p.PoisonFree();
+        }
     }
     TweenData& d = p.slots[index];
     d.live = true;
