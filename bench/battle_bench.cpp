@@ -47,7 +47,7 @@
 #include "game/platform/SDKManager.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 
 namespace game {
 

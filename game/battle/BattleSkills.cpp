@@ -36,7 +36,7 @@
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 
 namespace game {
 

@@ -36,7 +36,7 @@
 #include "game/shell/AudioNames.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/SceneMapping.h"
 

@@ -8,7 +8,7 @@
 #include "game/battle/BattleHelper.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 

@@ -21,8 +21,8 @@
 #include "game/shell/AudioNames.h"
 #include "game/shell/RoutineHost.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
-#include "game/shell/startup/RanksData.h"
+#include "game/gamedata/GlobalData.h"
+#include "game/gamedata/RanksData.h"
 
 namespace game {
 namespace {

@@ -22,7 +22,7 @@
 #include "game/server/LogMask.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/startup/AppConst.h"
-#include "game/shell/startup/RanksData.h"
+#include "game/gamedata/RanksData.h"
 
 namespace game {
 namespace {

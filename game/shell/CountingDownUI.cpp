@@ -2,7 +2,7 @@
 
 #include "engine/ui/Animator.h"
 #include "game/gamedata/Utils.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 
 namespace game {
 

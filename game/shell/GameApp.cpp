@@ -36,7 +36,7 @@
 #include "game/shell/LoadingUI.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 #include "game/shell/startup/StartUp.h"

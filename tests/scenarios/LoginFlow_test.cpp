@@ -37,7 +37,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/LoadingUI.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/StartUp.h"
 #include "tests/backend/support/ServerProcess.h"

@@ -41,7 +41,7 @@
 #include "game/shell/LoadingUI.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/CertificatePopupUI.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/backend/support/ServerProcess.h"

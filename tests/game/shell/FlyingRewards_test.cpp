@@ -19,8 +19,8 @@
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
-#include "game/shell/startup/RanksData.h"
+#include "game/gamedata/GlobalData.h"
+#include "game/gamedata/RanksData.h"
 
 namespace game {
 namespace {

@@ -33,7 +33,7 @@
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/UIMapping.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 
 namespace game {
 namespace {

@@ -22,7 +22,7 @@
 #include "game/platform/AndroidHost.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 
 namespace game::test {

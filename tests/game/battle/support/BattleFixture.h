@@ -36,7 +36,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 
 namespace game::battle_test {
 

@@ -24,7 +24,7 @@
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/ExitConfirmUI.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/LoadingMaskUI.h"
 #include "game/shell/startup/SceneManager.h"

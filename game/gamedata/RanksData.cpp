@@ -1,5 +1,5 @@
 // RanksData: the JSON reading of the ranking answer.
-#include "game/shell/startup/RanksData.h"
+#include "game/gamedata/RanksData.h"
 
 #include <nlohmann/json.hpp>
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "game/shell/startup/RanksData.h"
+#include "game/gamedata/RanksData.h"
 
 namespace game {
 

@@ -1,5 +1,5 @@
 // GlobalData: the ranking list's padding.
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // The cached ranking list reads back with its ten rows, however short the server's list was.
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 
 #include <gtest/gtest.h>
 
