@@ -111,8 +111,8 @@ public:
         ui = UIManager::instance()->Show<BattleUI>(eUIType::BattleUI);
         app.StepUntil([] { return GlobalData::InBattle; }, 1200);
         app.StepFrames(kSettleFrames);
-        Battle().time = 999;
-        for (const auto& ref : *Battle().allObjs) {
+        Battle().clock.time = 999;
+        for (const auto& ref : *Battle().pile.allObjs) {
             eng::GameObject* g = ref.Get();
             SavedToy s;
             s.tmpl = eng::LoadTemplate("items/" + g->Name()).value();
@@ -145,7 +145,7 @@ public:
         b.Clear();
         eng::World::Get().EndOfFrame();
         eng::GameObject* root = eng::GameObject::Create("birthroot");
-        b.birthroot = root;
+        b.pile.birthroot = root;
         std::vector<BattleBase::ToyRef> toys;
         for (const SavedToy& s : saved) {
             eng::GameObject* g = eng::Instantiate(*s.tmpl, root->GetTransform()).value();
@@ -166,18 +166,18 @@ public:
             g->AddComponent<Toy>()->id = std::stoi(s.name);
             toys.emplace_back(g);
         }
-        b.allObjs = std::move(toys);
-        b.ledger = {};
-        b.ledger.spawned = static_cast<int>(saved.size());
-        b.restoreObjs.clear();
-        b.composeIDs.clear();
-        b.composeIngIDs.clear();
-        b.composeEffects.clear();
-        b.comboCount = 0;
-        b.comboProgress = 0;
-        b.gold = 0;
-        b.time = 999;
-        b.birthObj = eng::GameObject::Find("battle")->GetTransform()->Find("birth")->GetGameObject();
+        b.pile.allObjs = std::move(toys);
+        b.pile.ledger = {};
+        b.pile.ledger.spawned = static_cast<int>(saved.size());
+        b.slots.restoreObjs.clear();
+        b.slots.composeIDs.clear();
+        b.slots.composeIngIDs.clear();
+        b.slots.composeEffects.clear();
+        b.combo.comboCount = 0;
+        b.combo.comboProgress = 0;
+        b.earned.gold = 0;
+        b.clock.time = 999;
+        b.pile.birthObj = eng::GameObject::Find("battle")->GetTransform()->Find("birth")->GetGameObject();
         GlobalData::InBattle = true;
         next = 0;
     }
@@ -189,10 +189,10 @@ public:
         }
         const std::string& kind = order[static_cast<size_t>(next / 3) % order.size()];
         ++next;
-        for (const auto& ref : *Battle().allObjs) {
+        for (const auto& ref : *Battle().pile.allObjs) {
             eng::GameObject* g = ref.Get();
             if (g != nullptr && g->Name() == kind &&
-                std::none_of(Battle().restoreObjs.begin(), Battle().restoreObjs.end(),
+                std::none_of(Battle().slots.restoreObjs.begin(), Battle().slots.restoreObjs.end(),
                              [g](const auto& r) { return r.Get() == g; })) {
                 Battle().SetObjectStat(g, true);
                 return;
@@ -236,11 +236,11 @@ void BM_StepFrame(benchmark::State& state) {
             eng::Routines::Tick();
             eng::Tweens::Tick();
         }
-        merges = level.Battle().ledger.merged / 3;
+        merges = level.Battle().pile.ledger.merged / 3;
         if (!GlobalData::InBattle) {
             const BattleBase& b = level.Battle();
             state.SkipWithError(fmt::format("the script ended the level: time {} pile {} slots {} merges {}",
-                                            b.time, b.allObjs ? b.allObjs->size() : 0, b.restoreObjs.size(),
+                                            b.clock.time, b.pile.allObjs ? b.pile.allObjs->size() : 0, b.slots.restoreObjs.size(),
                                             merges)
                                     .c_str());
             break;
@@ -262,7 +262,7 @@ void BM_StepFrameWithPhysics(benchmark::State& state) {
             level.PickAt(f);
             level.app.StepFrames(1);
         }
-        merges = level.Battle().ledger.merged / 3;
+        merges = level.Battle().pile.ledger.merged / 3;
     }
     state.counters["frames"] = kFrames;
     state.counters["merges"] = merges;
@@ -291,7 +291,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
         state.PauseTiming();
         level.Restore();
         state.ResumeTiming();
-        level.Battle().freezeTime = 0.5f;
+        level.Battle().clock.freezeTime = 0.5f;
         if (BattleUI* ui = level.ui.Get()) {
             ui->ShowSkillImg(2008);
         }
@@ -299,7 +299,7 @@ void BM_BattleScreenFrame(benchmark::State& state) {
             level.PickAt(f);
             level.app.StepFrames(1);
         }
-        merges = level.Battle().ledger.merged / 3;
+        merges = level.Battle().pile.ledger.merged / 3;
         uiRecords = eng::UiSystem::LastFrame().size();
     }
     state.counters["frames"] = kFrames;

@@ -49,6 +49,62 @@ constexpr int kTemplatesPerFrame = 20;
 constexpr double kMinDealSec = 1.1;
 constexpr int kLevelsTaskCondition = 2;  // Task kind "levels started".
 
+// ---- tuning ----
+// Rates are per second: each frame moves a value by rate * dt of the way to its target (clamped
+// to all of it), so a move takes the same time at any frame rate and slows as it arrives.
+
+// The battle screen enlarges a held toy to 1.2; once let go it shrinks back by this much per frame
+// (about 40 frames), so the player sees which toy they just dropped.
+constexpr float kReleasedShrinkPerFrame = 0.005f;
+// A toy flies to its slot, turns to the slot rotation and takes its slot size at this rate: about
+// a third of a second, quick enough that the row never lags behind a fast player.
+constexpr float kSlotRate = 10;
+// The outer toys of a merging three close on the middle one at half the slot rate, so the merge
+// reads as its own beat after the toy's arrival.
+constexpr float kMergePullRate = 5;
+// World units. A merge completes when the first toy is this near the middle one; a toy this near
+// its slot (horizontally) has arrived and may start its group's merge.
+constexpr float kArrivedDist = 0.1f;
+// World units, horizontally: a toy flies level until it is this near its slot and then drops in,
+// so it never cuts through the toys of the slots it passes.
+constexpr float kDropInDist = 1;
+// Toys in the slots are drawn at 0.8 so that seven fit the row; special toys, whose art is made
+// 1.15 times larger in the pile (kSpecialArtScale), at a further 0.8 so they fit a slot too.
+constexpr float kSlotScale = 0.8f;
+constexpr float kSpecialSlotScale = kSlotScale * 0.8f;
+constexpr float kSpecialArtScale = 1.15f;
+
+// The loss animation (ResultAni), in seconds from its start: the cause of the loss moves to the
+// middle until kLossMoveSec, grows to its given size until kLossGrowSec, snaps back until kLossSec.
+constexpr float kLossMoveSec = 0.6f, kLossGrowSec = 0.8f, kLossSec = 1;
+constexpr float kLossMoveRate = 4, kLossGrowRate = 3, kLossSnapRate = 6;
+constexpr Vec3 kLossPulseSize{1.5f, 1.5f, 1.5f};
+
+// Dealing. Toys appear on a sphere of this radius (world units) about the spawn point, so they
+// do not start inside one another; mass and drag make a pile that settles in about a second.
+constexpr float kSpawnRadius = 1.5f;
+constexpr float kToyMass = 10, kToyDrag = 1;
+// The shine of skill toys (the rim shader's "_SaoGuang") and its outline width in world units.
+constexpr float kSkillShine = 0.2f;
+constexpr float kRimOutline = 0.05f;
+// From stage 3, the chance that one of the player's own special toys joins the level.
+constexpr float kOwnedSpecialChance = 0.2f;
+
+// The stir: kShuffleSteps frames; each toy aims at the spawn point scattered by up to 2 units
+// and swells by kShuffleGrowPerStep (the per-frame shrink brings it back), so the pile visibly
+// bursts and falls back.
+constexpr int kShuffleSteps = 10;
+constexpr int kShuffleScatterMin = -2, kShuffleScatterEnd = 2;  // Integers -2 to 1.
+constexpr float kShuffleGrowPerStep = 0.1f / 30;
+
+// A toy thrown back from the slots is lifted and tossed up and away from the row, so it lands on
+// the pile rather than in the next slot.
+constexpr Vec3 kThrowBackLift{0, 1, 1};
+constexpr Vec3 kThrowBackVelocity{0, 2, 5};
+
+constexpr int kMergeVibrateMs = 50;
+constexpr float kCoinStaggerSec = 0.1f;  // Coins of one reward leave one after another.
+
 float Clamp01(float f) {
     return f < 0 ? 0 : (f > 1 ? 1 : f);
 }
@@ -70,6 +126,12 @@ const Configs::toiesItem* ToyRow(int id) {
     const auto& toies = Configs::toies();
     const auto it = toies.find(id);
     return it == toies.end() ? nullptr : &it->second;
+}
+
+// A special toy: a skill toy other than the gold, gold1 and star toys (effects 11 to 13), whose
+// rewards are paid at the settlement rather than felt on the table.
+bool IsSpecialRow(const Configs::toiesItem* row) {
+    return row != nullptr && row->effect != 0 && (row->effect <= 10 || row->effect > 13);
 }
 
 // The screen point of a world point through the main camera; zero without a camera.
@@ -110,22 +172,35 @@ void ShowWindow(eUIType type) {
 
 }  // namespace
 
+// ---- merge groups -------------------------------------------------------------------------------
+
+std::string MergeGroupName(std::string_view kind, int digit) {
+    return std::string(kind) + std::to_string(digit % 10);
+}
+
+std::string_view MergeGroupKind(std::string_view group) {
+    return group.empty() ? group : group.substr(0, group.size() - 1);
+}
+
+std::string BattleSlots::NewMergeGroup(std::string_view kind) {
+    return MergeGroupName(kind, unindex++ % 10);
+}
+
 // ---- construction and properties --------------------------------------------------------------
 
 BattleBase::BattleBase(int stage) {
-    needBirthID = "";
-    storeRot = Quat::Euler({-45, -180, 0});
+    slots.storeRot = Quat::Euler({-45, -180, 0});
     const auto& stages = Configs::stage();
     if (const auto it = stages.find(stage); it != stages.end()) {
         stageCfg = it->second;
     } else {
         ENG_LOG_WARN("game", "BattleBase({}): no such stage row; the level has no toys and no time", stage);
     }
-    UseItemsID = stageCfg.items;
-    UseItemMax = stageCfg.useNumber;
-    time = static_cast<float>(stageCfg.times);
-    UseItemCount.assign(UseItemsID.size(), 0);
-    oneBattleTime = 0;
+    items.UseItemsID = stageCfg.items;
+    items.UseItemMax = stageCfg.useNumber;
+    clock.time = static_cast<float>(stageCfg.times);
+    items.UseItemCount.assign(items.UseItemsID.size(), 0);
+    clock.oneBattleTime = 0;
     SDKManager::instance().Report(EventName::level_start, ReportParams{{"level_id", PlayerData::Stage()}});
     // The recording covers exactly this battle.
     SDKManager::instance().StopRecord(true);
@@ -135,31 +210,27 @@ BattleBase::BattleBase(int stage) {
 
 BattleBase::~BattleBase() = default;
 
-void BattleBase::SetMaxComposeCount(int value) {
-    _maxComposeCount = std::max(_maxComposeCount, value);
-}
-
 int BattleBase::Gold() const {
-    return static_cast<int>(std::lround(gold + static_cast<float>(extrGold)));
+    return static_cast<int>(std::lround(earned.gold + static_cast<float>(earned.extrGold)));
 }
 
 bool BattleBase::playing() const {
-    return time > 0 && allObjs && !allObjs->empty();
+    return clock.time > 0 && pile.allObjs && !pile.allObjs->empty();
 }
 
 float BattleBase::Progress() const {
-    return birthObjNums > 0 ? static_cast<float>(composeCount()) / static_cast<float>(birthObjNums) : 0;
+    return pile.birthObjNums > 0 ? static_cast<float>(combo.composeCount) / static_cast<float>(pile.birthObjNums) : 0;
 }
 
 int BattleBase::StarNum() const {
-    return maxComposeCount() + extrComposeCount + 20;
+    return combo.maxComposeCount + earned.extrComposeCount + 20;
 }
 
 bool BattleBase::Win() const {
-    if (!allObjs) {
+    if (!pile.allObjs) {
         return false;
     }
-    return std::none_of(allObjs->begin(), allObjs->end(),
+    return std::none_of(pile.allObjs->begin(), pile.allObjs->end(),
                         [](const ToyRef& r) { return static_cast<bool>(r); });
 }
 
@@ -187,7 +258,7 @@ int BattleBase::ToyId(std::string_view name) {
 }
 
 GameObject* BattleBase::BattleRoot() const {
-    if (GameObject* birth = birthObj.Get(); birth != nullptr && birth->GetTransform()->Parent() != nullptr) {
+    if (GameObject* birth = pile.birthObj.Get(); birth != nullptr && birth->GetTransform()->Parent() != nullptr) {
         return birth->GetTransform()->Parent()->GetGameObject();
     }
     return GameObject::Find("battle");
@@ -207,16 +278,17 @@ bool BattleBase::Run(eng::Routine routine) {
 
 void BattleBase::StepFrame(GameObject* selectObj) {
     const float dt = eng::Time::DeltaTime();
-    if (allObjs) {
-        const Vec3 birthPos = birthObj ? birthObj->GetTransform()->Position() : Vec3{};
-        for (const ToyRef& ref : *allObjs) {
+    if (pile.allObjs) {
+        const Vec3 birthPos = pile.birthObj ? pile.birthObj->GetTransform()->Position() : Vec3{};
+        for (const ToyRef& ref : *pile.allObjs) {
             GameObject* toy = ref.Get();
             if (toy == nullptr) {
                 continue;
             }
             Transform* t = toy->GetTransform();
             if (toy != selectObj && t->LocalScale().x > 1) {
-                t->SetLocalScale(t->LocalScale() - Vec3{0.005f, 0.005f, 0.005f});
+                t->SetLocalScale(t->LocalScale() -
+                                 Vec3{kReleasedShrinkPerFrame, kReleasedShrinkPerFrame, kReleasedShrinkPerFrame});
             }
             if (t->Position().y < kFallLimitY) {
                 t->SetPosition(birthPos);
@@ -230,90 +302,88 @@ void BattleBase::StepFrame(GameObject* selectObj) {
     if (StepSlots(dt)) {
         return;
     }
-    if (time <= 0 || !GlobalData::InBattle) {
+    if (clock.time <= 0 || !GlobalData::InBattle) {
         return;
     }
-    if (freezeTime > 0) {
-        freezeTime = std::max(0.0f, freezeTime - dt);
+    if (clock.freezeTime > 0) {
+        clock.freezeTime = std::max(0.0f, clock.freezeTime - dt);
         return;
     }
     UpdateComboTime();
-    time -= dt;
-    oneBattleTime += dt;
-    if (time <= 0) {
-        time = 0;
+    clock.time -= dt;
+    clock.oneBattleTime += dt;
+    if (clock.time <= 0) {
+        clock.time = 0;
         Result(false);
     }
 }
 
 bool BattleBase::StepSlots(float dt) {
-    for (size_t a = 0; a < restoreObjs.size();) {
-        GameObject* toy = restoreObjs[a].Get();
+    for (size_t a = 0; a < slots.restoreObjs.size();) {
+        GameObject* toy = slots.restoreObjs[a].Get();
         if (toy == nullptr) {
             ++a;
             continue;
         }
         Transform* t = toy->GetTransform();
         const std::string name = toy->Name();
-        if (composeIngIDs.contains(name) && a + 2 < restoreObjs.size()) {
-            GameObject* mid = restoreObjs[a + 1].Get();
-            GameObject* last = restoreObjs[a + 2].Get();
+        if (slots.composeIngIDs.contains(name) && a + 2 < slots.restoreObjs.size()) {
+            GameObject* mid = slots.restoreObjs[a + 1].Get();
+            GameObject* last = slots.restoreObjs[a + 2].Get();
             if (mid == nullptr || last == nullptr) {
                 ++a;
                 continue;
             }
             const Vec3 target = mid->GetTransform()->Position();
-            if (!composeEffects.contains(name)) {
-                composeEffects.insert(name);
+            if (!slots.composeEffects.contains(name)) {
+                slots.composeEffects.insert(name);
                 BattleHelper::EffectCreate("compose", mid, {0, 0, 0}, 1);
             }
-            t->SetPosition(Lerp(t->Position(), target, 5 * dt));
+            t->SetPosition(Lerp(t->Position(), target, kMergePullRate * dt));
             Transform* lt = last->GetTransform();
-            lt->SetRotation(NLerp(lt->Rotation(), storeRot, 10 * dt));
-            lt->SetPosition(Lerp(lt->Position(), target, 5 * dt));
-            if (Vec3::Distance(t->Position(), target) < 0.1f) {
-                composeEffects.erase(name);
+            lt->SetRotation(NLerp(lt->Rotation(), slots.storeRot, kSlotRate * dt));
+            lt->SetPosition(Lerp(lt->Position(), target, kMergePullRate * dt));
+            if (Vec3::Distance(t->Position(), target) < kArrivedDist) {
+                slots.composeEffects.erase(name);
                 t->SetPosition(target);
                 const Vec3 screen = ToScreen(target);
                 ComposeObj(screen, false);
-                composeIngIDs.erase(name);
-                for (size_t k = a; k < a + 3 && k < restoreObjs.size(); ++k) {
-                    if (GameObject* g = restoreObjs[k].Get()) {
+                slots.composeIngIDs.erase(name);
+                for (size_t k = a; k < a + 3 && k < slots.restoreObjs.size(); ++k) {
+                    if (GameObject* g = slots.restoreObjs[k].Get()) {
                         DestroyToy(g);
-                        ++ledger.merged;
+                        ++pile.ledger.merged;
                     }
                 }
-                restoreObjs.erase(restoreObjs.begin() + static_cast<std::ptrdiff_t>(a),
-                                  restoreObjs.begin() + static_cast<std::ptrdiff_t>(a + 3));
-                UseSkill(name.substr(0, name.size() - 1), screen);
+                slots.restoreObjs.erase(slots.restoreObjs.begin() + static_cast<std::ptrdiff_t>(a),
+                                  slots.restoreObjs.begin() + static_cast<std::ptrdiff_t>(a + 3));
+                UseSkill(std::string(MergeGroupKind(name)), screen);
                 return true;
             }
             a += 3;
             continue;
         }
-        const Vec3 slot = restoreStartPos + restoreOffPos * static_cast<float>(a);
+        const Vec3 slot = slots.SlotPosition(a);
         const Vec3 pos = t->Position();
         Vec3 flat = pos - slot;
         flat.y = 0;
         const float d = flat.Length();
-        const Vec3 next = Lerp(pos, slot, 10 * dt);
-        t->SetRotation(NLerp(t->Rotation(), storeRot, 10 * dt));
-        if (d < 1) {
-            const float s = IsSpecialObj(toy) ? 0.64f : 0.8f;
-            t->SetLocalScale(Lerp(t->LocalScale(), Vec3{s, s, s}, 10 * dt));
+        const Vec3 next = Lerp(pos, slot, kSlotRate * dt);
+        t->SetRotation(NLerp(t->Rotation(), slots.storeRot, kSlotRate * dt));
+        if (d < kDropInDist) {
+            const float s = IsSpecialObj(toy) ? kSpecialSlotScale : kSlotScale;
+            t->SetLocalScale(Lerp(t->LocalScale(), Vec3{s, s, s}, kSlotRate * dt));
             t->SetPosition(next);
         } else {
-            t->SetPosition({next.x, pos.y, next.z});  // Flies level, drops in within one unit.
+            t->SetPosition({next.x, pos.y, next.z});
         }
-        if (d < 0.1f && a >= 2 && composeIDs.contains(name)) {
-            GameObject* b = restoreObjs[a - 1].Get();
-            GameObject* c = restoreObjs[a - 2].Get();
+        if (d < kArrivedDist && a >= 2 && slots.composeIDs.contains(name)) {
+            GameObject* b = slots.restoreObjs[a - 1].Get();
+            GameObject* c = slots.restoreObjs[a - 2].Get();
             if (b != nullptr && c != nullptr && b->Name() == name && c->Name() == name) {
-                composeIDs.erase(name);
-                const int digit = unindex % 10;
-                ++unindex;
-                const std::string group = name + std::to_string(digit);
-                composeIngIDs.insert(group);
+                slots.composeIDs.erase(name);
+                const std::string group = slots.NewMergeGroup(name);
+                slots.composeIngIDs.insert(group);
                 for (GameObject* g : {c, b, toy}) {
                     g->SetName(group);
                     SetState(g, ToyState::Merging);
@@ -346,13 +416,13 @@ eng::Routine BattleBase::_Result(bool win) {
             PlayerData::SetSelectTheme(it->second.theme);
         }
         co_await eng::Wait::Seconds(0.5);
-        BattleHelper::EffectCreate(fmt::format("success{}", stageCfg.id % 2 + 1), birthObj, {0, 0, -2}, 3);
+        BattleHelper::EffectCreate(fmt::format("success{}", stageCfg.id % 2 + 1), pile.birthObj, {0, 0, -2}, 3);
         AudioManager::PlaySound(AudioNames::yanhua);
         co_await eng::Wait::Seconds(1.5);
-        if (comboCount > 0) {
+        if (combo.comboCount > 0) {
             ComboClear();
         }
-        time = 0;
+        clock.time = 0;
         const int r = PlayerData::GetRealStage();
         std::vector<int> newGroups;
         const auto& stages = Configs::stage();
@@ -387,7 +457,7 @@ eng::Routine BattleBase::_Result(bool win) {
     }
     eng::ObjRef<Transform> root;
     bool scene3d = false;
-    if (time <= 0) {
+    if (clock.time <= 0) {
         if (BattleUI* ui = BattleHelper::battleUI.Get(); ui != nullptr && ui->timeTxt) {
             root = ui->timeTxt->GetTransform()->Parent();
         }
@@ -396,7 +466,7 @@ eng::Routine BattleBase::_Result(bool win) {
         scene3d = true;
     }
     if (root) {
-        co_await ResultAni(root, {1.5f, 1.5f, 1.5f}, scene3d);
+        co_await ResultAni(root, kLossPulseSize, scene3d);
     }
     AudioManager::PlaySound(AudioNames::lose);
     ShowWindow(reStartGameCount > 0 ? eUIType::SettleFailEndUI : eUIType::SettleFailUI);
@@ -435,21 +505,21 @@ eng::Routine BattleBase::ResultAni(eng::ObjRef<Transform> root, Vec3 size, bool 
     }
     const Vec3 startPos = NodePosition(r);
     const Vec3 startScale = r->LocalScale();
-    const std::vector<ToyRef> slots = restoreObjs;
+    const std::vector<ToyRef> held = slots.restoreObjs;
     std::vector<eng::ObjRef<Transform>> parents;
     Vec3 target;
     if (scene3d) {
-        for (size_t i = 0; i < slots.size(); ++i) {
-            if (GameObject* toy = slots[i].Get()) {
-                toy->GetTransform()->SetPosition(restoreStartPos + restoreOffPos * static_cast<float>(i));
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (GameObject* toy = held[i].Get()) {
+                toy->GetTransform()->SetPosition(slots.SlotPosition(i));
             }
         }
-        slotsHeldAside = slots;
-        restoreObjs.clear();  // The slot animation leaves the toys alone meanwhile.
+        slots.heldAside = held;
+        slots.restoreObjs.clear();  // The slot animation leaves the toys alone meanwhile.
         const Transform* parent = r->Parent();
         const Vec3 base = parent != nullptr ? parent->Position() : Vec3{};
         target = {base.x, r->Position().y + 3, base.z};
-        for (const ToyRef& ref : slots) {
+        for (const ToyRef& ref : held) {
             GameObject* toy = ref.Get();
             parents.emplace_back(toy != nullptr ? toy->GetTransform()->Parent() : nullptr);
             if (toy != nullptr) {
@@ -469,15 +539,15 @@ eng::Routine BattleBase::ResultAni(eng::ObjRef<Transform> root, Vec3 size, bool 
         }
         const float dt = eng::Time::DeltaTime();
         t += dt;
-        if (t <= 0.6f) {
-            MoveNode(node, Lerp(NodePosition(node), target, 4 * dt));
-        } else if (t <= 0.8f) {
-            node->SetLocalScale(Lerp(node->LocalScale(), size, 3 * dt));
+        if (t <= kLossMoveSec) {
+            MoveNode(node, Lerp(NodePosition(node), target, kLossMoveRate * dt));
+        } else if (t <= kLossGrowSec) {
+            node->SetLocalScale(Lerp(node->LocalScale(), size, kLossGrowRate * dt));
         } else {
-            node->SetLocalScale(Lerp(Vec3::One(), node->LocalScale(), 6 * dt));
+            node->SetLocalScale(Lerp(Vec3::One(), node->LocalScale(), kLossSnapRate * dt));
         }
         co_await eng::Wait::NextFrame();
-        if (t >= 1) {
+        if (t >= kLossSec) {
             break;
         }
     }
@@ -486,28 +556,28 @@ eng::Routine BattleBase::ResultAni(eng::ObjRef<Transform> root, Vec3 size, bool 
         node->SetLocalScale(startScale);
     }
     if (scene3d) {
-        for (size_t i = 0; i < slots.size(); ++i) {
-            if (GameObject* toy = slots[i].Get()) {
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (GameObject* toy = held[i].Get()) {
                 toy->GetTransform()->SetParent(parents[i].Get(), true);
             }
         }
-        restoreObjs = slots;
-        slotsHeldAside.clear();
+        slots.restoreObjs = held;
+        slots.heldAside.clear();
     }
 }
 
 void BattleBase::ReContinue(float addtime) {
     AddTime(addtime);
     reStartGameCount += 1;
-    const std::vector<ToyRef> slots = restoreObjs;
-    for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
+    const std::vector<ToyRef> held = slots.restoreObjs;
+    for (auto it = held.rbegin(); it != held.rend(); ++it) {
         SetObjectStat(it->Get(), false);
     }
     GlobalData::InBattle = true;
 }
 
 void BattleBase::AddTime(float value) {
-    time += value;
+    clock.time += value;
     if (BattleUI* ui = BattleHelper::battleUI.Get(); ui != nullptr && ui->timeTxt) {
         ShowAddValue(static_cast<int>(value), ui->timeTxt->GetGameObject());
     }
@@ -515,7 +585,7 @@ void BattleBase::AddTime(float value) {
 
 void BattleBase::AddFreezeTime(float value) {
     AudioManager::PlaySound(AudioNames::ice);
-    freezeTime += value;
+    clock.freezeTime += value;
 }
 
 void BattleBase::ShowAddValue(int addvalue, eng::ObjRef<GameObject> parent) {
@@ -551,25 +621,25 @@ eng::Routine BattleBase::_ShowAddValue(int addvalue, eng::ObjRef<GameObject> par
 }
 
 std::string BattleBase::GetTimeStr() const {
-    const int whole = static_cast<int>(std::max(0.0f, time));
+    const int whole = static_cast<int>(std::max(0.0f, clock.time));
     return fmt::format("{:02}:{:02}", whole / 60, whole % 60);
 }
 
 void BattleBase::Clear() {
-    if (allObjs) {
-        for (const ToyRef& r : *allObjs) {
+    if (pile.allObjs) {
+        for (const ToyRef& r : *pile.allObjs) {
             DestroyToy(r.Get());
         }
     }
-    for (const ToyRef& r : restoreObjs) {
+    for (const ToyRef& r : slots.restoreObjs) {
         DestroyToy(r.Get());
     }
-    if (GameObject* root = birthroot.Get()) {
+    if (GameObject* root = pile.birthroot.Get()) {
         eng::Object::Destroy(root);
     }
-    restoreObjs.clear();
-    allObjs.reset();
-    birthObj.Reset();
+    slots.restoreObjs.clear();
+    pile.allObjs.reset();
+    pile.birthObj.Reset();
 }
 
 // ---- the pile -----------------------------------------------------------------------------------
@@ -593,10 +663,10 @@ eng::Routine BattleBase::CreateObjs() {
     const double start = eng::Time::RealtimeSinceStartup();
     std::vector<ToyRef> toys;
     std::vector<std::shared_ptr<const eng::Template>> birthObjs;
-    if (GameObject* old = birthroot.Get()) {
+    if (GameObject* old = pile.birthroot.Get()) {
         eng::Object::Destroy(old);
     }
-    birthroot = GameObject::Create("birthroot");
+    pile.birthroot = GameObject::Create("birthroot");
     int loaded = 0;
     for (const auto& [id, row] : Configs::toies()) {
         if (std::find(stageCfg.toyGroup.begin(), stageCfg.toyGroup.end(), row.group) ==
@@ -617,7 +687,7 @@ eng::Routine BattleBase::CreateObjs() {
     if (spent < kMinDealSec) {
         co_await eng::Wait::RealSeconds(kMinDealSec - spent);
     }
-    birthObjNums = std::min(static_cast<int>(birthObjs.size()), stageCfg.toyNumber);
+    pile.birthObjNums = std::min(static_cast<int>(birthObjs.size()), stageCfg.toyNumber);
     // Random sort keys, so every order is possible.
     std::vector<std::pair<float, std::shared_ptr<const eng::Template>>> keyed;
     for (auto& t : birthObjs) {
@@ -634,11 +704,11 @@ eng::Routine BattleBase::CreateObjs() {
     }
     // A stage scale of 80 is 0.8: the percentage is divided as a real number.
     const float scale = static_cast<float>(stageCfg.scale) / 100.0f;
-    for (int k = 0; k < birthObjNums; ++k) {
+    for (int k = 0; k < pile.birthObjNums; ++k) {
         for (int c = 0; c < PlayerData::composeNum; ++c) {
             if (GameObject* toy = GetBirthObj(birthObjs, k, scale)) {
                 toys.emplace_back(toy);
-                ++ledger.spawned;
+                ++pile.ledger.spawned;
             }
         }
         co_await eng::Wait::NextFrame();
@@ -649,7 +719,7 @@ eng::Routine BattleBase::CreateObjs() {
 }
 
 void BattleBase::StartOfPlay(std::vector<ToyRef> toys) {
-    allObjs = std::move(toys);
+    pile.allObjs = std::move(toys);
     GlobalData::InBattle = true;
     GlobalData::isPaused = false;
     WatchSettleVideo = false;
@@ -680,8 +750,7 @@ void BattleBase::NeedOneSpecialToy(std::vector<std::shared_ptr<const eng::Templa
     for (auto& t : birthObjs) {
         const int id = ToyId(t->Name());
         const Configs::toiesItem* row = id >= 0 ? ToyRow(id) : nullptr;
-        const bool isSpecial = row != nullptr && row->effect != 0 && (row->effect <= 10 || row->effect > 13);
-        (isSpecial ? special : other).push_back(std::move(t));
+        (IsSpecialRow(row) ? special : other).push_back(std::move(t));
     }
     special = mShuffle(special);
     other = mShuffle(other);
@@ -693,7 +762,7 @@ void BattleBase::NeedOneSpecialToy(std::vector<std::shared_ptr<const eng::Templa
             --n;
         }
         auto owned = PlayerData::specialToeis();
-        if (owned && !owned->empty() && eng::Random::Value() < 0.2f) {
+        if (owned && !owned->empty() && eng::Random::Value() < kOwnedSpecialChance) {
             std::vector<std::pair<float, int>> candidates;
             for (const auto& [id, row] : Configs::toies()) {
                 if (row.group == 99 && std::find(owned->begin(), owned->end(), id) != owned->end()) {
@@ -729,7 +798,7 @@ GameObject* BattleBase::GetBirthObj(std::vector<std::shared_ptr<const eng::Templ
     const auto& tmpl = birthObjs[static_cast<size_t>(index)];
     const int id = ToyId(tmpl->Name());
     const Configs::toiesItem* row = id >= 0 ? ToyRow(id) : nullptr;
-    GameObject* root = birthroot.Get();
+    GameObject* root = pile.birthroot.Get();
     auto made = eng::Instantiate(*tmpl, root != nullptr ? root->GetTransform() : nullptr);
     if (!made) {
         ENG_LOG_WARN("game", "GetBirthObj: {}", made.error().message);
@@ -738,15 +807,15 @@ GameObject* BattleBase::GetBirthObj(std::vector<std::shared_ptr<const eng::Templ
     GameObject* obj = *made;
     if (row != nullptr && row->effect > 0) {
         if (auto* renderer = obj->GetComponent<eng::MeshRenderer>()) {
-            renderer->GetMaterial()->SetFloat("_SaoGuang", 0.2f);
+            renderer->GetMaterial()->SetFloat("_SaoGuang", kSkillShine);
         }
     }
     obj->SetName(tmpl->Name());
     Vec3 dir{eng::Random::Range(-1.0f, 1.0f), eng::Random::Range(-1.0f, 1.0f),
              eng::Random::Range(-1.0f, 1.0f)};
     dir = dir.SqrLength() < 1e-6f ? Vec3::Up() : dir.Normalized();
-    const Vec3 birth = birthObj ? birthObj->GetTransform()->Position() : Vec3{};
-    obj->GetTransform()->SetPosition(birth + dir * 1.5f);
+    const Vec3 birth = pile.birthObj ? pile.birthObj->GetTransform()->Position() : Vec3{};
+    obj->GetTransform()->SetPosition(birth + dir * kSpawnRadius);
     obj->GetTransform()->SetEulerAngles({static_cast<float>(eng::Random::Range(0, 360)),
                                          static_cast<float>(eng::Random::Range(0, 360)),
                                          static_cast<float>(eng::Random::Range(0, 360))});
@@ -754,9 +823,9 @@ GameObject* BattleBase::GetBirthObj(std::vector<std::shared_ptr<const eng::Templ
     if (body == nullptr) {
         body = obj->AddComponent<eng::Rigidbody>();
     }
-    body->SetMass(10);
-    body->SetDrag(1);
-    const float k = IsSpecialObj(obj) ? 1.15f : 1.0f;
+    body->SetMass(kToyMass);
+    body->SetDrag(kToyDrag);
+    const float k = IsSpecialObj(obj) ? kSpecialArtScale : 1.0f;
     const float f = static_cast<float>(row != nullptr ? row->scale : 100) * scale * k / 100.0f;
     Transform* t = obj->GetTransform();
     for (int i = 0; i < t->ChildCount(); ++i) {
@@ -777,10 +846,7 @@ bool BattleBase::IsSpecialObj(const GameObject* obj) {
     }
     const int id = ToyId(obj->Name());
     const Configs::toiesItem* row = id >= 0 ? ToyRow(id) : nullptr;
-    if (row == nullptr) {
-        return false;
-    }
-    return row->effect != 0 && (row->effect <= 10 || row->effect > 13);
+    return IsSpecialRow(row);
 }
 
 void BattleBase::AddRimShader(GameObject* obj) {
@@ -796,25 +862,25 @@ void BattleBase::AddRimShader(GameObject* obj) {
         eng::Material* material = renderer->GetMaterial();
         material->SetShader("My/ToonRim");
         const float sx = renderer->GetTransform()->LossyScale().x;
-        material->SetFloat("_Outline", sx > 1e-6f ? 0.05f / sx : 0.05f);
+        material->SetFloat("_Outline", sx > 1e-6f ? kRimOutline / sx : kRimOutline);
         // The shine of skill toys, on the parts below the root too (the root of a toy carries no mesh).
-        material->SetFloat("_SaoGuang", 0.2f);
+        material->SetFloat("_SaoGuang", kSkillShine);
     }
 }
 
 eng::Routine BattleBase::Shuffle(bool tocenter, bool haveRotation, float lerpScale) {
     const std::shared_ptr<BattleBase> self = shared_from_this();
     std::vector<ToyRef> toys;
-    if (allObjs) {
-        for (const ToyRef& r : *allObjs) {
-            if (r && !IsInList(restoreObjs, r.Get())) {
+    if (pile.allObjs) {
+        for (const ToyRef& r : *pile.allObjs) {
+            if (r && !IsInList(slots.restoreObjs, r.Get())) {
                 toys.push_back(r);
             }
         }
     }
-    for (int step = 0; step < 10; ++step) {
+    for (int step = 0; step < kShuffleSteps; ++step) {
         const float dt = eng::Time::DeltaTime();
-        const Vec3 birth = birthObj ? birthObj->GetTransform()->Position() : Vec3{};
+        const Vec3 birth = pile.birthObj ? pile.birthObj->GetTransform()->Position() : Vec3{};
         for (const ToyRef& r : toys) {
             GameObject* toy = r.Get();
             if (toy == nullptr) {
@@ -823,7 +889,7 @@ eng::Routine BattleBase::Shuffle(bool tocenter, bool haveRotation, float lerpSca
             Transform* t = toy->GetTransform();
             Vec3 target;
             if (tocenter) {
-                const float d = static_cast<float>(eng::Random::Range(-2, 2));
+                const float d = static_cast<float>(eng::Random::Range(kShuffleScatterMin, kShuffleScatterEnd));
                 target = birth + Vec3{d, d, d};
             } else {
                 target = t->Position() + Vec3::Up();
@@ -835,8 +901,8 @@ eng::Routine BattleBase::Shuffle(bool tocenter, bool haveRotation, float lerpSca
                 p += swirl * dt * lerpScale;
             }
             t->SetPosition(p);
-            const float grow = 0.1f / 30;
-            t->SetLocalScale(t->LocalScale() + Vec3{grow, grow, grow});
+            t->SetLocalScale(t->LocalScale() +
+                             Vec3{kShuffleGrowPerStep, kShuffleGrowPerStep, kShuffleGrowPerStep});
         }
         co_await eng::Wait::NextFrame();
     }
@@ -855,30 +921,30 @@ void BattleBase::SetObjectStat(GameObject* obj, bool inSlot) {
     if (obj == nullptr) {
         return;
     }
-    const bool inSlots = IsInList(restoreObjs, obj);
+    const bool inSlots = IsInList(slots.restoreObjs, obj);
     if (inSlot == inSlots) {
         return;
     }
-    std::erase_if(restoreObjs, [](const ToyRef& r) { return !r; });
+    std::erase_if(slots.restoreObjs, [](const ToyRef& r) { return !r; });
     if (inSlot) {
         if (auto* body = obj->GetComponent<eng::Rigidbody>()) {
             eng::Object::Destroy(body);
         }
         const std::string& name = obj->Name();
-        size_t at = restoreObjs.size();
-        for (size_t i = 0; i < restoreObjs.size(); ++i) {
-            if (restoreObjs[i]->Name() != name) {
+        size_t at = slots.restoreObjs.size();
+        for (size_t i = 0; i < slots.restoreObjs.size(); ++i) {
+            if (slots.restoreObjs[i]->Name() != name) {
                 continue;
             }
-            if (i + 1 == restoreObjs.size() || restoreObjs[i + 1]->Name() != name) {
+            if (i + 1 == slots.restoreObjs.size() || slots.restoreObjs[i + 1]->Name() != name) {
                 at = i + 1;
                 break;
             }
         }
-        restoreObjs.insert(restoreObjs.begin() + static_cast<std::ptrdiff_t>(at), obj);
+        slots.restoreObjs.insert(slots.restoreObjs.begin() + static_cast<std::ptrdiff_t>(at), obj);
         SetState(obj, ToyState::Slot);
         CheckCompose(name);
-        if (allObjs && allObjs->empty()) {
+        if (pile.allObjs && pile.allObjs->empty()) {
             Result(true);
         } else if (RestoreIsMax()) {
             Result(false);
@@ -890,41 +956,41 @@ void BattleBase::SetObjectStat(GameObject* obj, bool inSlot) {
     // never be won and the toy would lie on the table for nothing.
     Toy* toy = obj->GetComponent<Toy>();
     const std::string kind = toy != nullptr ? std::to_string(toy->id) : obj->Name();
-    if (allObjs && !IsInList(*allObjs, obj)) {
+    if (pile.allObjs && !IsInList(*pile.allObjs, obj)) {
         std::string group = obj->Name();
-        composeIDs.erase(kind);
-        composeIngIDs.erase(group);
-        composeEffects.erase(group);
-        for (const ToyRef& r : restoreObjs) {
+        slots.composeIDs.erase(kind);
+        slots.composeIngIDs.erase(group);
+        slots.composeEffects.erase(group);
+        for (const ToyRef& r : slots.restoreObjs) {
             GameObject* g = r.Get();
             if (g != nullptr && g->Name() == group) {
                 g->SetName(kind);
                 SetState(g, ToyState::Slot);
-                allObjs->push_back(r);
+                pile.allObjs->push_back(r);
             }
         }
         if (const int id = ToyId(kind); id >= 0) {
             if (const Configs::toiesItem* row = ToyRow(id); row != nullptr && row->effect > 0) {
-                specialToyNum = std::max(0, specialToyNum - 1);
+                earned.specialToyNum = std::max(0, earned.specialToyNum - 1);
             }
         }
     }
-    obj->GetTransform()->Translate({0, 1, 1});
+    obj->GetTransform()->Translate(kThrowBackLift);
     eng::Rigidbody* body = obj->GetComponent<eng::Rigidbody>();
     if (body == nullptr) {
         body = obj->AddComponent<eng::Rigidbody>();
-        body->SetMass(10);
-        body->SetDrag(1);
+        body->SetMass(kToyMass);
+        body->SetDrag(kToyDrag);
     }
-    body->SetVelocity({0, 2, 5});
+    body->SetVelocity(kThrowBackVelocity);
     BattleHelper::ChangeLayer(obj, Layers::SceneObj());
-    std::erase_if(restoreObjs, [obj](const ToyRef& r) { return r.Get() == obj; });
+    std::erase_if(slots.restoreObjs, [obj](const ToyRef& r) { return r.Get() == obj; });
     SetState(obj, ToyState::Pile);
 }
 
 bool BattleBase::CheckCompose(const std::string& name) {
     int count = 0;
-    for (const ToyRef& r : restoreObjs) {
+    for (const ToyRef& r : slots.restoreObjs) {
         if (r && r->Name() == name) {
             ++count;
         }
@@ -932,26 +998,26 @@ bool BattleBase::CheckCompose(const std::string& name) {
     if (count < PlayerData::composeNum) {
         return false;
     }
-    if (allObjs) {
-        for (size_t i = allObjs->size(); i-- > 0;) {
-            GameObject* g = (*allObjs)[i].Get();
-            if (g != nullptr && g->Name() == name && IsInList(restoreObjs, g)) {
-                allObjs->erase(allObjs->begin() + static_cast<std::ptrdiff_t>(i));
+    if (pile.allObjs) {
+        for (size_t i = pile.allObjs->size(); i-- > 0;) {
+            GameObject* g = (*pile.allObjs)[i].Get();
+            if (g != nullptr && g->Name() == name && IsInList(slots.restoreObjs, g)) {
+                pile.allObjs->erase(pile.allObjs->begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
     }
     if (const int id = ToyId(name); id >= 0) {
         if (const Configs::toiesItem* row = ToyRow(id); row != nullptr && row->effect > 0) {
-            ++specialToyNum;
+            ++earned.specialToyNum;
         }
     }
-    composeIDs.insert(name);
+    slots.composeIDs.insert(name);
     return true;
 }
 
 bool BattleBase::RestoreIsMax() const {
     std::map<std::string, int> groups;
-    for (const ToyRef& r : restoreObjs) {
+    for (const ToyRef& r : slots.restoreObjs) {
         if (r) {
             ++groups[r->Name()];
         }
@@ -966,20 +1032,20 @@ bool BattleBase::RestoreIsMax() const {
 }
 
 int BattleBase::GetFirstIndex(bool head) {
-    const int n = static_cast<int>(restoreObjs.size());
+    const int n = static_cast<int>(slots.restoreObjs.size());
     for (int k = 0; k < n; ++k) {
         const int i = head ? k : n - 1 - k;
-        GameObject* g = restoreObjs[static_cast<size_t>(i)].Get();
+        GameObject* g = slots.restoreObjs[static_cast<size_t>(i)].Get();
         if (g == nullptr) {
             ENG_LOG_WARN("game", "GetFirstIndex: slot {} holds a destroyed toy; dropping destroyed entries",
                          i);
-            std::erase_if(restoreObjs, [](const ToyRef& r) { return !r; });
-            if (allObjs) {
-                std::erase_if(*allObjs, [](const ToyRef& r) { return !r; });
+            std::erase_if(slots.restoreObjs, [](const ToyRef& r) { return !r; });
+            if (pile.allObjs) {
+                std::erase_if(*pile.allObjs, [](const ToyRef& r) { return !r; });
             }
             return -1;
         }
-        if (allObjs && IsInList(*allObjs, g)) {
+        if (pile.allObjs && IsInList(*pile.allObjs, g)) {
             return i;
         }
     }
@@ -987,11 +1053,8 @@ int BattleBase::GetFirstIndex(bool head) {
 }
 
 void BattleBase::ComposeObj(Vec3 screenPos, bool bomb) {
-    comboCount += 1;
-    SetMaxComposeCount(comboCount);
-    SetComposeCount(composeCount() + 1);
-    SDKManager::instance().Vibrate(50);
-    comboProgress = 1;
+    combo.CountMerge();
+    SDKManager::instance().Vibrate(kMergeVibrateMs);
     if (BattleUI* ui = BattleHelper::battleUI.Get()) {
         PulseCounter(ui->starRoot);
     }
@@ -1003,10 +1066,10 @@ void BattleBase::ComposeObj(Vec3 screenPos, bool bomb) {
 }
 
 void BattleBase::CreateComposeMoveObj(Vec3 screenPos, bool bomb) {
-    if (birthObjNums <= 0) {
+    if (pile.birthObjNums <= 0) {
         return;
     }
-    const int a = stageCfg.gold / birthObjNums;
+    const int a = stageCfg.gold / pile.birthObjNums;
     if (a <= 0) {
         return;
     }
@@ -1015,36 +1078,36 @@ void BattleBase::CreateComposeMoveObj(Vec3 screenPos, bool bomb) {
     std::weak_ptr<BattleBase> weak = weak_from_this();
     for (int i = 0; i < n; ++i) {
         BattleHelper::EffectCreate("gold", {screenPos.x, screenPos.y}, BattleHelper::goldPos,
-                                   bomb ? Vec3{} : Vec3{0, -1, 0}, 1, 0.1f * static_cast<float>(i),
+                                   bomb ? Vec3{} : Vec3{0, -1, 0}, 1, kCoinStaggerSec * static_cast<float>(i),
                                    [weak, worth] {
                                        AudioManager::PlaySound(AudioNames::gold);
                                        if (auto battle = weak.lock()) {
-                                           battle->gold += worth;
+                                           battle->earned.gold += worth;
                                        }
                                    });
     }
 }
 
 void BattleBase::UpdateComboTime() {
-    if (lastSkillObj) {
+    if (skills.lastSkillObj) {
         return;
     }
-    if (comboProgress > 0 && comboCount > 0) {
-        const auto& combo = Configs::combo();
-        const auto it = combo.find(std::min(comboCount, 100));
-        const int interval = it != combo.end() ? it->second.interval : 0;
+    if (combo.comboProgress > 0 && combo.comboCount > 0) {
+        const auto& rows = Configs::combo();
+        const auto it = rows.find(std::min(combo.comboCount, 100));
+        const int interval = it != rows.end() ? it->second.interval : 0;
         // A row without a duration would divide by zero: such a bar simply runs out at once.
-        comboProgress =
-            interval > 0 ? comboProgress - eng::Time::DeltaTime() / static_cast<float>(interval) : 0;
-    } else if (comboProgress <= 0 && comboCount > 0) {
+        combo.comboProgress =
+            interval > 0 ? combo.comboProgress - eng::Time::DeltaTime() / static_cast<float>(interval) : 0;
+    } else if (combo.comboProgress <= 0 && combo.comboCount > 0) {
         ComboClear();
     }
 }
 
 void BattleBase::ComboClear() {
-    const auto& combo = Configs::combo();
-    const auto it = combo.find(std::min(comboCount, 100));
-    const int r = it != combo.end() ? stageCfg.gold * it->second.gold : 0;
+    const auto& rows = Configs::combo();
+    const auto it = rows.find(std::min(combo.comboCount, 100));
+    const int r = it != rows.end() ? stageCfg.gold * it->second.gold : 0;
     if (r >= 100) {
         const int n = r < 1100 ? r / 100 : 10;
         const int worth = (r / 100) / n;
@@ -1052,26 +1115,26 @@ void BattleBase::ComboClear() {
         const eng::Vec2 from = CanvasToScreen(BattleHelper::comboPos);
         for (int i = 0; i < n; ++i) {
             BattleHelper::EffectCreate("gold", from, BattleHelper::goldPos, {0, -1, 0}, 1,
-                                       0.1f * static_cast<float>(i), [weak, worth] {
+                                       kCoinStaggerSec * static_cast<float>(i), [weak, worth] {
                                            AudioManager::PlaySound(AudioNames::gold);
                                            if (auto battle = weak.lock()) {
-                                               battle->gold += static_cast<float>(worth);
+                                               battle->earned.gold += static_cast<float>(worth);
                                            }
                                        });
         }
     }
-    comboCount = 0;
-    comboProgress = 0;
+    combo.comboCount = 0;
+    combo.comboProgress = 0;
 }
 
-void BattleBase::ObjTailgate(const std::set<std::string>& names, GameObject* root, float delay, float time,
+void BattleBase::ObjTailgate(const std::set<std::string>& names, GameObject* root, float delay, float pullSec,
                              float lerpscale) {
-    if (root == nullptr || !allObjs) {
+    if (root == nullptr || !pile.allObjs) {
         return;
     }
     const Vec3 rootPos = root->GetTransform()->Position();
     std::vector<ToyRef> sorted;
-    for (const ToyRef& r : *allObjs) {
+    for (const ToyRef& r : *pile.allObjs) {
         if (r) {
             sorted.push_back(r);
         }
@@ -1089,8 +1152,8 @@ void BattleBase::ObjTailgate(const std::set<std::string>& names, GameObject* roo
             continue;
         }
         BattleHelper::ChangeLayer(toy, Layers::DeleteObj());
-        std::erase_if(*allObjs, [toy](const ToyRef& r) { return r.Get() == toy; });
-        std::erase_if(restoreObjs, [toy](const ToyRef& r) { return r.Get() == toy; });
+        std::erase_if(*pile.allObjs, [toy](const ToyRef& r) { return r.Get() == toy; });
+        std::erase_if(slots.restoreObjs, [toy](const ToyRef& r) { return r.Get() == toy; });
         eng::Rigidbody* body = toy->GetComponent<eng::Rigidbody>();
         if (body == nullptr) {
             body = toy->AddComponent<eng::Rigidbody>();
@@ -1105,16 +1168,16 @@ void BattleBase::ObjTailgate(const std::set<std::string>& names, GameObject* roo
         const ToyRef leader = ends[c];
         counters[c] += 1;
         ends[c] = counters[c] % 10 == 0 ? ToyRef(anchors[c]) : ToyRef(toy);
-        Run(_ObjTailgate(root, toy, leader, 1.0f / std::sqrt(static_cast<float>(counters[c])), delay, time,
+        Run(_ObjTailgate(root, toy, leader, 1.0f / std::sqrt(static_cast<float>(counters[c])), delay, pullSec,
                          lerpscale));
     }
-    if (allObjs->empty()) {
+    if (pile.allObjs->empty()) {
         Result(true);
     }
 }
 
 eng::Routine BattleBase::_ObjTailgate(ToyRef root, ToyRef obj, ToyRef tail, float tailsize, float delay,
-                                      float time, float lerpscale) {
+                                      float pullSec, float lerpscale) {
     const std::shared_ptr<BattleBase> self = shared_from_this();
     if (GameObject* toy = obj.Get()) {
         BattleHelper::ChangeLayer(toy, Layers::DeleteObj());
@@ -1126,9 +1189,9 @@ eng::Routine BattleBase::_ObjTailgate(ToyRef root, ToyRef obj, ToyRef tail, floa
         const Vec3 leader = tail->GetTransform()->Position();
         follow = leader + (obj->GetTransform()->Position() - leader).Normalized();
     }
-    while (time > 0 && root && obj && tail) {
+    while (pullSec > 0 && root && obj && tail) {
         const float dt = eng::Time::DeltaTime();
-        time -= dt;
+        pullSec -= dt;
         Transform* t = obj->GetTransform();
         if (strength < 20) {
             t->SetPosition(Lerp(t->Position(), follow, strength * dt));
@@ -1144,7 +1207,7 @@ eng::Routine BattleBase::_ObjTailgate(ToyRef root, ToyRef obj, ToyRef tail, floa
         const std::string name = toy->Name();
         AddSkillPart(name, toy->GetTransform()->Position());
         eng::Object::Destroy(toy);
-        ++ledger.pulled;
+        ++pile.ledger.pulled;
     }
 }
 

@@ -1,10 +1,12 @@
-// BattleBase: the state of one timed level of the matching game (clock, freeze, combo, gold, the
-// pile and the slots) and its rules: the pile is dealt by CreateObjs, picked toys line up in the
+// BattleBase: the state of one timed level of the matching game (the clock, the combo, what it has
+// earned, the slots, the pile, the items) and its rules: the pile is dealt by CreateObjs, picked toys line up in the
 // slots (SetObjectStat), three of a kind merge in the per-frame step, and Result runs the end of
 // the level. A plain object shared through GlobalData::battleInfo; its routines run on the battle
 // screen (BattleHelper::battleUI) and stop with it. Game thread only.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +48,94 @@ struct ToyLedger {
     int pulled = 0;  // Destroyed at the end of a skill's pull (counted by AddSkillPart).
 };
 
+// ---- the battle's state, in groups ---------------------------------------------------------------
+// Plain data that the battle, its screen, the settlement and the tests read and write directly.
+// Times are seconds of game time (eng::Time::DeltaTime: scaled, paused with the battle screen);
+// positions are world units.
+
+// The clock of a level.
+struct BattleClock {
+    float time = 0;           // Seconds left; the level is lost by time-out when it reaches 0.
+    float freezeTime = 0;     // Seconds of freeze left; while above 0 the clock and the combo bar stand.
+    float oneBattleTime = 0;  // Seconds the clock has run in this battle (frozen time not counted).
+};
+
+// The combo bar and the merge counts that the stars are made of.
+struct BattleCombo {
+    int comboCount = 0;       // Merges in the current run.
+    float comboProgress = 0;  // Fill of the bar, 0 to 1: 1 after a merge, drained by 1 / interval per second.
+    int composeCount = 0;     // Merges completed in this battle.
+    int maxComposeCount = 0;  // The longest run; only ever raised (CountMerge).
+
+    // One merge: the run grows, the bar refills, the counts go up.
+    void CountMerge() {
+        comboCount += 1;
+        maxComposeCount = std::max(maxComposeCount, comboCount);
+        composeCount += 1;
+        comboProgress = 1;
+    }
+};
+
+// What the battle has earned so far; the settlement pays it.
+struct BattleEarnings {
+    float gold = 0;            // Gold of merges and combo runs; the coins add fractions of one.
+    int extrGold = 0;          // Gold from gold skills and the settlement's bonuses.
+    int extrComposeCount = 0;  // Stars from star skills, endless trophies and the settlement's bonus.
+    int specialToyNum = 0;     // Complete groups of skill toys (toy effect > 0) collected.
+};
+
+// The row of collection slots. Slot i lies at restoreStartPos + i * restoreOffPos (SlotPosition);
+// the geometry spans storeMaxNum slots whether or not all are usable.
+struct BattleSlots {
+    std::vector<eng::ObjRef<eng::GameObject>> restoreObjs;  // In slot order: index = slot number.
+    eng::Vec3 restoreStartPos;                              // World position of slot 0.
+    eng::Vec3 restoreOffPos;                                // World step from one slot to the next.
+    eng::Quat storeRot;                                     // The rotation toys take in the slots.
+    std::set<std::string> composeIDs;      // Kinds whose three are complete, waiting to start merging.
+    std::set<std::string> composeIngIDs;   // Merge groups (MergeGroupName) whose merge is running.
+    std::set<std::string> composeEffects;  // Merge groups whose "compose" effect has started.
+    int unindex = 0;                       // Counts started merges; its last digit names the group.
+    // The slot toys while the full-slots animation holds them aside (restoreObjs is empty then, so
+    // the slot animation leaves them alone); empty otherwise.
+    std::vector<eng::ObjRef<eng::GameObject>> heldAside;
+
+    eng::Vec3 SlotPosition(size_t slot) const { return restoreStartPos + restoreOffPos * static_cast<float>(slot); }
+    // The name of the next group of `kind` that starts to merge (advances unindex).
+    std::string NewMergeGroup(std::string_view kind);
+};
+
+// The pile on the table.
+struct BattlePile {
+    // Every spawned toy not yet in a complete group of three; absent until the pile is built. The
+    // level is won when it becomes empty.
+    std::optional<std::vector<eng::ObjRef<eng::GameObject>>> allObjs;
+    eng::ObjRef<eng::GameObject> birthObj;   // The spawn point (the scene child "birth").
+    eng::ObjRef<eng::GameObject> birthroot;  // The parent of every toy of the pile.
+    int birthObjNums = 0;                    // Toy kinds in the level; the pile holds three of each.
+    ToyLedger ledger;
+};
+
+// The item buttons of the level, in button order.
+struct BattleItems {
+    std::vector<int> UseItemsID;    // Item ids offered (the stage's items).
+    std::vector<int> UseItemMax;    // Most uses per battle of each item (the stage's useNumber).
+    std::vector<int> UseItemCount;  // Uses so far in this battle.
+};
+
+// What the running skills share.
+struct BattleSkillState {
+    // The effect object of the skill that is running; while it exists the combo bar does not drain.
+    eng::ObjRef<eng::GameObject> lastSkillObj;
+    std::map<std::string, int> skillnums;  // Toys a skill took away, per kind, not yet counted as a merge.
+};
+
+// Merge groups. When three toys of a kind start to merge they are renamed to the kind followed by
+// one digit (a counter modulo 10). The slot rules, RestoreIsMax and the skills compare toys by
+// name, so a merging group is no longer its kind: a new toy of that kind lines up behind it and
+// a pull cannot take it. The Toy component keeps the kind (Toy::id).
+std::string MergeGroupName(std::string_view kind, int digit);
+std::string_view MergeGroupKind(std::string_view group);  // The group name without its digit.
+
 class BattleBase : public std::enable_shared_from_this<BattleBase> {
 public:
     explicit BattleBase(int stage);
@@ -55,58 +145,26 @@ public:
 
     using ToyRef = eng::ObjRef<eng::GameObject>;
 
-    int specialToyNum = 0;
-    float oneBattleTime = 0;
-    bool WatchSettleVideo = false;
-    eng::Vec3 restoreStartPos;
-    eng::Vec3 restoreOffPos;
-    bool haveBirthNeed = false;
-    int reStartGameCount = 0;
-    std::vector<ToyRef> restoreObjs;             // Slot order: index = slot number.
-    std::optional<std::vector<ToyRef>> allObjs;  // Absent until the pile is built.
-    std::set<std::string> composeIDs;
-    ToyRef birthObj;
-    int birthObjNums = 0;
-    float gold = 0;
-    ToyRef lastSkillObj;
-    int _composeCount = 0;
-    int _maxComposeCount = 0;
-    int extrComposeCount = 0;
-    int extrGold = 0;
-    float time = 0;
-    float freezeTime = 0;
-    int comboCount = 0;
-    float comboProgress = 0;
-    Configs::stageItem stageCfg;
-    std::vector<int> UseItemCount;
-    std::vector<int> UseItemsID;
-    std::vector<int> UseItemMax;
-    std::string needBirthID;
-    ToyRef birthroot;
-    eng::Quat storeRot;
-    std::set<std::string> composeIngIDs;
-    std::set<std::string> composeEffects;
-    int unindex = 0;
-    std::map<std::string, int> skillnums;
-    ToyLedger ledger;
-    // The slot toys while the full-slots animation holds them aside (restoreObjs is empty then, so
-    // the slot animation leaves them alone); empty otherwise.
-    std::vector<ToyRef> slotsHeldAside;
-
-    int composeCount() const { return _composeCount; }
-    void SetComposeCount(int value) { _composeCount = value; }
-    int maxComposeCount() const { return _maxComposeCount; }
-    void SetMaxComposeCount(int value);  // Only ever raises it.
+    Configs::stageItem stageCfg;  // The stage row of this battle.
+    BattleClock clock;
+    BattleCombo combo;
+    BattleEarnings earned;
+    BattleSlots slots;
+    BattlePile pile;
+    BattleItems items;
+    BattleSkillState skills;
+    int reStartGameCount = 0;       // Continues used after a loss (ReContinue).
+    bool WatchSettleVideo = false;  // The settlement's reward video was watched.
 
     int Gold() const;        // gold + extrGold, rounded.
     bool playing() const;    // Clock running and a pile that is not empty.
     float Progress() const;  // Merges / kinds.
     int StarNum() const;     // Best combo + extra stars + 20.
-    float freezeProgress() const { return freezeTime / 10; }
+    float freezeProgress() const { return clock.freezeTime / 10; }
     bool Win() const;
-    bool TimeEnd() const { return time <= 0; }
+    bool TimeEnd() const { return clock.time <= 0; }
 
-    // ---- the session -----------------------------------------------------------------------
+    // ---- the session (BattleBase.cpp) ------------------------------------------------------
     // One frame: pile upkeep, slot animation and merges, then the clock. selectObj: the held toy.
     void StepFrame(eng::GameObject* selectObj);
     void Result(bool win);  // Starts _Result on the battle screen.
@@ -117,7 +175,7 @@ public:
     std::string GetTimeStr() const;  // "mm:ss" of the time left.
     void Clear();                    // Destroys every toy of the battle; the battle is done.
 
-    // ---- the pile --------------------------------------------------------------------------
+    // ---- the pile (BattleBase.cpp) ---------------------------------------------------------
     virtual eng::Routine CreateObjs();
     virtual eng::GameObject* GetBirthObj(std::vector<std::shared_ptr<const eng::Template>>& birthObjs,
                                          int index, float scale);
@@ -127,7 +185,7 @@ public:
     static void AddRimShader(eng::GameObject* obj);
     eng::Routine Shuffle(bool tocenter, bool haveRotation, float lerpScale);
 
-    // ---- the slots and merging -------------------------------------------------------------
+    // ---- the slots and merging (BattleBase.cpp) --------------------------------------------
     virtual void SetObjectStat(eng::GameObject* obj, bool inSlot);
     bool CheckCompose(const std::string& name);
     bool RestoreIsMax() const;
@@ -139,7 +197,7 @@ public:
     void ObjTailgate(const std::set<std::string>& names, eng::GameObject* root, float delay, float time,
                      float lerpscale);
 
-    // ---- skills and items ------------------------------------------------------------------
+    // ---- skills and items (BattleBaseSkills.cpp) -------------------------------------------
     bool UseItemIsMax(int index) const;
     void UseItem(int index);
     bool UseSkill(const std::string& name, eng::Vec3 screenPos);

@@ -236,7 +236,7 @@ void BattleHelper::ReportBattleEnd(bool restart) {
     SDKManager::instance().Report(
         EventName::level_complete,
         ReportParams{{"level_id", PlayerData::Stage()},
-                     {"time_used", static_cast<int>(std::lround(battle->oneBattleTime))},
+                     {"time_used", static_cast<int>(std::lround(battle->clock.oneBattleTime))},
                      {"result", battle->Win() ? 1 : 0},
                      {"restart", restart ? 1 : 0}});
 }

@@ -1,35 +1,34 @@
 // GoldBattle: on its first deal it puts the gold toy's copies in place of the ordinary kinds after
 // the first birthObjNums - conditions.
+#include "game/battle/GoldBattle.h"
+
 #include <algorithm>
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/resources/Template.h"
-#include "game/battle/NormalBattle.h"
+#include "engine/core/Random.h"
 
 namespace game {
 
-GoldBattle::GoldBattle(int stage) : BattleBase(stage) {
-    goldId = 2005;
-}
+GoldBattle::GoldBattle(int stage) : BattleBase(stage) {}
 
 eng::GameObject* GoldBattle::GetBirthObj(std::vector<std::shared_ptr<const eng::Template>>& birthObjs,
                                          int index, float scale) {
     if (goldId != 0) {
         const std::string goldName = std::to_string(goldId);
-        const auto gold = std::find_if(birthObjs.begin(), birthObjs.end(),
+        const auto goldIt = std::find_if(birthObjs.begin(), birthObjs.end(),
                                        [&](const auto& t) { return t->Name() == goldName; });
-        if (gold == birthObjs.end()) {
+        if (goldIt == birthObjs.end()) {
             ENG_LOG_WARN("game",
                          "GoldBattle stage {}: its toy groups hold no toy {}; dealt as a normal stage",
                          stageCfg.id, goldName);
         } else {
-            const std::shared_ptr<const eng::Template> goldTmpl = *gold;
+            const std::shared_ptr<const eng::Template> goldTmpl = *goldIt;
             // The ordinary kinds are the first templates other than the gold one: taking the first
             // birthObjNums - conditions entries as they stand would deal the gold toy once more
             // whenever it lies among them.
-            const int ordinary = std::max(0, birthObjNums - stageCfg.conditions);
+            const int ordinary = std::max(0, pile.birthObjNums - stageCfg.conditions);
             std::vector<std::shared_ptr<const eng::Template>> dealt;
             for (const auto& t : birthObjs) {
                 if (static_cast<int>(dealt.size()) >= ordinary) {

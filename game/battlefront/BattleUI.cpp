@@ -28,6 +28,7 @@
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
 #include "game/battle/Layers.h"
+#include "game/battle/GoldBattle.h"
 #include "game/battle/NormalBattle.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
@@ -231,8 +232,8 @@ void BattleUI::OnEnable() {
     Transform* start = battle != nullptr ? battle->Find("start") : nullptr;
     Transform* end = battle != nullptr ? battle->Find("end") : nullptr;
     if (start != nullptr && end != nullptr) {
-        battleData->restoreStartPos = start->Position();
-        battleData->restoreOffPos =
+        battleData->slots.restoreStartPos = start->Position();
+        battleData->slots.restoreOffPos =
             (end->Position() - start->Position()) / static_cast<float>(PlayerData::storeMaxNum - 1);
     } else {
         ENG_LOG_WARN("game",
@@ -241,7 +242,7 @@ void BattleUI::OnEnable() {
     // One button per item of the battle; a template with more buttons hides the rest.
     btnTexts.clear();
     if (Transform* buttons = GetTransform()->Find("bottom/root")) {
-        const int items = static_cast<int>(battleData->UseItemsID.size());
+        const int items = static_cast<int>(battleData->items.UseItemsID.size());
         for (int i = 0; i < buttons->ChildCount(); ++i) {
             GameObject* button = buttons->GetChild(i)->GetGameObject();
             const int n = ItemButtonNumber(button->Name());
@@ -263,13 +264,13 @@ void BattleUI::OnEnable() {
     }
     GlobalData::battleInfo = battleData;
     if (Transform* birth = battle != nullptr ? battle->Find("birth") : nullptr) {
-        battleData->birthObj = birth->GetGameObject();
+        battleData->pile.birthObj = birth->GetGameObject();
     }
     Transform* combo = combText ? combText->GetTransform()->Parent() : nullptr;
     BattleHelper::Init(this, CanvasPosition(starRoot.Get()),
                        CanvasPosition(timeTxt ? timeTxt->GetTransform() : nullptr),
                        CanvasPosition(goldRoot.Get()), CanvasPosition(combo), CanvasPosition(redRoot.Get()));
-    precombo = battleData->comboCount;
+    precombo = battleData->combo.comboCount;
     shakeTime = 5;
     if (eng::CanvasGroup* g = comboGroup.Get()) {
         g->alpha = 0;
@@ -319,7 +320,7 @@ void BattleUI::Update() {
 
 void BattleUI::UpdateUI(bool /*shake*/) {
     if (eng::Text* t = composeCountTxt.Get(); t != nullptr && battleData) {
-        t->text = std::to_string(battleData->composeCount() + battleData->extrComposeCount);
+        t->text = std::to_string(battleData->combo.composeCount + battleData->earned.extrComposeCount);
     }
 }
 
@@ -330,7 +331,7 @@ void BattleUI::TimeTextChange() {
     }
     t->text = battleData->GetTimeStr();
     // Red once the last 30 seconds begin, with one warning sound per level.
-    if (battleData->time <= 30 && t->color.g > 0.5f && GlobalData::InBattle) {
+    if (battleData->clock.time <= 30 && t->color.g > 0.5f && GlobalData::InBattle) {
         t->color = eng::Color{1.0f, 0.231f, 0.188f, 1};  // #FF3B30, the warning red.
         AudioManager::PlaySound(AudioNames::timeout);
     }
@@ -340,8 +341,8 @@ void BattleUI::RefreshHud() {
     const float dt = eng::Time::DeltaTime();
     Transform* badge = combText ? combText->GetTransform()->Parent() : nullptr;
     // A new combo count pops the badge in.
-    if (battleData->comboCount != precombo) {
-        precombo = battleData->comboCount;
+    if (battleData->combo.comboCount != precombo) {
+        precombo = battleData->combo.comboCount;
         if (badge != nullptr) {
             badge->SetLocalScale({kComboPop, kComboPop, kComboPop});
             badge->GetGameObject()->SetActive(true);
@@ -371,22 +372,22 @@ void BattleUI::RefreshHud() {
         EaseScale(img->GetTransform(), 1, kBannerEaseBack * dt);
     }
     eng::CanvasGroup* group = comboGroup.Get();
-    if (battleData->comboProgress > 0) {
+    if (battleData->combo.comboProgress > 0) {
         if (badge != nullptr) {
             EaseScale(badge, 1, kComboEaseBack * dt);
         }
         if (eng::Text* t = combText.Get()) {
-            t->text = fmt::format("x{}", battleData->comboCount);
+            t->text = fmt::format("x{}", battleData->combo.comboCount);
         }
         if (group != nullptr) {
             const auto& rows = Configs::combo();
-            const auto row = rows.find(std::min(battleData->comboCount, kComboRowCap));
+            const auto row = rows.find(std::min(battleData->combo.comboCount, kComboRowCap));
             const float interval = row != rows.end() ? static_cast<float>(row->second.interval) : 0;
             float alpha = std::min(group->alpha, 1.0f);
             // The badge fades as the run's time runs out and comes back while the bar is full;
             // a freeze holds it as it is.
             if (battleData->freezeProgress() <= 0) {
-                alpha = battleData->comboProgress * interval < 1 ? alpha - dt : alpha + 3 * dt;
+                alpha = battleData->combo.comboProgress * interval < 1 ? alpha - dt : alpha + 3 * dt;
             }
             group->alpha = std::clamp(alpha, 0.0f, 1.0f);
         }
@@ -462,7 +463,7 @@ void BattleUI::CreateGrid() {
         }
         Transform* t = (*made)->GetTransform();
         const float fa = static_cast<float>(a);
-        t->SetPosition(battleData->restoreStartPos + battleData->restoreOffPos * fa +
+        t->SetPosition(battleData->slots.restoreStartPos + battleData->slots.restoreOffPos * fa +
                        Vec3{0, 0.1f - 0.01f * fa, -0.1f});
         t->SetEulerAngles({-45, -180, 0});
         t->SetLocalScale({0.88f, 1, 0});
@@ -543,7 +544,7 @@ void BattleUI::OnPointerDown(const eng::PointerEventData& e) {
         ClickLock();
         return;
     }
-    const bool inSlot = std::any_of(battleData->restoreObjs.begin(), battleData->restoreObjs.end(),
+    const bool inSlot = std::any_of(battleData->slots.restoreObjs.begin(), battleData->slots.restoreObjs.end(),
                                     [picked](const auto& r) { return r.Get() == picked; });
     if (inSlot) {
         return;
@@ -611,7 +612,7 @@ void BattleUI::OnPointerUp(const eng::PointerEventData& e) {
         n = ItemButtonNumber(t->GetGameObject()->Name());
     }
     // Only the battle's own items: a stray name ("btn0", a spare button) uses nothing.
-    if (n < 1 || n > static_cast<int>(battleData->UseItemsID.size())) {
+    if (n < 1 || n > static_cast<int>(battleData->items.UseItemsID.size())) {
         return;
     }
     if (battleData->UseItemIsMax(n - 1)) {

@@ -106,8 +106,8 @@ void PrintSummary(const StartupScene& /*scene*/) {
     if (const auto& battle = GlobalData::battleInfo) {
         std::printf("battle: stage %d, %s, %d toys in the pile, %d in the slots, %d merges, %s left\n",
                     PlayerData::Stage(), GlobalData::InBattle ? "in play" : "not in play",
-                    battle->allObjs ? static_cast<int>(battle->allObjs->size()) : 0,
-                    static_cast<int>(battle->restoreObjs.size()), battle->composeCount(),
+                    battle->pile.allObjs ? static_cast<int>(battle->pile.allObjs->size()) : 0,
+                    static_cast<int>(battle->slots.restoreObjs.size()), battle->combo.composeCount,
                     battle->GetTimeStr().c_str());
     }
     eng::AudioSource* bgm = AudioManager::bgm();

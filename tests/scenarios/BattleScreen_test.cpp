@@ -81,7 +81,7 @@ TEST_F(TheBattleScreen, ShowsThePileTheCountersAndAMergeWithFlyingCoins) {
     const auto kinds = Kinds();
     PickKind(kinds[0], 3);
     PickKind(kinds[1], 1);
-    app_.StepUntil([&] { return B().composeCount() == 1; }, 300);
+    app_.StepUntil([&] { return B().combo.composeCount == 1; }, 300);
     app_.StepFrames(12);
     const eng::CapturedImage merge = Shoot("battle-merge.png");
     EXPECT_GT(Colours(merge, 0, 180, 750, 420), 6) << "the slots, the burst and the coins";
@@ -115,15 +115,15 @@ TEST_F(TheBattleScreen, ShowsTheStartWithNoComboBadgeAndNoFrost) {
 TEST_F(TheBattleScreen, ShowsTheComboBadgeOverToysInTheSlotsMidLevel) {
     const auto kinds = Kinds();
     PickKind(kinds[0], 3);
-    app_.StepUntil([&] { return B().composeCount() == 1; }, 300);
+    app_.StepUntil([&] { return B().combo.composeCount == 1; }, 300);
     PickKind(kinds[1], 3);
-    app_.StepUntil([&] { return B().composeCount() == 2; }, 300);
+    app_.StepUntil([&] { return B().combo.composeCount == 2; }, 300);
     PickKind(kinds[2], 2);
     PickKind(kinds[3], 1);
     app_.StepFrames(40);
-    ASSERT_GE(B().comboCount, 2) << "two merges in a row";
+    ASSERT_GE(B().combo.comboCount, 2) << "two merges in a row";
     EXPECT_GT(ui_->comboGroup->alpha, 0.5f) << "the badge shows while the combo runs";
-    EXPECT_EQ(ui_->combText->text, fmt::format("x{}", B().comboCount));
+    EXPECT_EQ(ui_->combText->text, fmt::format("x{}", B().combo.comboCount));
     const eng::CapturedImage mid = Shoot("battle-combo.png");
     EXPECT_GT(Colours(mid, 0, 180, 750, 420), 6) << "toys in the slots";
     const std::array<int, 3> badge = Mean(mid, 320, 1165, 430, 1205);
@@ -135,9 +135,9 @@ TEST_F(TheBattleScreen, ShowsTheFrostAndTheSkillBannerDuringAFreeze) {
     // The ice cube toy's skill, as when three of them merge: its flight to the clock, its banner.
     ASSERT_TRUE(B().UseSkill(2002, static_cast<int>(ComposeSkill::freeze), 1, 8, {375, 700}, false));
     EXPECT_FLOAT_EQ(ui_->skillImg->color.a, 4);
-    app_.StepUntil([&] { return B().freezeTime > 0; }, 240);
+    app_.StepUntil([&] { return B().clock.freezeTime > 0; }, 240);
     app_.StepFrames(10);
-    ASSERT_GT(B().freezeTime, 2) << "the clock is frozen";
+    ASSERT_GT(B().clock.freezeTime, 2) << "the clock is frozen";
     EXPECT_FLOAT_EQ(ui_->freezeImg->color.a, 1) << "full frost from 2 s of freeze left";
     EXPECT_GT(ui_->skillImg->color.a, 1) << "the banner is still opaque";
     const eng::CapturedImage frozen = Shoot("battle-freeze.png");

@@ -118,8 +118,8 @@ protected:
     }
     std::vector<std::string> OpenGroups() {
         std::vector<std::string> kinds;
-        for (const auto& r : B().restoreObjs) {
-            if (r && !B().composeIDs.contains(r->Name()) &&
+        for (const auto& r : B().slots.restoreObjs) {
+            if (r && !B().slots.composeIDs.contains(r->Name()) &&
                 std::find(kinds.begin(), kinds.end(), r->Name()) == kinds.end()) {
                 kinds.push_back(r->Name());
             }
@@ -165,7 +165,7 @@ protected:
         return n;
     }
     bool InSlots(const GameObject* g) {
-        return std::any_of(B().restoreObjs.begin(), B().restoreObjs.end(),
+        return std::any_of(B().slots.restoreObjs.begin(), B().slots.restoreObjs.end(),
                            [g](const auto& r) { return r.Get() == g; });
     }
     Vec2 ButtonCentre(const std::string& name) {
@@ -189,7 +189,7 @@ TEST_F(BattleTouch, ALevelIsWonByTappingToys) {
         const std::string kind = toy->Name();
         app_.Tap(ScreenOf(toy));
         ++taps;
-        ASSERT_TRUE(InSlots(toy) || B().composeIDs.contains(kind) || B().Win())
+        ASSERT_TRUE(InSlots(toy) || B().slots.composeIDs.contains(kind) || B().Win())
             << "a tap on a toy of kind " << kind << " sends that toy to the slots";
         ASSERT_EQ(ui_->selectObj.Get(), nullptr) << "nothing stays held after a tap";
         Settle();
@@ -197,7 +197,7 @@ TEST_F(BattleTouch, ALevelIsWonByTappingToys) {
     app_.StepUntil([this] { return !GlobalData::InBattle; }, 300);
     EXPECT_TRUE(B().Win()) << "after " << taps
                            << " taps; slots: " << fmt::format("{}", fmt::join(SlotNames(), " "));
-    EXPECT_EQ(B().composeCount(), B().birthObjNums);
+    EXPECT_EQ(B().combo.composeCount, B().pile.birthObjNums);
     EXPECT_TRUE(SoundPlayed("clicktoy")) << "a tap on a toy clicks";
     EXPECT_EQ(AuditToys(), "");
 }
@@ -307,7 +307,7 @@ TEST_F(BattleTouch, TheNearestOfTwoOverlappingToysIsPicked) {
     const auto kinds = Kinds();
     ASSERT_GE(kinds.size(), 2u);
     const Vec3 forward = Cam().GetTransform()->Forward();
-    eng::Transform* birth = B().birthObj->GetTransform();
+    eng::Transform* birth = B().pile.birthObj->GetTransform();
     for (int upperFirst = 0; upperFirst < 2; ++upperFirst) {
         SCOPED_TRACE(upperFirst != 0 ? "the first toy on top" : "the second toy on top");
         GameObject* a = Pile(kinds[0]).front();
@@ -334,7 +334,7 @@ TEST_F(BattleTouch, ANewPlayerSeesFiveSlotsAndTwoLocksAndBuysOneWithAVideo) {
     ASSERT_EQ(PlayerData::RestoreCount(), 5);
     ASSERT_EQ(ui_->locks.size(), 2u);
     for (size_t i = 0; i < ui_->locks.size(); ++i) {
-        const Vec3 slot = B().restoreStartPos + B().restoreOffPos * static_cast<float>(5 + i);
+        const Vec3 slot = B().slots.restoreStartPos + B().slots.restoreOffPos * static_cast<float>(5 + i);
         const Vec3 at = ui_->locks[i]->GetTransform()->Position();
         EXPECT_NEAR(at.x, slot.x, 0.01f) << "lock " << i << " on slot " << 6 + i;
     }
@@ -371,7 +371,7 @@ TEST_F(BattleTouch, ANewPlayerSeesFiveSlotsAndTwoLocksAndBuysOneWithAVideo) {
 
 TEST_F(BattleTouch, ItemButtonsAreReadByNameAndOnlyTheBattlesItemsCount) {
     Open(5);
-    const int items = static_cast<int>(B().UseItemsID.size());
+    const int items = static_cast<int>(B().items.UseItemsID.size());
     ASSERT_GT(items, 0);
     eng::Transform* buttons = ui_->GetTransform()->Find("bottom/root");
     ASSERT_NE(buttons, nullptr);
@@ -389,16 +389,16 @@ TEST_F(BattleTouch, ItemButtonsAreReadByNameAndOnlyTheBattlesItemsCount) {
     EXPECT_EQ(SoundCount("click"), 1) << "the first button is used";
     EXPECT_TRUE(messages.empty());
 
-    B().UseItemCount[0] = B().UseItemMax[0];
+    B().items.UseItemCount[0] = B().items.UseItemMax[0];
     app_.Tap(ButtonCentre("btn1"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "本场战斗使用已达上限");
     EXPECT_EQ(SoundCount("click"), 1) << "at its limit the button uses nothing";
 
     // A button beyond the battle's items (a battle of three under a template of five) uses nothing.
-    B().UseItemsID.resize(3);
-    B().UseItemCount.resize(3);
-    B().UseItemMax.resize(3);
+    B().items.UseItemsID.resize(3);
+    B().items.UseItemCount.resize(3);
+    B().items.UseItemMax.resize(3);
     messages.clear();
     app_.Tap(ButtonCentre("btn4"));
     EXPECT_TRUE(messages.empty());
@@ -427,9 +427,9 @@ TEST_F(BattleTouch, ThePauseDialogStopsTheClockAndRestartsTheSameLevel) {
     EXPECT_TRUE(GlobalData::isPaused);
     ASSERT_NE(dialog->title.Get(), nullptr);
     EXPECT_EQ(dialog->title->text, "关卡 - 5");
-    const float clock = B().time;
+    const float clock = B().clock.time;
     app_.StepSeconds(1);
-    EXPECT_FLOAT_EQ(B().time, clock) << "the clock stands while paused";
+    EXPECT_FLOAT_EQ(B().clock.time, clock) << "the clock stands while paused";
 
     auto tapButton = [&](const eng::ObjRef<eng::Button>& b) {
         ASSERT_NE(b.Get(), nullptr);
@@ -438,7 +438,7 @@ TEST_F(BattleTouch, ThePauseDialogStopsTheClockAndRestartsTheSameLevel) {
     tapButton(dialog->ContinueButton);
     EXPECT_FALSE(GlobalData::isPaused);
     app_.StepSeconds(1);
-    EXPECT_LT(B().time, clock) << "the clock runs again";
+    EXPECT_LT(B().clock.time, clock) << "the clock runs again";
 
     app_.StepUntil([] { return UIManager::instance()->GetShowInstance(eUIType::PauseUI) == nullptr; }, 120);
     app_.Tap(pause->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
@@ -535,11 +535,11 @@ TEST_F(BattleTouchDrawn, ThePauseDialogIsDrawnOverTheBattle) {
 TEST_F(BattleTouch, TheClockTurnsRedOnceWithOneWarningAt30Seconds) {
     Open(5);
     ASSERT_NE(ui_->timeTxt.Get(), nullptr);
-    B().time = 31;
+    B().clock.time = 31;
     app_.StepFrames(1);
     EXPECT_GT(ui_->timeTxt->color.g, 0.5f) << "white with 31 s left";
     EXPECT_EQ(SoundCount("timeout"), 0);
-    B().time = 30;
+    B().clock.time = 30;
     app_.StepFrames(1);
     EXPECT_LT(ui_->timeTxt->color.g, 0.5f) << "red at 30 s";
     app_.StepSeconds(2);

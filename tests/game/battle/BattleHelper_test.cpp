@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TheBattleHelper, PinsAnEffectToItsNodeAndPoolsItAfterwards) {
-    eng::GameObject* fx = BattleHelper::EffectCreate("compose", B().birthObj, {0, 0, -2}, 0.5f);
+    eng::GameObject* fx = BattleHelper::EffectCreate("compose", B().pile.birthObj, {0, 0, -2}, 0.5f);
     ASSERT_NE(fx, nullptr);
-    const eng::Vec3 birth = B().birthObj->GetTransform()->Position();
+    const eng::Vec3 birth = B().pile.birthObj->GetTransform()->Position();
     app_.StepFrames(2);
     EXPECT_LT(eng::Vec3::Distance(fx->GetTransform()->Position(), birth + eng::Vec3{0, 0, -2}), 1e-4f);
     app_.StepSeconds(0.6f);

@@ -12,6 +12,7 @@
 
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
+#include "game/battle/GoldBattle.h"
 #include "game/battle/NormalBattle.h"
 #include "game/server/HttpAdapter.h"
 #include "tests/game/battle/support/BattleFixture.h"
@@ -28,8 +29,8 @@ protected:
 };
 
 TEST_F(ANormalLevel, IsWonByCollectingEveryToyAndRaisesTheStage) {
-    ASSERT_EQ(B().birthObjNums, 5);
-    EXPECT_EQ(static_cast<int>(B().allObjs->size()), 15);
+    ASSERT_EQ(B().pile.birthObjNums, 5);
+    EXPECT_EQ(static_cast<int>(B().pile.allObjs->size()), 15);
     ASSERT_FALSE(reports_.empty());
     EXPECT_EQ(reports_.front().name, EventName::level_start);
     EXPECT_EQ(Param(reports_.front().params, "level_id"), "5");
@@ -47,22 +48,22 @@ TEST_F(ANormalLevel, IsWonByCollectingEveryToyAndRaisesTheStage) {
     ASSERT_EQ(complete->params.size(), 4u);
     EXPECT_EQ(complete->params[0].first, "level_id");
     EXPECT_EQ(Param(complete->params, "level_id"), "5");
-    EXPECT_EQ(Param(complete->params, "time_used"), std::to_string(std::lround(B().oneBattleTime)));
-    EXPECT_GE(B().oneBattleTime, 2.0f);
+    EXPECT_EQ(Param(complete->params, "time_used"), std::to_string(std::lround(B().clock.oneBattleTime)));
+    EXPECT_GE(B().clock.oneBattleTime, 2.0f);
     EXPECT_EQ(Param(complete->params, "result"), "1");
     EXPECT_EQ(Param(complete->params, "restart"), "0");
     app_.StepSeconds(3);
     EXPECT_TRUE(Seam("UIManager::Show(SettleNormalUI)")) << "the level summary opens after the fireworks";
-    EXPECT_EQ(B().composeCount(), 5);
-    EXPECT_EQ(B().time, 0.0f);
-    EXPECT_EQ(B().ledger.merged, 15);
+    EXPECT_EQ(B().combo.composeCount, 5);
+    EXPECT_EQ(B().clock.time, 0.0f);
+    EXPECT_EQ(B().pile.ledger.merged, 15);
 }
 
 TEST_F(ANormalLevel, IsLostWhenTheClockRunsOut) {
-    B().time = 0.05f;
+    B().clock.time = 0.05f;
     app_.StepFrames(5);
     EXPECT_FALSE(GlobalData::InBattle);
-    EXPECT_EQ(B().time, 0.0f);
+    EXPECT_EQ(B().clock.time, 0.0f);
     EXPECT_EQ(B().GetTimeStr(), "00:00");
     app_.StepSeconds(1.2f);  // The clock panel's animation, then the fail window.
     EXPECT_TRUE(Seam("UIManager::Show(SettleFailUI)"));
@@ -100,16 +101,16 @@ TEST_F(ANormalLevel, PutsAPickBehindTheRunOfItsKindAndMergesAtTheMiddleSlot) {
     EXPECT_THAT(SlotNames(), ElementsAre(a, a, b));
     PickKind(a);
     EXPECT_THAT(SlotNames(), ElementsAre(a, a, a, b)) << "the third A goes to slot 2, B moves to slot 3";
-    const eng::Vec3 middle = B().restoreStartPos + B().restoreOffPos * 1.0f;
+    const eng::Vec3 middle = B().slots.restoreStartPos + B().slots.restoreOffPos * 1.0f;
     bool pulledToTheMiddle = false;
-    for (int f = 0; f < 300 && B().composeCount() == 0; ++f) {
+    for (int f = 0; f < 300 && B().combo.composeCount == 0; ++f) {
         app_.StepFrames(1);
-        if (!B().composeIngIDs.empty()) {
-            const eng::Vec3 mid = B().restoreObjs[1]->GetTransform()->Position();
+        if (!B().slots.composeIngIDs.empty()) {
+            const eng::Vec3 mid = B().slots.restoreObjs[1]->GetTransform()->Position();
             pulledToTheMiddle = pulledToTheMiddle || eng::Vec3::Distance(mid, middle) < 0.2f;
         }
     }
-    EXPECT_EQ(B().composeCount(), 1);
+    EXPECT_EQ(B().combo.composeCount, 1);
     EXPECT_TRUE(pulledToTheMiddle);
     EXPECT_THAT(SlotNames(), ElementsAre(b));
 }
@@ -122,9 +123,9 @@ TEST_F(ANormalLevel, RunsTwoMergesOfDifferentKindsAtOnce) {
     std::set<std::string> names;
     for (int f = 0; f < 300 && !both; ++f) {
         app_.StepFrames(1);
-        both = B().composeIngIDs.size() == 2;
+        both = B().slots.composeIngIDs.size() == 2;
         if (both) {
-            names = B().composeIngIDs;
+            names = B().slots.composeIngIDs;
         }
     }
     ASSERT_TRUE(both) << "both groups merge at the same time";
@@ -132,12 +133,12 @@ TEST_F(ANormalLevel, RunsTwoMergesOfDifferentKindsAtOnce) {
     EXPECT_EQ(v[0].size(), kinds[0].size() + 1);
     EXPECT_NE(v[0].back(), v[1].back()) << "their group names differ in the last digit";
     app_.StepSeconds(2);
-    EXPECT_EQ(B().composeCount(), 2);
-    EXPECT_TRUE(B().restoreObjs.empty());
+    EXPECT_EQ(B().combo.composeCount, 2);
+    EXPECT_TRUE(B().slots.restoreObjs.empty());
 }
 
 TEST_F(ANormalLevel, StopsTheClockWhileFrozenButKeepsMerging) {
-    B().freezeTime = 3;
+    B().clock.freezeTime = 3;
     // Plain kinds: a skill toy's merge would change the clock by itself (add time, freeze).
     std::vector<std::string> kinds;
     for (const std::string& kind : Kinds()) {
@@ -148,33 +149,33 @@ TEST_F(ANormalLevel, StopsTheClockWhileFrozenButKeepsMerging) {
     ASSERT_GE(kinds.size(), 2u);
     PickKind(kinds[0], 3);
     PickKind(kinds[1], 1);
-    const float before = B().time;
+    const float before = B().clock.time;
     app_.StepSeconds(2);
-    EXPECT_EQ(B().time, before);
-    EXPECT_EQ(B().comboProgress, 1.0f) << "the combo bar stands still too";
-    EXPECT_EQ(B().composeCount(), 1) << "toys still fly to their slots and merge";
-    EXPECT_NEAR(B().freezeTime, 1.0f, 0.05f);
+    EXPECT_EQ(B().clock.time, before);
+    EXPECT_EQ(B().combo.comboProgress, 1.0f) << "the combo bar stands still too";
+    EXPECT_EQ(B().combo.composeCount, 1) << "toys still fly to their slots and merge";
+    EXPECT_NEAR(B().clock.freezeTime, 1.0f, 0.05f);
     app_.StepSeconds(1.5f);
-    EXPECT_EQ(B().freezeTime, 0.0f);
-    EXPECT_LT(B().time, before);
+    EXPECT_EQ(B().clock.freezeTime, 0.0f);
+    EXPECT_LT(B().clock.time, before);
 }
 
 TEST_F(ANormalLevel, DoesNotAdvanceTheClockInTheFrameOfAMerge) {
     PickKind(Kinds()[0], 3);
-    float lastTime = B().time;
+    float lastTime = B().clock.time;
     bool sawMergeFrame = false;
     for (int f = 0; f < 300 && !sawMergeFrame; ++f) {
-        const int merges = B().composeCount();
-        lastTime = B().time;
+        const int merges = B().combo.composeCount;
+        lastTime = B().clock.time;
         app_.StepFrames(1);
-        if (B().composeCount() != merges) {
+        if (B().combo.composeCount != merges) {
             sawMergeFrame = true;
-            EXPECT_EQ(B().time, lastTime);
+            EXPECT_EQ(B().clock.time, lastTime);
         }
     }
     ASSERT_TRUE(sawMergeFrame);
     app_.StepFrames(1);
-    EXPECT_LT(B().time, lastTime);
+    EXPECT_LT(B().clock.time, lastTime);
 }
 
 struct GoldCase {
@@ -188,12 +189,12 @@ class GoldPerMerge : public BattleFixture, public ::testing::WithParamInterface<
 TEST_P(GoldPerMerge, PaysTheStageGoldDividedByTheKinds) {
     Open(5);
     B().stageCfg.gold = GetParam().stageGold;
-    B().birthObjNums = GetParam().kinds;
-    B().comboProgress = 0;
+    B().pile.birthObjNums = GetParam().kinds;
+    B().combo.comboProgress = 0;
     PickKind(Kinds()[0], 3);
-    app_.StepUntil([&] { return B().composeCount() == 1; }, 300);
+    app_.StepUntil([&] { return B().combo.composeCount == 1; }, 300);
     app_.StepSeconds(3);  // The last coin starts 0.9 s late and flies at most 3 s.
-    EXPECT_NEAR(B().gold, GetParam().perMerge, 1e-3f);
+    EXPECT_NEAR(B().earned.gold, GetParam().perMerge, 1e-3f);
 }
 INSTANTIATE_TEST_SUITE_P(Stages, GoldPerMerge,
                          ::testing::Values(GoldCase{"Gold100With8KindsPaysTenCoinsOf1_2", 100, 8, 12},
@@ -203,17 +204,17 @@ INSTANTIATE_TEST_SUITE_P(Stages, GoldPerMerge,
 TEST_F(ANormalLevel, PaysARunningComboWhenTheBarRunsOut) {
     const auto kinds = Kinds();
     PickKind(kinds[0], 3);
-    app_.StepUntil([&] { return B().composeCount() == 1; }, 300);
+    app_.StepUntil([&] { return B().combo.composeCount == 1; }, 300);
     PickKind(kinds[1], 3);
-    app_.StepUntil([&] { return B().composeCount() == 2; }, 300);
-    EXPECT_EQ(B().comboCount, 2);
+    app_.StepUntil([&] { return B().combo.composeCount == 2; }, 300);
+    EXPECT_EQ(B().combo.comboCount, 2);
     app_.StepSeconds(3);
-    const float merges = B().gold;  // 2 x 120 / 5 = 48.
+    const float merges = B().earned.gold;  // 2 x 120 / 5 = 48.
     EXPECT_NEAR(merges, 48, 1e-3f);
     app_.StepSeconds(8.5f);  // A full bar lasts 8 s at a run of 2; then 5 % of 120 x 100 pays 6.
-    EXPECT_EQ(B().comboCount, 0);
+    EXPECT_EQ(B().combo.comboCount, 0);
     app_.StepSeconds(3);
-    EXPECT_NEAR(B().gold, merges + 6, 1e-3f);
+    EXPECT_NEAR(B().earned.gold, merges + 6, 1e-3f);
 }
 
 TEST_F(ANormalLevel, PaysTheRunningComboAtTheWin) {
@@ -223,11 +224,11 @@ TEST_F(ANormalLevel, PaysTheRunningComboAtTheWin) {
     }
     EXPECT_FALSE(GlobalData::InBattle);
     app_.StepSeconds(6);
-    EXPECT_EQ(B().comboCount, 0) << "ComboClear ran at the win";
-    EXPECT_EQ(B().maxComposeCount(), 5);
+    EXPECT_EQ(B().combo.comboCount, 0) << "ComboClear ran at the win";
+    EXPECT_EQ(B().combo.maxComposeCount, 5);
     EXPECT_EQ(B().StarNum(), 25);
     // Merges: 5 x 24. The run of 5 pays 20 % of 120 x 100 = 2400, in 10 coins of 2.
-    EXPECT_NEAR(B().gold, 120 + 20, 1e-3f);
+    EXPECT_NEAR(B().earned.gold, 120 + 20, 1e-3f);
     EXPECT_EQ(B().Gold(), 140);
 }
 
@@ -235,7 +236,7 @@ TEST_F(ANormalLevel, BringsBackAToyThatFellOffTheTable) {
     eng::GameObject* toy = Pile().front();
     toy->GetTransform()->SetPosition({0, -25, 0});
     app_.StepFrames(1);
-    const eng::Vec3 birth = B().birthObj->GetTransform()->Position();
+    const eng::Vec3 birth = B().pile.birthObj->GetTransform()->Position();
     EXPECT_LT(eng::Vec3::Distance(toy->GetTransform()->Position(), birth), 0.5f);
     app_.StepSeconds(3);
     EXPECT_GT(toy->GetTransform()->Position().y, -1.0f) << "it lands on the table again";
@@ -251,12 +252,12 @@ TEST_F(ANormalLevel, ContinuesAfterALossWithTheSlotToysThrownBack) {
     ASSERT_FALSE(GlobalData::InBattle);
     app_.StepSeconds(1.5f);
     ASSERT_TRUE(Seam("UIManager::Show(SettleFailUI)"));
-    const float before = B().time;
+    const float before = B().clock.time;
     B().ReContinue(300);
     EXPECT_TRUE(GlobalData::InBattle);
     EXPECT_EQ(B().reStartGameCount, 1);
-    EXPECT_NEAR(B().time, before + 300, 1e-3f);
-    EXPECT_TRUE(B().restoreObjs.empty());
+    EXPECT_NEAR(B().clock.time, before + 300, 1e-3f);
+    EXPECT_TRUE(B().slots.restoreObjs.empty());
     EXPECT_EQ(Pile().size(), 15u);
     EXPECT_EQ(AuditToys(), "");
     app_.StepSeconds(3);
@@ -264,7 +265,7 @@ TEST_F(ANormalLevel, ContinuesAfterALossWithTheSlotToysThrownBack) {
         EXPECT_GT(toy->GetTransform()->Position().y, -1.0f) << "thrown back onto the table";
         EXPECT_LT(toy->GetTransform()->Position().z, 5.2f);
     }
-    EXPECT_LT(B().time, before + 300) << "the clock runs again";
+    EXPECT_LT(B().clock.time, before + 300) << "the clock runs again";
     // A second loss in the same battle shows the final fail window.
     PickKind(kinds[0], 2);
     PickKind(kinds[1]);
@@ -277,16 +278,16 @@ TEST_F(ANormalLevel, ContinuesAfterALossWithTheSlotToysThrownBack) {
 TEST_F(ANormalLevel, ContinuingWithAMergePendingKeepsEveryToyWinnable) {
     const auto kinds = Kinds();
     PickKind(kinds[0], 3);  // Complete: it waits to merge.
-    B().time = 0.02f;       // ...and the clock runs out before it can.
+    B().clock.time = 0.02f;       // ...and the clock runs out before it can.
     app_.StepFrames(2);
     ASSERT_FALSE(GlobalData::InBattle);
     GlobalData::isPaused = true;  // The fail window stops the battle while it is open.
     app_.StepSeconds(1.5f);
     GlobalData::isPaused = false;
-    ASSERT_EQ(B().composeCount(), 0);
+    ASSERT_EQ(B().combo.composeCount, 0);
     B().ReContinue(300);
     EXPECT_EQ(Pile(kinds[0]).size(), 3u) << "the complete group's toys are back in the pile's list";
-    EXPECT_TRUE(B().composeIDs.empty());
+    EXPECT_TRUE(B().slots.composeIDs.empty());
     EXPECT_EQ(AuditToys(), "");
     for (const std::string& kind : Kinds()) {
         PickKind(kind, 3);
@@ -301,7 +302,7 @@ TEST_F(ANormalLevel, ShowsTheClockAsMinutesAndSeconds) {
         const char* text;
     };
     for (Row row : {Row{90, "01:30"}, Row{59.6f, "00:59"}, Row{0, "00:00"}, Row{6000, "100:00"}}) {
-        B().time = row.time;
+        B().clock.time = row.time;
         EXPECT_EQ(B().GetTimeStr(), row.text) << row.time;
     }
 }
@@ -315,24 +316,24 @@ TEST_F(AGoldStage, DealsThreeTimesConditionsGoldToysAndTheOtherKindsOnce) {
     const int conditions = B().stageCfg.conditions;
     ASSERT_GT(conditions, 0);
     std::map<std::string, int> counts;
-    for (const auto& r : *B().allObjs) {
+    for (const auto& r : *B().pile.allObjs) {
         ++counts[r->Name()];
     }
     EXPECT_EQ(counts["2005"], 3 * conditions);
-    EXPECT_EQ(static_cast<int>(counts.size()) - 1, B().birthObjNums - conditions);
+    EXPECT_EQ(static_cast<int>(counts.size()) - 1, B().pile.birthObjNums - conditions);
     for (const auto& [name, n] : counts) {
         if (name != "2005") {
             EXPECT_EQ(n, 3) << name;
         }
     }
-    EXPECT_EQ(static_cast<int>(B().allObjs->size()), 3 * B().birthObjNums);
+    EXPECT_EQ(static_cast<int>(B().pile.allObjs->size()), 3 * B().pile.birthObjNums);
 }
 
 TEST_F(AGoldStage, TakesTheOrdinaryKindsFromTheTemplatesOtherThanTheGoldOne) {
     // The gold template at the head of the list: the first birthObjNums - conditions templates
     // taken as they stand would hold it once more.
     GoldBattle battle(6);
-    battle.birthObjNums = 6;
+    battle.pile.birthObjNums = 6;
     std::vector<std::shared_ptr<const eng::Template>> list;
     for (int id : {2005, 1001, 1002, 1003, 1004, 1005, 1006}) {
         auto t = eng::LoadTemplate("items/" + std::to_string(id));

@@ -74,12 +74,12 @@ TEST_P(ClockSkills, FlyToTheClockOncePerInstance) {
     Open(5);
     const ClockCase& c = GetParam();
     GlobalData::isPaused = true;  // The clock stands still; the flights still fly.
-    const float time = B().time;
+    const float time = B().clock.time;
     EXPECT_TRUE(B().UseSkill(0, SkillNo(c.skill), c.num, c.value, kMiddle, true));
-    EXPECT_EQ(B().freezeTime, 0.0f) << "nothing changes before a flight arrives";
+    EXPECT_EQ(B().clock.freezeTime, 0.0f) << "nothing changes before a flight arrives";
     app_.StepSeconds(3.5f);
-    EXPECT_FLOAT_EQ(B().freezeTime, c.freezeAdded);
-    EXPECT_FLOAT_EQ(B().time, time + c.timeAdded);
+    EXPECT_FLOAT_EQ(B().clock.freezeTime, c.freezeAdded);
+    EXPECT_FLOAT_EQ(B().clock.time, time + c.timeAdded);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ClockSkills,
                          ::testing::Values(ClockCase{"FreezeOnce", ComposeSkill::freeze, 1, 10, 10, 0},
@@ -121,20 +121,20 @@ TEST_F(ABombLevel, FromAButtonClearsEveryKindInTheSlotsAndCountsTheirMerges) {
     PickKind(a, 2);
     PickKind(b);
     app_.StepSeconds(1);
-    const int merges = B().composeCount();
-    const float freeze = B().freezeTime;
+    const int merges = B().combo.composeCount;
+    const float freeze = B().clock.freezeTime;
     const auto buttonPoint = eng::Camera::Main()->WorldToScreenPoint({0, 0.5f, -2});
     ASSERT_TRUE(B().UseSkill(0, SkillNo(ComposeSkill::bomb), 1, 0, {buttonPoint.x, buttonPoint.y}, true));
     app_.StepUntil([&] { return AliveByKind()[a] == 0; }, 300);
     EXPECT_EQ(AliveByKind()[a], 0) << "the slot toys and the pile toys of A are gone";
     EXPECT_EQ(AliveByKind()[b], 0) << "and every B";
-    EXPECT_TRUE(B().restoreObjs.empty());
+    EXPECT_TRUE(B().slots.restoreObjs.empty());
     app_.StepFrames(3);
-    EXPECT_EQ(B().composeCount(), merges + 2) << "each complete three counts as a merge";
-    EXPECT_EQ(B().skillnums[a], 0);
-    EXPECT_EQ(B().skillnums[b], 0);
+    EXPECT_EQ(B().combo.composeCount, merges + 2) << "each complete three counts as a merge";
+    EXPECT_EQ(B().skills.skillnums[a], 0);
+    EXPECT_EQ(B().skills.skillnums[b], 0);
     app_.StepSeconds(1.5f);
-    EXPECT_GT(B().freezeTime, freeze + 10) << "A's own skill fired: 2308 freezes for 15 s";
+    EXPECT_GT(B().clock.freezeTime, freeze + 10) << "A's own skill fired: 2308 freezes for 15 s";
     EXPECT_EQ(AuditToys(), "");
 }
 
@@ -142,8 +142,8 @@ TEST_F(ABombLevel, WhoseSlotsEmptiedBeforeLaunchGoesIntoThePile) {
     Open(5);
     PickKind(Kinds()[0]);
     B().CreateBomb(BattleHelper::ScreenToWorldPos(kMiddle) + eng::Vec3{0, 0, 1}, false, 0.2f);
-    B().SetObjectStat(B().restoreObjs.front().Get(), false);  // Thrown back during the wait.
-    ASSERT_TRUE(B().restoreObjs.empty());
+    B().SetObjectStat(B().slots.restoreObjs.front().Get(), false);  // Thrown back during the wait.
+    ASSERT_TRUE(B().slots.restoreObjs.empty());
     app_.StepSeconds(0.3f);
     EXPECT_EQ(SkillObjects("bomb"), 1) << "launched all the same, at the pile";
     app_.StepUntil([&] { return SkillObjects("bomb") == 0; }, 300);
@@ -169,8 +169,8 @@ TEST_P(RewardSkills, PayOnlyOutsideEndlessMode) {
     B().stageCfg.gold = 120;
     EXPECT_TRUE(B().UseSkill(2005, SkillNo(c.skill), 1, 10, kMiddle, false));
     app_.StepSeconds(3.5f);
-    EXPECT_EQ(B().extrGold, c.extraGold);
-    EXPECT_EQ(B().extrComposeCount, c.extraStars);
+    EXPECT_EQ(B().earned.extrGold, c.extraGold);
+    EXPECT_EQ(B().earned.extrComposeCount, c.extraStars);
     PlayerData::battleType = BattleType::normal;
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -200,8 +200,8 @@ TEST_P(WindAtStage3, IsAlwaysAWhirlwind) {
         ASSERT_TRUE(B().UseSkill(c.itemid, SkillNo(c.skill), 3, 0, kMiddle, c.isbtn));
     }
     EXPECT_EQ(SkillObjects(c.art), 12) << "every instance of every call is a whirlwind";
-    ASSERT_TRUE(B().lastSkillObj);
-    EXPECT_EQ(B().lastSkillObj->Name(), c.art);
+    ASSERT_TRUE(B().skills.lastSkillObj);
+    EXPECT_EQ(B().skills.lastSkillObj->Name(), c.art);
 }
 INSTANTIATE_TEST_SUITE_P(Cases, WindAtStage3,
                          ::testing::Values(WindCase{"WindToy", 2011, ComposeSkill::wind, false, "2011"},
@@ -264,16 +264,16 @@ TEST_P(PullSkills, TakeOutWholeKindsAndCountThemAsMerges) {
     app_.StepSeconds(1);
     const auto before = AliveByKind();
     ASSERT_TRUE(B().UseSkill(c.itemid, SkillNo(c.skill), 1, c.kinds, kMiddle, false));
-    ASSERT_TRUE(B().lastSkillObj) << "the effect object is there";
+    ASSERT_TRUE(B().skills.lastSkillObj) << "the effect object is there";
     bool auditedClean = true;
-    for (int f = 0; f < 60 * 8 && (B().lastSkillObj || f < 60 * 6); ++f) {
+    for (int f = 0; f < 60 * 8 && (B().skills.lastSkillObj || f < 60 * 6); ++f) {
         app_.StepFrames(1);
         if (f % 20 == 0) {
             auditedClean = auditedClean && AuditToys().empty();
         }
     }
     app_.StepSeconds(1);
-    EXPECT_FALSE(B().lastSkillObj) << "the effect object is gone after its clip";
+    EXPECT_FALSE(B().skills.lastSkillObj) << "the effect object is gone after its clip";
     EXPECT_TRUE(auditedClean) << AuditToys();
     int gone = 0;
     for (const auto& [kind, n] : before) {
@@ -283,8 +283,8 @@ TEST_P(PullSkills, TakeOutWholeKindsAndCountThemAsMerges) {
     }
     EXPECT_GE(gone, 1);
     EXPECT_LE(gone, c.kinds);
-    EXPECT_EQ(B().ledger.pulled, 3 * gone);
-    EXPECT_GE(B().composeCount(), gone) << "every three pulled count as a merge";
+    EXPECT_EQ(B().pile.ledger.pulled, 3 * gone);
+    EXPECT_GE(B().combo.composeCount, gone) << "every three pulled count as a merge";
 }
 INSTANTIATE_TEST_SUITE_P(Cases, PullSkills,
                          ::testing::Values(PullCase{"Magnet", 2008, ComposeSkill::magnet, 2},
@@ -300,9 +300,9 @@ protected:
     void SetUp() override {
         Open(5);
         ItemsManager::Unload();
-        B().UseItemsID = {3002, 3001};  // Compose, throw back.
-        B().UseItemMax = {3, 3};
-        B().UseItemCount = {0, 0};
+        B().items.UseItemsID = {3002, 3001};  // Compose, throw back.
+        B().items.UseItemMax = {3, 3};
+        B().items.UseItemCount = {0, 0};
     }
     int AdRequests() const {
         return static_cast<int>(std::count_if(reports_.begin(), reports_.end(),
@@ -319,9 +319,9 @@ TEST_F(ItemButtons, ComposeFillsTheFirstIncompleteGroupAndSpendsTheItem) {
     EXPECT_EQ(Pile(kinds[1]).size(), 0u) << "the group of the first slot is completed";
     EXPECT_EQ(Pile(kinds[0]).size(), 1u);
     EXPECT_EQ(ItemsManager::GetItemNum(3002), 1);
-    EXPECT_EQ(B().UseItemCount[0], 1);
+    EXPECT_EQ(B().items.UseItemCount[0], 1);
     Settle();
-    EXPECT_GE(B().composeCount(), 1);
+    EXPECT_GE(B().combo.composeCount, 1);
 }
 
 TEST_F(ItemButtons, ComposeWithoutRoomAnswersAndSpendsNothing) {
@@ -335,8 +335,8 @@ TEST_F(ItemButtons, ComposeWithoutRoomAnswersAndSpendsNothing) {
     B().UseItem(0);
     EXPECT_TRUE(log_.Contains("无法合成"));
     EXPECT_EQ(ItemsManager::GetItemNum(3002), 1);
-    EXPECT_EQ(B().UseItemCount[0], 0);
-    EXPECT_EQ(B().restoreObjs.size(), 4u);
+    EXPECT_EQ(B().items.UseItemCount[0], 0);
+    EXPECT_EQ(B().slots.restoreObjs.size(), 4u);
 }
 
 TEST_F(ItemButtons, WithNoneOwnedAVideoPaysForTheUse) {
@@ -344,8 +344,8 @@ TEST_F(ItemButtons, WithNoneOwnedAVideoPaysForTheUse) {
     B().UseItem(1);  // None owned: the desktop adapter grants the video at once.
     EXPECT_EQ(AdRequests(), 1);
     app_.StepSeconds(1.2f);
-    EXPECT_TRUE(B().restoreObjs.empty()) << "the slot toy was thrown back";
-    EXPECT_EQ(B().UseItemCount[1], 1);
+    EXPECT_TRUE(B().slots.restoreObjs.empty()) << "the slot toy was thrown back";
+    EXPECT_EQ(B().items.UseItemCount[1], 1);
     EXPECT_EQ(PlayerData::GetInt(fmt::format("{}_4", PlayerData::KeyName(ePlayerKey::taskId))), 1);
 }
 
@@ -353,15 +353,15 @@ TEST_F(ItemButtons, ThrowBackWithNothingToThrowOffersNoVideo) {
     B().UseItem(1);
     app_.StepSeconds(1.2f);
     EXPECT_EQ(AdRequests(), 0);
-    EXPECT_EQ(B().UseItemCount[1], 0);
+    EXPECT_EQ(B().items.UseItemCount[1], 0);
 }
 
 TEST_F(ItemButtons, AreRefusedAtTheirLimitAndOutsidePlay) {
     ItemsManager::SetItem(3001, 5);
-    B().UseItemCount[1] = 3;
+    B().items.UseItemCount[1] = 3;
     B().UseItem(1);
     EXPECT_EQ(ItemsManager::GetItemNum(3001), 5);
-    B().UseItemCount[1] = 0;
+    B().items.UseItemCount[1] = 0;
     GlobalData::InBattle = false;
     B().UseItem(1);
     EXPECT_EQ(ItemsManager::GetItemNum(3001), 5);
@@ -391,14 +391,14 @@ TEST_P(MiracleUpgrades, FireTheirToysSkillsButLeaveGoldAndStarsToTheSettlement) 
     PlayerData::SetMiracleData(c.levels);
     PlayerData::battleType = c.endless ? BattleType::endless : BattleType::normal;
     GlobalData::isPaused = true;
-    const float time = B().time;
+    const float time = B().clock.time;
     log_.Clear();
     B().MiracleSkill();
     app_.StepSeconds(3);
     PlayerData::battleType = BattleType::normal;
-    EXPECT_FLOAT_EQ(B().time, time + c.timeAdded);
-    EXPECT_EQ(B().extrGold, 0);
-    EXPECT_EQ(B().extrComposeCount, 0);
+    EXPECT_FLOAT_EQ(B().clock.time, time + c.timeAdded);
+    EXPECT_EQ(B().earned.extrGold, 0);
+    EXPECT_EQ(B().earned.extrComposeCount, 0);
     if (*c.warning != '\0') {
         EXPECT_TRUE(log_.Contains(c.warning));
     } else {

@@ -40,8 +40,8 @@ protected:
         B().UseSkill(std::to_string(id), screen);
     }
     void UseRandomItem() {
-        if (!B().UseItemsID.empty()) {
-            B().UseItem(eng::Random::Range(0, static_cast<int>(B().UseItemsID.size())));
+        if (!B().items.UseItemsID.empty()) {
+            B().UseItem(eng::Random::Range(0, static_cast<int>(B().items.UseItemsID.size())));
         }
     }
 };

@@ -109,23 +109,23 @@ protected:
 
     void RememberToys() {
         dealt_.clear();
-        if (GlobalData::battleInfo && B().allObjs) {
-            dealt_ = *B().allObjs;
+        if (GlobalData::battleInfo && B().pile.allObjs) {
+            dealt_ = *B().pile.allObjs;
         }
     }
 
     // Toys in the pile (not in the slots), optionally of one kind.
     std::vector<eng::GameObject*> Pile(const std::string& kind = "") {
         std::vector<eng::GameObject*> out;
-        if (!B().allObjs) {
+        if (!B().pile.allObjs) {
             return out;
         }
-        for (const auto& ref : *B().allObjs) {
+        for (const auto& ref : *B().pile.allObjs) {
             eng::GameObject* g = ref.Get();
             if (g == nullptr) {
                 continue;
             }
-            const bool inSlot = std::any_of(B().restoreObjs.begin(), B().restoreObjs.end(),
+            const bool inSlot = std::any_of(B().slots.restoreObjs.begin(), B().slots.restoreObjs.end(),
                                             [g](const auto& r) { return r.Get() == g; });
             if (!inSlot && (kind.empty() || g->Name() == kind)) {
                 out.push_back(g);
@@ -153,7 +153,7 @@ protected:
     }
     std::vector<std::string> SlotNames() {
         std::vector<std::string> names;
-        for (const auto& r : B().restoreObjs) {
+        for (const auto& r : B().slots.restoreObjs) {
             names.push_back(r ? r->Name() : "<gone>");
         }
         return names;
@@ -163,7 +163,7 @@ protected:
     }
     // Steps until the slots hold no merging group and every toy sits in its slot.
     void Settle(int maxFrames = 600) {
-        app_.StepUntil([this] { return B().composeIngIDs.empty() && B().composeIDs.empty(); }, maxFrames);
+        app_.StepUntil([this] { return B().slots.composeIngIDs.empty() && B().slots.composeIDs.empty(); }, maxFrames);
     }
 
     // Every toy dealt is in exactly one state that agrees with the battle's lists, and the toys
@@ -172,8 +172,8 @@ protected:
         std::string problems;
         auto note = [&](const std::string& s) { problems += s + "; "; };
         BattleBase& b = B();
-        if (b.ledger.spawned != b.birthObjNums * PlayerData::composeNum) {
-            note(fmt::format("dealt {} toys for {} kinds", b.ledger.spawned, b.birthObjNums));
+        if (b.pile.ledger.spawned != b.pile.birthObjNums * PlayerData::composeNum) {
+            note(fmt::format("dealt {} toys for {} kinds", b.pile.ledger.spawned, b.pile.birthObjNums));
         }
         auto count = [](const std::vector<BattleBase::ToyRef>& list, const eng::GameObject* g) {
             return std::count_if(list.begin(), list.end(), [g](const auto& r) { return r.Get() == g; });
@@ -190,8 +190,8 @@ protected:
                 note(g->Name() + " has no Toy");
                 continue;
             }
-            const auto inAll = b.allObjs ? count(*b.allObjs, g) : 0;
-            const auto inSlots = count(b.restoreObjs, g) + count(b.slotsHeldAside, g);
+            const auto inAll = b.pile.allObjs ? count(*b.pile.allObjs, g) : 0;
+            const auto inSlots = count(b.slots.restoreObjs, g) + count(b.slots.heldAside, g);
             if (inAll > 1 || inSlots > 1) {
                 note(g->Name() + " listed twice");
             }
@@ -205,7 +205,7 @@ protected:
                     }
                     break;
                 case ToyState::Slot: {
-                    const bool complete = b.composeIDs.contains(g->Name());
+                    const bool complete = b.slots.composeIDs.contains(g->Name());
                     if (inSlots != 1 || body || (inAll == 1) == complete) {
                         note(fmt::format("{} in a slot: all {} slots {} body {} complete {}", g->Name(),
                                          inAll, inSlots, body, complete));
@@ -213,7 +213,7 @@ protected:
                     break;
                 }
                 case ToyState::Merging:
-                    if (inSlots != 1 || inAll != 0 || !b.composeIngIDs.contains(g->Name())) {
+                    if (inSlots != 1 || inAll != 0 || !b.slots.composeIngIDs.contains(g->Name())) {
                         note(fmt::format("{} merging: all {} slots {}", g->Name(), inAll, inSlots));
                     }
                     break;
@@ -224,12 +224,12 @@ protected:
                     break;
             }
         }
-        if (alive + b.ledger.merged + b.ledger.pulled != b.ledger.spawned) {
-            note(fmt::format("{} alive + {} merged + {} pulled != {} dealt", alive, b.ledger.merged,
-                             b.ledger.pulled, b.ledger.spawned));
+        if (alive + b.pile.ledger.merged + b.pile.ledger.pulled != b.pile.ledger.spawned) {
+            note(fmt::format("{} alive + {} merged + {} pulled != {} dealt", alive, b.pile.ledger.merged,
+                             b.pile.ledger.pulled, b.pile.ledger.spawned));
         }
-        if (b.allObjs) {
-            for (const auto& r : *b.allObjs) {
+        if (b.pile.allObjs) {
+            for (const auto& r : *b.pile.allObjs) {
                 if (r && std::none_of(dealt_.begin(), dealt_.end(), [&](const auto& d) { return d == r; })) {
                     note(r->Name() + " listed but never dealt");
                 }

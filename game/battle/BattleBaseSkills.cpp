@@ -120,9 +120,9 @@ bool ComposeOneGroup(BattleBase& b) {
     std::string kind;
     int n = 0;
     if (k >= 0) {
-        kind = b.restoreObjs[static_cast<size_t>(k)]->Name();
+        kind = b.slots.restoreObjs[static_cast<size_t>(k)]->Name();
         std::map<std::string, int> groups;
-        for (const BattleBase::ToyRef& r : b.restoreObjs) {
+        for (const BattleBase::ToyRef& r : b.slots.restoreObjs) {
             if (r) {
                 ++groups[r->Name()];
             }
@@ -140,7 +140,7 @@ bool ComposeOneGroup(BattleBase& b) {
         n = groups[kind];
     } else {
         std::vector<GameObject*> living;
-        for (const BattleBase::ToyRef& r : *b.allObjs) {
+        for (const BattleBase::ToyRef& r : *b.pile.allObjs) {
             if (r) {
                 living.push_back(r.Get());
             }
@@ -151,8 +151,8 @@ bool ComposeOneGroup(BattleBase& b) {
         kind = living[static_cast<size_t>(eng::Random::Range(0, static_cast<int>(living.size())))]->Name();
     }
     std::vector<BattleBase::ToyRef> byX;
-    for (const BattleBase::ToyRef& r : *b.allObjs) {
-        if (r && r->Name() == kind && !InList(b.restoreObjs, r.Get())) {
+    for (const BattleBase::ToyRef& r : *b.pile.allObjs) {
+        if (r && r->Name() == kind && !InList(b.slots.restoreObjs, r.Get())) {
             byX.push_back(r);
         }
     }
@@ -177,18 +177,18 @@ bool ComposeOneGroup(BattleBase& b) {
 // ---- item buttons -------------------------------------------------------------------------------
 
 bool BattleBase::UseItemIsMax(int index) const {
-    if (index < 0 || index >= static_cast<int>(UseItemCount.size()) ||
-        index >= static_cast<int>(UseItemMax.size())) {
+    if (index < 0 || index >= static_cast<int>(items.UseItemCount.size()) ||
+        index >= static_cast<int>(items.UseItemMax.size())) {
         return true;
     }
-    return UseItemCount[static_cast<size_t>(index)] >= UseItemMax[static_cast<size_t>(index)];
+    return items.UseItemCount[static_cast<size_t>(index)] >= items.UseItemMax[static_cast<size_t>(index)];
 }
 
 void BattleBase::UseItem(int index) {
-    if (UseItemIsMax(index) || !GlobalData::InBattle || index >= static_cast<int>(UseItemsID.size())) {
+    if (UseItemIsMax(index) || !GlobalData::InBattle || index >= static_cast<int>(items.UseItemsID.size())) {
         return;
     }
-    const int itemid = UseItemsID[static_cast<size_t>(index)];
+    const int itemid = items.UseItemsID[static_cast<size_t>(index)];
     const auto row = Configs::item().find(itemid);
     if (row == Configs::item().end()) {
         ENG_LOG_WARN("game", "UseItem: item {} is not in the item table", itemid);
@@ -226,7 +226,7 @@ eng::Routine BattleBase::_UseItem(int index, Vec2 pointer, bool sub, float waitS
     if (waitSec > 0) {
         co_await eng::Wait::Seconds(waitSec);
     }
-    const int itemid = UseItemsID[static_cast<size_t>(index)];
+    const int itemid = items.UseItemsID[static_cast<size_t>(index)];
     const auto row = Configs::item().find(itemid);
     if (row == Configs::item().end()) {
         co_return;
@@ -234,7 +234,7 @@ eng::Routine BattleBase::_UseItem(int index, Vec2 pointer, bool sub, float waitS
     if (!UseSkill(0, row->second.effect, row->second.number, row->second.parameter, pointer, true)) {
         co_return;
     }
-    UseItemCount[static_cast<size_t>(index)] += 1;
+    items.UseItemCount[static_cast<size_t>(index)] += 1;
     if (sub && !ItemsManager::SubItem(itemid, 1)) {
         ENG_LOG_WARN("game", "UseItem: item {} was used but none was left to take", itemid);
     }
@@ -261,7 +261,7 @@ bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, Vec2 srcS
     if (skillid <= 0 || skillid > static_cast<int>(ComposeSkill::redpacket)) {
         return false;  // A plain toy fires nothing.
     }
-    if (!allObjs || !GlobalData::InBattle) {
+    if (!pile.allObjs || !GlobalData::InBattle) {
         return false;
     }
     if (!isbtn) {
@@ -300,7 +300,7 @@ bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, Vec2 srcS
                 break;
             case ComposeSkill::ret:
                 if (const int k = GetFirstIndex(false); k >= 0) {
-                    SetObjectStat(restoreObjs[static_cast<size_t>(k)].Get(), false);
+                    SetObjectStat(slots.restoreObjs[static_cast<size_t>(k)].Get(), false);
                 }
                 break;
             case ComposeSkill::horn:
@@ -332,18 +332,18 @@ bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, Vec2 srcS
                     break;
                 }
                 const Vec3 from = node->GetTransform()->Position();
-                std::vector<GameObject*> pile;
-                for (const ToyRef& r : *allObjs) {
-                    if (r && !InList(restoreObjs, r.Get())) {
-                        pile.push_back(r.Get());
+                std::vector<GameObject*> onTable;
+                for (const ToyRef& r : *pile.allObjs) {
+                    if (r && !InList(slots.restoreObjs, r.Get())) {
+                        onTable.push_back(r.Get());
                     }
                 }
-                std::stable_sort(pile.begin(), pile.end(), [from](GameObject* a, GameObject* b) {
+                std::stable_sort(onTable.begin(), onTable.end(), [from](GameObject* a, GameObject* b) {
                     return (a->GetTransform()->Position() - from).SqrLength() <
                            (b->GetTransform()->Position() - from).SqrLength();
                 });
                 std::set<std::string> kinds;
-                for (GameObject* toy : pile) {
+                for (GameObject* toy : onTable) {
                     if (static_cast<int>(kinds.size()) >= value) {
                         break;
                     }
@@ -443,7 +443,7 @@ bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, Vec2 srcS
                             return;
                         }
                         const int a = value * battle->stageCfg.gold / 100;
-                        battle->extrGold += a;
+                        battle->earned.extrGold += a;
                         if (BattleUI* ui = BattleHelper::battleUI.Get(); ui != nullptr && ui->goldTxt) {
                             battle->ShowAddValue(a, ui->goldTxt->GetGameObject());
                         }
@@ -466,13 +466,13 @@ bool BattleBase::UseSkill(int itemid, int skillid, int num, int value, Vec2 srcS
                         }
                         AudioManager::PlaySound(AudioNames::gold);
                         AudioManager::PlaySound(AudioNames::star);
-                        battle->extrComposeCount += value;
+                        battle->earned.extrComposeCount += value;
                     });
                 break;
             case ComposeSkill::redpacket: {
                 const std::string name =
                     PlayerData::IsEndless() ? "success1" : fmt::format("success{}", stageCfg.id % 2 + 1);
-                BattleHelper::EffectCreate(name, birthObj, {0, 0, -2}, 3);
+                BattleHelper::EffectCreate(name, pile.birthObj, {0, 0, -2}, 3);
                 AudioManager::PlaySound(AudioNames::yanhua);
                 if (PlayerData::serverData() && PlayerData::serverData()->redOpen) {
                     UIManager::instance()->Show(eUIType::BattleRedPacketUI);
@@ -496,7 +496,7 @@ GameObject* BattleBase::CreateSkillObj(int itemid, int skillid, Vec3 offset, Tra
         return nullptr;
     }
     GameObject* obj = *made;
-    lastSkillObj = obj;
+    skills.lastSkillObj = obj;
     if (!AudioManager::enable()) {
         if (auto* source = obj->GetComponent<eng::AudioSource>()) {
             source->SetEnabled(false);
@@ -599,8 +599,8 @@ eng::Routine BattleBase::_CreateBomb(Vec3 worldPos, bool toscene, float delay) {
         velocity = {eng::Random::Range(-5 - local.x, 5 - local.x), eng::Random::Range(1.0f, 3.0f),
                     s * static_cast<float>(k)};
     } else {
-        const Vec3 m = (restoreObjs[static_cast<size_t>(first)]->GetTransform()->Position() +
-                        restoreObjs[static_cast<size_t>(last)]->GetTransform()->Position()) *
+        const Vec3 m = (slots.restoreObjs[static_cast<size_t>(first)]->GetTransform()->Position() +
+                        slots.restoreObjs[static_cast<size_t>(last)]->GetTransform()->Position()) *
                        0.5f;
         velocity = {m.x - worldPos.x, 1, m.z - worldPos.z};
     }
@@ -608,10 +608,10 @@ eng::Routine BattleBase::_CreateBomb(Vec3 worldPos, bool toscene, float delay) {
 }
 
 void BattleBase::BombBlast(Vec3 at, bool toscene) {
-    if (!allObjs) {
+    if (!pile.allObjs) {
         return;
     }
-    for (const ToyRef& r : *allObjs) {
+    for (const ToyRef& r : *pile.allObjs) {
         if (GameObject* toy = r.Get()) {
             if (auto* body = toy->GetComponent<eng::Rigidbody>()) {
                 body->AddForceAtPosition((toy->GetTransform()->Position() - at).Normalized() * 2.0f, at,
@@ -622,9 +622,9 @@ void BattleBase::BombBlast(Vec3 at, bool toscene) {
     std::set<std::string> kinds;
     if (toscene) {
         std::vector<std::pair<float, GameObject*>> near;
-        for (const ToyRef& r : *allObjs) {
+        for (const ToyRef& r : *pile.allObjs) {
             GameObject* toy = r.Get();
-            if (toy == nullptr || InList(restoreObjs, toy)) {
+            if (toy == nullptr || InList(slots.restoreObjs, toy)) {
                 continue;
             }
             const float dist = Vec3::Distance(toy->GetTransform()->Position(), at);
@@ -638,25 +638,25 @@ void BattleBase::BombBlast(Vec3 at, bool toscene) {
             kinds.insert(near[i].second->Name());
         }
     } else {
-        for (const ToyRef& r : restoreObjs) {
+        for (const ToyRef& r : slots.restoreObjs) {
             if (r) {
                 kinds.insert(r->Name());
             }
         }
     }
-    for (size_t i = allObjs->size(); i-- > 0;) {
-        GameObject* toy = (*allObjs)[i].Get();
+    for (size_t i = pile.allObjs->size(); i-- > 0;) {
+        GameObject* toy = (*pile.allObjs)[i].Get();
         if (toy == nullptr || !kinds.contains(toy->Name())) {
             continue;
         }
         AddSkillPart(toy->Name(), toy->GetTransform()->Position());
-        std::erase_if(restoreObjs, [toy](const ToyRef& r) { return r.Get() == toy; });
+        std::erase_if(slots.restoreObjs, [toy](const ToyRef& r) { return r.Get() == toy; });
         SetState(toy, ToyState::Pulled);
         eng::Object::Destroy(toy);
-        ++ledger.pulled;
-        allObjs->erase(allObjs->begin() + static_cast<std::ptrdiff_t>(i));
+        ++pile.ledger.pulled;
+        pile.allObjs->erase(pile.allObjs->begin() + static_cast<std::ptrdiff_t>(i));
     }
-    if (allObjs->empty()) {
+    if (pile.allObjs->empty()) {
         Result(true);
     }
 }
@@ -671,7 +671,7 @@ eng::Routine BattleBase::_AddSkillPart(std::string name, Vec3 position) {
     const std::shared_ptr<BattleBase> self = shared_from_this();
     co_await eng::Wait::NextFrame();
     const Vec3 screen = ToScreen(position);
-    int& parts = skillnums[name];
+    int& parts = skills.skillnums[name];
     parts += 1;
     if (parts >= PlayerData::composeNum) {
         parts -= PlayerData::composeNum;
