@@ -688,17 +688,7 @@ eng::Routine BattleBase::CreateObjs() {
         co_await eng::Wait::RealSeconds(kMinDealSec - spent);
     }
     pile.birthObjNums = std::min(static_cast<int>(birthObjs.size()), stageCfg.toyNumber);
-    // Random sort keys, so every order is possible.
-    std::vector<std::pair<float, std::shared_ptr<const eng::Template>>> keyed;
-    for (auto& t : birthObjs) {
-        keyed.emplace_back(eng::Random::Value(), std::move(t));
-    }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    birthObjs.clear();
-    for (auto& [key, t] : keyed) {
-        birthObjs.push_back(std::move(t));
-    }
+    mShuffleByKeys(birthObjs);
     if (PlayerData::Stage() > 1) {
         NeedOneSpecialToy(birthObjs);
     }

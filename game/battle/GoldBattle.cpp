@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Template.h"
-#include "engine/core/Random.h"
+#include "game/gamedata/Utils.h"
 
 namespace game {
 
@@ -41,16 +41,8 @@ eng::GameObject* GoldBattle::GetBirthObj(std::vector<std::shared_ptr<const eng::
             for (int c = 0; c < stageCfg.conditions; ++c) {
                 dealt.push_back(goldTmpl);
             }
-            std::vector<std::pair<float, std::shared_ptr<const eng::Template>>> keyed;
-            for (auto& t : dealt) {
-                keyed.emplace_back(eng::Random::Value(), std::move(t));
-            }
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
-            birthObjs.clear();
-            for (auto& [key, t] : keyed) {
-                birthObjs.push_back(std::move(t));
-            }
+            mShuffleByKeys(dealt);
+            birthObjs = std::move(dealt);
         }
         goldId = 0;
     }

@@ -107,6 +107,13 @@ T mPopLast(std::vector<T>& list);
 template <typename T>
 std::vector<T> mShuffle(std::vector<T>& source);
 
+// Puts `list` in random order in place by random sort keys: one eng::Random::Value() per element,
+// drawn in list order, then a stable sort by key. Every order is possible (equal keys keep their
+// order). It draws differently from mShuffle, so a seeded run deals the same pile only if the
+// dealing keeps using this one.
+template <typename T>
+void mShuffleByKeys(std::vector<T>& list);
+
 // The first element, in order, whose selector value is the largest. Valid while the range is
 // unchanged. An empty range is a programmer error.
 template <typename Range, typename Selector>
@@ -213,6 +220,20 @@ std::vector<T> mShuffle(std::vector<T>& source) {
         source.erase(source.begin() + index);
     }
     return shuffled;
+}
+
+template <typename T>
+void mShuffleByKeys(std::vector<T>& list) {
+    std::vector<std::pair<float, T>> keyed;
+    keyed.reserve(list.size());
+    for (T& item : list) {
+        keyed.emplace_back(eng::Random::Value(), std::move(item));
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    list.clear();
+    for (auto& [key, item] : keyed) {
+        list.push_back(std::move(item));
+    }
 }
 
 template <typename Range, typename Selector>
