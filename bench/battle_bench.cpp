@@ -43,11 +43,11 @@
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 
 namespace {
 
@@ -240,8 +240,8 @@ void BM_StepFrame(benchmark::State& state) {
         if (!GlobalData::InBattle) {
             const BattleBase& b = level.Battle();
             state.SkipWithError(fmt::format("the script ended the level: time {} pile {} slots {} merges {}",
-                                            b.clock.time, b.pile.allObjs ? b.pile.allObjs->size() : 0, b.slots.restoreObjs.size(),
-                                            merges)
+                                            b.clock.time, b.pile.allObjs ? b.pile.allObjs->size() : 0,
+                                            b.slots.restoreObjs.size(), merges)
                                     .c_str());
             break;
         }

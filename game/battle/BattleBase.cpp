@@ -25,6 +25,7 @@
 #include "game/battle/Layers.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/UnlockToy.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
 #include "game/platform/SDKManager.h"
@@ -32,7 +33,6 @@
 #include "game/shell/AudioNames.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 
 namespace game {
 
@@ -219,7 +219,9 @@ bool BattleBase::playing() const {
 }
 
 float BattleBase::Progress() const {
-    return pile.birthObjNums > 0 ? static_cast<float>(combo.composeCount) / static_cast<float>(pile.birthObjNums) : 0;
+    return pile.birthObjNums > 0
+               ? static_cast<float>(combo.composeCount) / static_cast<float>(pile.birthObjNums)
+               : 0;
 }
 
 int BattleBase::StarNum() const {
@@ -258,7 +260,8 @@ int BattleBase::ToyId(std::string_view name) {
 }
 
 GameObject* BattleBase::BattleRoot() const {
-    if (GameObject* birth = pile.birthObj.Get(); birth != nullptr && birth->GetTransform()->Parent() != nullptr) {
+    if (GameObject* birth = pile.birthObj.Get();
+        birth != nullptr && birth->GetTransform()->Parent() != nullptr) {
         return birth->GetTransform()->Parent()->GetGameObject();
     }
     return GameObject::Find("battle");
@@ -287,8 +290,8 @@ void BattleBase::StepFrame(GameObject* selectObj) {
             }
             Transform* t = toy->GetTransform();
             if (toy != selectObj && t->LocalScale().x > 1) {
-                t->SetLocalScale(t->LocalScale() -
-                                 Vec3{kReleasedShrinkPerFrame, kReleasedShrinkPerFrame, kReleasedShrinkPerFrame});
+                t->SetLocalScale(t->LocalScale() - Vec3{kReleasedShrinkPerFrame, kReleasedShrinkPerFrame,
+                                                        kReleasedShrinkPerFrame});
             }
             if (t->Position().y < kFallLimitY) {
                 t->SetPosition(birthPos);
@@ -356,7 +359,7 @@ bool BattleBase::StepSlots(float dt) {
                     }
                 }
                 slots.restoreObjs.erase(slots.restoreObjs.begin() + static_cast<std::ptrdiff_t>(a),
-                                  slots.restoreObjs.begin() + static_cast<std::ptrdiff_t>(a + 3));
+                                        slots.restoreObjs.begin() + static_cast<std::ptrdiff_t>(a + 3));
                 UseSkill(std::string(MergeGroupKind(name)), screen);
                 return true;
             }
@@ -416,7 +419,8 @@ eng::Routine BattleBase::_Result(bool win) {
             PlayerData::SetSelectTheme(it->second.theme);
         }
         co_await eng::Wait::Seconds(0.5);
-        BattleHelper::EffectCreate(fmt::format("success{}", stageCfg.id % 2 + 1), pile.birthObj, {0, 0, -2}, 3);
+        BattleHelper::EffectCreate(fmt::format("success{}", stageCfg.id % 2 + 1), pile.birthObj, {0, 0, -2},
+                                   3);
         AudioManager::PlaySound(AudioNames::yanhua);
         co_await eng::Wait::Seconds(1.5);
         if (combo.comboCount > 0) {
@@ -879,7 +883,8 @@ eng::Routine BattleBase::Shuffle(bool tocenter, bool haveRotation, float lerpSca
             Transform* t = toy->GetTransform();
             Vec3 target;
             if (tocenter) {
-                const float d = static_cast<float>(eng::Random::Range(kShuffleScatterMin, kShuffleScatterEnd));
+                const float d =
+                    static_cast<float>(eng::Random::Range(kShuffleScatterMin, kShuffleScatterEnd));
                 target = birth + Vec3{d, d, d};
             } else {
                 target = t->Position() + Vec3::Up();

@@ -1,8 +1,8 @@
 // BattleBase: the state of one timed level of the matching game (the clock, the combo, what it has
-// earned, the slots, the pile, the items) and its rules: the pile is dealt by CreateObjs, picked toys line up in the
-// slots (SetObjectStat), three of a kind merge in the per-frame step, and Result runs the end of
-// the level. A plain object shared through GlobalData::battleInfo; its routines run on the battle
-// screen (BattleHelper::battleUI) and stop with it. Game thread only.
+// earned, the slots, the pile, the items) and its rules: the pile is dealt by CreateObjs, picked toys line up
+// in the slots (SetObjectStat), three of a kind merge in the per-frame step, and Result runs the end of the
+// level. A plain object shared through GlobalData::battleInfo; its routines run on the battle screen
+// (BattleHelper::battleUI) and stop with it. Game thread only.
 #pragma once
 
 #include <algorithm>
@@ -99,7 +99,9 @@ struct BattleSlots {
     // the slot animation leaves them alone); empty otherwise.
     std::vector<eng::ObjRef<eng::GameObject>> heldAside;
 
-    eng::Vec3 SlotPosition(size_t slot) const { return restoreStartPos + restoreOffPos * static_cast<float>(slot); }
+    eng::Vec3 SlotPosition(size_t slot) const {
+        return restoreStartPos + restoreOffPos * static_cast<float>(slot);
+    }
     // The name of the next group of `kind` that starts to merge (advances unindex).
     std::string NewMergeGroup(std::string_view kind);
 };

@@ -30,13 +30,13 @@
 #include "game/battle/Layers.h"
 #include "game/battle/SceneCollider.h"
 #include "game/battlefront/BattleUI.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 
 namespace game {
 

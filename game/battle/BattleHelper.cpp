@@ -18,10 +18,10 @@
 #include "engine/ui/Canvas.h"
 #include "game/battle/BattleBase.h"
 #include "game/battlefront/BattleUI.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
-#include "game/gamedata/GlobalData.h"
 
 namespace game {
 

@@ -18,7 +18,7 @@ eng::GameObject* GoldBattle::GetBirthObj(std::vector<std::shared_ptr<const eng::
     if (goldId != 0) {
         const std::string goldName = std::to_string(goldId);
         const auto goldIt = std::find_if(birthObjs.begin(), birthObjs.end(),
-                                       [&](const auto& t) { return t->Name() == goldName; });
+                                         [&](const auto& t) { return t->Name() == goldName; });
         if (goldIt == birthObjs.end()) {
             ENG_LOG_WARN("game",
                          "GoldBattle stage {}: its toy groups hold no toy {}; dealt as a normal stage",

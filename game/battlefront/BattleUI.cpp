@@ -27,9 +27,10 @@
 #include "engine/ui/Text.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
-#include "game/battle/Layers.h"
 #include "game/battle/GoldBattle.h"
+#include "game/battle/Layers.h"
 #include "game/battle/NormalBattle.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
 #include "game/server/HttpAdapter.h"
@@ -37,7 +38,6 @@
 #include "game/shell/AudioNames.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/SceneMapping.h"
 
@@ -544,8 +544,9 @@ void BattleUI::OnPointerDown(const eng::PointerEventData& e) {
         ClickLock();
         return;
     }
-    const bool inSlot = std::any_of(battleData->slots.restoreObjs.begin(), battleData->slots.restoreObjs.end(),
-                                    [picked](const auto& r) { return r.Get() == picked; });
+    const bool inSlot =
+        std::any_of(battleData->slots.restoreObjs.begin(), battleData->slots.restoreObjs.end(),
+                    [picked](const auto& r) { return r.Get() == picked; });
     if (inSlot) {
         return;
     }

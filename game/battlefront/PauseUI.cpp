@@ -6,9 +6,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/battle/BattleHelper.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 

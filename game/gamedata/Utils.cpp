@@ -15,14 +15,14 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/gamedata/RanksData.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
 #include "game/shell/RoutineHost.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
-#include "game/gamedata/RanksData.h"
 
 namespace game {
 namespace {

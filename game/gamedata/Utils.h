@@ -229,7 +229,8 @@ void mShuffleByKeys(std::vector<T>& list) {
     for (T& item : list) {
         keyed.emplace_back(eng::Random::Value(), std::move(item));
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     list.clear();
     for (auto& [key, item] : keyed) {
         list.push_back(std::move(item));

@@ -16,13 +16,13 @@
 #include "engine/core/Tween.h"
 #include "engine/net/HttpClient.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/gamedata/RanksData.h"
 #include "game/gamedata/Utils.h"
 #include "game/platform/AnalyticsSDK.h"
 #include "game/platform/SDKManager.h"
 #include "game/server/LogMask.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/startup/AppConst.h"
-#include "game/gamedata/RanksData.h"
 
 namespace game {
 namespace {

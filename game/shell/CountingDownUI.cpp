@@ -1,8 +1,8 @@
 #include "game/shell/CountingDownUI.h"
 
 #include "engine/ui/Animator.h"
-#include "game/gamedata/Utils.h"
 #include "game/gamedata/GlobalData.h"
+#include "game/gamedata/Utils.h"
 
 namespace game {
 

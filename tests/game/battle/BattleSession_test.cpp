@@ -277,8 +277,8 @@ TEST_F(ANormalLevel, ContinuesAfterALossWithTheSlotToysThrownBack) {
 
 TEST_F(ANormalLevel, ContinuingWithAMergePendingKeepsEveryToyWinnable) {
     const auto kinds = Kinds();
-    PickKind(kinds[0], 3);  // Complete: it waits to merge.
-    B().clock.time = 0.02f;       // ...and the clock runs out before it can.
+    PickKind(kinds[0], 3);   // Complete: it waits to merge.
+    B().clock.time = 0.02f;  // ...and the clock runs out before it can.
     app_.StepFrames(2);
     ASSERT_FALSE(GlobalData::InBattle);
     GlobalData::isPaused = true;  // The fail window stops the battle while it is open.

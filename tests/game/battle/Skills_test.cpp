@@ -9,8 +9,8 @@
 
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
-#include "game/battlefront/BattleUI.h"
 #include "game/battle/ComposeSkill.h"
+#include "game/battlefront/BattleUI.h"
 #include "game/gamedata/ItemsManager.h"
 #include "tests/game/battle/support/BattleFixture.h"
 

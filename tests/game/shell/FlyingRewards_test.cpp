@@ -16,11 +16,11 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/gamedata/RanksData.h"
 #include "game/gamedata/Utils.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
-#include "game/gamedata/RanksData.h"
 
 namespace game {
 namespace {

@@ -19,6 +19,7 @@
 #include "engine/resources/Template.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
@@ -33,7 +34,6 @@
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/UIMapping.h"
-#include "game/gamedata/GlobalData.h"
 
 namespace game {
 namespace {

@@ -16,13 +16,13 @@
 #include "engine/resources/SceneLoader.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/AnalyticsSDK.h"
 #include "game/platform/AndroidHost.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 
 namespace game::test {

@@ -31,12 +31,12 @@
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 
 namespace game::battle_test {
 
@@ -163,7 +163,8 @@ protected:
     }
     // Steps until the slots hold no merging group and every toy sits in its slot.
     void Settle(int maxFrames = 600) {
-        app_.StepUntil([this] { return B().slots.composeIngIDs.empty() && B().slots.composeIDs.empty(); }, maxFrames);
+        app_.StepUntil([this] { return B().slots.composeIngIDs.empty() && B().slots.composeIDs.empty(); },
+                       maxFrames);
     }
 
     // Every toy dealt is in exactly one state that agrees with the battle's lists, and the toys
