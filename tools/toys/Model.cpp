@@ -317,7 +317,8 @@ Json TrackJson(const std::string& path, const std::string& property, const Keys&
     return Track(path, property, "", keys);
 }
 
-Json UiTrackJson(const std::string& path, const std::string& property, const UiKeys& keys, const std::string& ease) {
+Json UiTrackJson(const std::string& path, const std::string& property, const UiKeys& keys,
+                 const std::string& ease) {
     return Track(path, property, ease, keys);
 }
 

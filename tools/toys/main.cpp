@@ -49,10 +49,9 @@ bool ParseOptions(int argc, char** argv, Options& out) {
         } else if (arg == "--markdown") {
             out.markdown = true;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: brightlake-toys [--resources DIR] [--out DIR] [--sheet PNG] [--battle PNG] "
-                "[--markdown]\n");
+            std::fprintf(stderr,
+                         "usage: brightlake-toys [--resources DIR] [--out DIR] [--sheet PNG] [--battle PNG] "
+                         "[--markdown]\n");
             return false;
         }
     }
