@@ -8,6 +8,7 @@
 #include "game/battle/SceneCollider.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/GuideUI.h"
+#include "game/battlefront/MainUI.h"
 #include "game/battlefront/PauseUI.h"
 #include "game/shell/UIManager.h"
 
@@ -27,6 +28,7 @@ void RegisterBattleComponents() {
     UIRegistry::Register<BattleUI>(eUIType::BattleUI);
     UIRegistry::Register<PauseUI>(eUIType::PauseUI);
     UIRegistry::Register<GuideUI>(eUIType::GuideUI);
+    UIRegistry::Register<MainUI>(eUIType::MainUI);
 }
 
 }  // namespace game
