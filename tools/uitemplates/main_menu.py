@@ -51,10 +51,10 @@ def round_button(name, pos, anchor, icon):
 
 
 def star_pill():
-    return node("starRoot", [rt((250, -150), (230, 64), (0, 1), (0, 1)),
+    return node("starRoot", [rt((272, -150), (240, 64), (0, 1), (0, 1)),
                              deco("#00000055", radius=32, outline={"width": 3, "color": "#FFFFFF80"})], [
-        sprite("icon", (-92, 2), (76, 76), "star"),
-        node("starProgess", [rt((20, 0), (170, 60)), text("0/200", 34, "#FFFFFF", ("#B37400", 3), bold=True)]),
+        sprite("icon", (-98, 2), (76, 76), "star"),
+        node("starProgess", [rt((30, 0), (170, 60)), text("0/200", 34, "#FFFFFF", ("#B37400", 3), bold=True)]),
     ])
 
 

@@ -1,0 +1,175 @@
+// Screenshots of the main menu through the GL renderer in an offscreen window, as the main scene
+// opens it: a new player at level 1 (every side feature behind a padlock) and a player at level 16
+// (everything open, the week guide's finger on the start button). PNGs go to
+// <build>/artifacts/main_menu_level1.png and main_menu_level16.png for a person to look at; the
+// checks make sure the sky, the level badge and its digits, the gold start button, the drawn icons
+// and the padlocks are really drawn where the template puts them.
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Headless.h"
+#include "engine/app/Settings.h"
+#include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/net/HttpClient.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "game/battlefront/BattleComponents.h"
+#include "game/battlefront/MainUI.h"
+#include "game/gamedata/Configs.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/shell/UIManager.h"
+#include "game/shell/startup/GlobalData.h"
+#include "tests/render/support/Pixels.h"
+
+namespace game {
+namespace {
+
+using eng::test::CountNear;
+using eng::test::Region;
+
+eng::Color Hex(const char* hex) {
+    return *eng::Color::FromHex(hex);
+}
+
+Region RegionOf(eng::Component* root, const char* path) {
+    eng::Transform* t = root->GetTransform()->Find(path);
+    EXPECT_NE(t, nullptr) << path;
+    if (t == nullptr) {
+        return {0, 0, 0, 0};
+    }
+    eng::Vec2 corners[4];
+    t->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
+    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
+}
+
+int Area(Region r) {
+    return (r.x1 - r.x0) * (r.y1 - r.y0);
+}
+
+class MainMenuScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
+        eng::Audio::Init(true);
+        eng::RegisterEngineComponents();
+        RegisterBattleComponents();
+        Configs::Update();
+        PlayerData::ResetProcessState();
+        GlobalData::ResetProcessState();
+        MainUI::ResetProcessState();
+        eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // The ranking reward asks nobody.
+        auto window = eng::Window::Open(
+            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
+        ASSERT_TRUE(window.has_value()) << window.error().message;
+        window_ = std::move(*window);
+        auto renderer = eng::CreateGlRenderer(*window_);
+        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
+        renderer_ = std::move(*renderer);
+        eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>()->backgroundColor = Hex("#7FD3FF");
+    }
+    void TearDown() override {
+        UIManager::instance()->CloseAll();
+        MainUI::ResetProcessState();
+        PlayerData::ResetProcessState();
+        GlobalData::ResetProcessState();
+        eng::HttpClient::Get().Reset();
+        eng::Settings::Reset();
+        eng::PlayerPrefs::Close();
+    }
+
+    MainUI* Open(int stage) {
+        PlayerData::serverData() = protocol::RedPacketServerData{};
+        PlayerData::serverData()->stage = stage;
+        PlayerData::serverData()->hasSignInToday = true;
+        MainUI* menu = UIManager::instance()->Show<MainUI>(eUIType::MainUI, true);
+        EXPECT_NE(menu, nullptr);
+        app.StepSeconds(0.5f);
+        return menu;
+    }
+
+    eng::CapturedImage Shoot(const std::string& name) {
+        renderer_->RenderFrame();
+        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
+        EXPECT_TRUE(img.has_value()) << img.error().message;
+        const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(eng::WritePng((dir / name).string(), img->width, img->height, img->rgba));
+        renderer_->Present();
+        return img ? std::move(*img) : eng::CapturedImage{};
+    }
+
+    // The drawn parts every menu shows.
+    void ExpectTheMenu(const eng::CapturedImage& img, MainUI* menu, const char* what) {
+        Region sky{0, 1250, 750, 1334};
+        EXPECT_GT(CountNear(img, Hex("#7FD3FF"), 30, sky), Area(sky) / 3) << what << ": sky at the top";
+        Region badge = RegionOf(menu, "level/disc");
+        EXPECT_GT(CountNear(img, Hex("#FFC629"), 60, badge), Area(badge) / 4) << what << ": the gold level badge";
+        Region digits = RegionOf(menu, "level/stage");
+        EXPECT_GT(CountNear(img, eng::Color::White(), 20, digits), 1500) << what << ": the level's digits";
+        Region start = RegionOf(menu, "startGameButton");
+        EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 50, start), Area(start) / 3) << what << ": the gold start button";
+        EXPECT_GT(CountNear(img, eng::Color::White(), 20, start), 1500) << what << ": its label";
+        for (const char* icon : {"SignInButton/icon", "ShopButton/icon", "CollectButton/icon", "RankBtn/icon"}) {
+            Region r = RegionOf(menu, icon);
+            EXPECT_GT(CountNear(img, eng::Color::White(), 250, r) - CountNear(img, eng::Color::White(), 8, r),
+                      Area(r) / 6)
+                << what << ": the drawn " << icon;
+        }
+        Region coins = RegionOf(menu, "CoinCounter/icon");
+        EXPECT_GT(CountNear(img, Hex("#FFC629"), 50, coins), Area(coins) / 4) << what << ": the coin counter";
+    }
+
+    eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::Renderer> renderer_;
+};
+
+TEST_F(MainMenuScreenshot, ANewPlayerAtLevel1SeesTheFeaturesBehindPadlocks) {
+    MainUI* menu = Open(1);
+    ASSERT_NE(menu, nullptr);
+    eng::CapturedImage img = Shoot("main_menu_level1.png");
+    ExpectTheMenu(img, menu, "level 1");
+    EXPECT_EQ(menu->stage->text, "01");
+    for (const char* lock : {"SignInButton/lock", "ShopButton/lock", "TaskButton/lock", "CollectButton/lock",
+                             "EndlessBtn/lock", "RankBtn/lock"}) {
+        Region r = RegionOf(menu, lock);
+        EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 50, r), Area(r) / 6) << "the gold padlock " << lock;
+    }
+}
+
+TEST_F(MainMenuScreenshot, APlayerAtLevel16SeesEverythingOpenAndTheStartFinger) {
+    PlayerData::SetInt(ePlayerKey::weekguide1, 1);
+    PlayerData::SetInt(ePlayerKey::weekguide2, 1);
+    PlayerData::SetStarNum(135);
+    MainUI* menu = Open(16);
+    ASSERT_NE(menu, nullptr);
+    // The finger shows at level 5 and below; the shot shows where it stands on the button.
+    menu->startGameButton->GetTransform()->Find("signFinger")->GetGameObject()->SetActive(true);
+    app.StepSeconds(0.2f);
+    eng::CapturedImage img = Shoot("main_menu_level16.png");
+    ExpectTheMenu(img, menu, "level 16");
+    EXPECT_EQ(menu->stage->text, "16");
+    EXPECT_EQ(menu->starProgess->text, "135/200");
+    Region lock = RegionOf(menu, "EndlessBtn/icon");
+    EXPECT_FALSE(menu->EndlessBtn->GetTransform()->Find("lock")->GetGameObject()->ActiveSelf());
+    EXPECT_GT(CountNear(img, Hex("#BD56EC"), 70, lock), Area(lock) / 8) << "the endless mode's violet sign";
+    Region finger = RegionOf(menu, "startGameButton/signFinger");
+    EXPECT_GT(CountNear(img, eng::Color::White(), 12, finger), Area(finger) / 6) << "the white finger";
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,141 @@
+// The main menu headless, as a player meets it in the whole game: the main scene loads for a
+// player whose record says level 2 and the menu reads "02"; every button answers a tap (a window,
+// a scene or a message, never nothing); the start button plays the level, and home from the pause
+// dialog comes back to a new menu that still reads "02".
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/app/Headless.h"
+#include "engine/app/Settings.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/resources/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/battlefront/BattleUI.h"
+#include "game/battlefront/MainUI.h"
+#include "game/battlefront/PauseUI.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/shell/EventCenter.h"
+#include "game/shell/NotBuiltYet.h"
+#include "game/shell/UIManager.h"
+#include "game/shell/startup/GlobalData.h"
+#include "game/shell/startup/SceneManager.h"
+#include "game/shell/startup/StartupComponents.h"
+#include "tests/scenarios/support/GameProcess.h"
+
+namespace game {
+namespace {
+
+class MainMenuScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir_ = std::filesystem::temp_directory_path() /
+                   ("brightlake-menu-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_);
+        eng::Settings::Set("dataDir", dataDir_.string());
+        eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // Nothing listens there.
+        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "prefs.db"));
+        RegisterStartupComponents();
+        MainUI::ResetProcessState();
+        messages_ = EventCenter::ShowMessage.Subscribe([this](const std::string& m) { said_.push_back(m); });
+        NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
+        // The record a login leaves for a player who has won the tutorial.
+        PlayerData::serverData() = protocol::RedPacketServerData{};
+        PlayerData::serverData()->stage = 2;
+    }
+    void TearDown() override {
+        NotBuiltYet::SetObserver({});
+        messages_.Disconnect();
+        eng::HttpClient::Get().Reset();
+        MainUI::ResetProcessState();
+        game::test::EndGameProcess(app_);
+        eng::Settings::Reset();
+        std::filesystem::remove_all(dataDir_);
+    }
+
+    static MainUI* Menu() {
+        return dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));
+    }
+    bool StepUntil(const std::function<bool()>& condition, int frames = 600) {
+        return app_->StepUntil(condition, frames);
+    }
+    void Tap(eng::GameObject* obj) {
+        app_->Tap(obj->GetComponent<eng::RectTransform>()->ScreenCenter());
+    }
+
+    std::filesystem::path dataDir_;
+    std::unique_ptr<eng::Headless> app_;
+    eng::Connection messages_;
+    std::vector<std::string> said_;
+    std::vector<std::string> seams_;
+    eng::LogCapture quiet_;
+};
+
+TEST_F(MainMenuScenario, TheMainSceneShowsTheLevelAndEveryButtonAnswersATap) {
+    SceneManager::LoadScene("main");
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << eng::SceneLoader::ActiveSceneName();
+    MainUI* menu = Menu();
+    ASSERT_TRUE(menu->stage);
+    EXPECT_EQ(menu->stage->text, "02");
+
+    std::vector<eng::Button*> buttons;
+    for (eng::Button* b : menu->GetGameObject()->GetComponentsInChildren<eng::Button>()) {
+        if (b->GetGameObject()->ActiveInHierarchy() && b != menu->startGameButton.Get()) {
+            buttons.push_back(b);
+        }
+    }
+    ASSERT_EQ(buttons.size(), 8u) << "settings and the side buttons (no star box, no shortcut here)";
+    for (eng::Button* b : buttons) {
+        const std::string name = b->GetGameObject()->Name();
+        said_.clear();
+        seams_.clear();
+        eng::ObjRef<eng::GameObject> obj(b->GetGameObject());
+        Tap(obj.Get());
+        app_->StepFrames(2);
+        std::vector<eUIType> open = UIManager::instance()->OpenTypes();
+        const bool opened = std::any_of(open.begin(), open.end(), [](eUIType t) { return t != eUIType::MainUI; });
+        EXPECT_TRUE(opened || !said_.empty()) << "a tap on " << name << " shows nothing";
+        for (eUIType t : open) {
+            if (t != eUIType::MainUI) {
+                UIManager::instance()->Close(t);
+            }
+        }
+        app_->StepSeconds(1.3f);  // The floating message has gone.
+        ASSERT_EQ(Menu(), menu) << "still on the menu after " << name;
+    }
+}
+
+TEST_F(MainMenuScenario, StartPlaysTheLevelAndHomeComesBackToANewMenuOnTheSameLevel) {
+    SceneManager::LoadScene("main");
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; }));
+    const eng::ObjRef<MainUI> first(Menu());
+    Tap(first->startGameButton->GetGameObject());
+    ASSERT_TRUE(StepUntil([] { return GlobalData::InBattle; }, 1200)) << "the level is dealt and plays";
+    EXPECT_EQ(eng::SceneLoader::ActiveSceneName(), "battle");
+    EXPECT_FALSE(first) << "the scene change took the menu away";
+
+    auto* battle = dynamic_cast<BattleUI*>(UIManager::instance()->GetShowInstance(eUIType::BattleUI));
+    ASSERT_NE(battle, nullptr);
+    Tap(battle->PauseButton->GetGameObject());
+    auto* pause = dynamic_cast<PauseUI*>(UIManager::instance()->GetShowInstance(eUIType::PauseUI));
+    ASSERT_NE(pause, nullptr);
+    app_->StepSeconds(0.5f);
+    Tap(pause->HomeButton->GetGameObject());
+    ASSERT_TRUE(StepUntil([] { return eng::SceneLoader::ActiveSceneName() == "main" && Menu() != nullptr; }));
+    EXPECT_EQ(Menu()->stage->text, "02");
+}
+
+}  // namespace
+}  // namespace game
