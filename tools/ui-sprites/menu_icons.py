@@ -3,17 +3,17 @@
 distance shapes of tools/ui-sprites/sprites.py (imported, so every sprite is drawn one way): gear
 (settings), calendar (sign-in), shop, tasks, offline earnings, toy room, endless mode, ranking,
 star box, shortcut, star, padlock, pointing finger and the start button's play mark. Pure Python
-(zlib only); the PNGs are committed."""
+(zlib only); the PNGs are committed; --out DIR writes them under DIR instead of resources/."""
 import math
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "uitemplates"))
 
 from sprites import SIZE, Canvas, circle, hexc, rbox, ring  # noqa: E402
-
-OUT = os.path.join(HERE, "..", "..", "resources", "ui", "sprites", "menu")
+from startup_windows import resources_root  # noqa: E402
 
 SHADOW = hexc("#000000", 0.2)
 WHITE = hexc("#FFFFFF")
@@ -266,9 +266,10 @@ ICONS = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
+    out = os.path.join(resources_root(__doc__), "ui", "sprites", "menu")
+    os.makedirs(out, exist_ok=True)
     for name, draw in ICONS.items():
-        draw().save(os.path.join(OUT, name + ".png"))
+        draw().save(os.path.join(out, name + ".png"))
 
 
 if __name__ == "__main__":

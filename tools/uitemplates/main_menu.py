@@ -4,16 +4,16 @@ helpers of tools/uitemplates/startup_windows.py, imported so the look has one de
 with clouds and a hill, the game's name, the level badge ("stage"), the star progress pill
 ("starProgess" in "starRoot"), the start button with its week-guide finger ("signFinger"), and the
 side buttons with drawn icons (tools/ui-sprites/menu_icons.py), each behind a level wearing a
-"lock" badge. The coin counter is added by the window itself. Run from anywhere; the file is
-committed, so the game never needs Python."""
+"lock" badge. The coin counter is added by the window itself. Run from anywhere (--out DIR: under
+DIR instead of resources/); the file is committed, so the game never needs Python."""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import (BLUE_OUTLINE, PRIMARY, cloud, deco, img, node, rt, stretch, text, toy,  # noqa: E402
-                             write_templates)
+from startup_windows import (BLUE_OUTLINE, PRIMARY, cloud, deco, img, node, resources_root, rt, stretch,  # noqa: E402
+                             text, toy, write_templates)
 
 ICON = "ui/sprites/menu/"
 
@@ -148,7 +148,7 @@ def main_ui():
 
 
 def main():
-    write_templates((main_ui(),))
+    write_templates((main_ui(),), resources_root(__doc__))
 
 
 if __name__ == "__main__":
