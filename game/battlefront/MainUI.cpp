@@ -13,6 +13,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battlefront/EndlessRewardUI.h"
+#include "game/battlefront/GuideUI.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
@@ -43,11 +44,22 @@ constexpr int kStarBoxRow = 1;  // The global table's row with the stars of a fu
 constexpr int kToyRoomGuide = 2;
 constexpr int kEndlessGuide = 3;
 
+// Ends the menu's guide, if one is on screen.
+void CloseGuide() {
+    UIBase* guide = UIManager::instance()->GetShowInstance(eUIType::GuideUI);
+    if (guide != nullptr && !guide->isClosing()) {
+        guide->Close();
+    }
+}
+
 template <typename Fn>
 void Bind(const eng::ObjRef<eng::Button>& button, eng::ObjRef<MainUI> self, Fn fn) {
     if (eng::Button* b = button.Get()) {
         b->onClick.AddListener([self, fn] {
             if (MainUI* ui = self.Get()) {
+                // The toy room's guide has no mask, so the tap reaches the button itself rather
+                // than the guide: whatever the player presses, the guide has done its work.
+                CloseGuide();
                 (ui->*fn)();
             }
         });
@@ -108,17 +120,14 @@ bool OpenPopup(eUIType type, std::function<void()> then) {
 // The guide over a menu button: the finger (50, 50) from it, no explanation panel; a tap on the
 // button runs `click`. False when the guide cannot open.
 bool ShowGuide(const eng::ObjRef<eng::Button>& target, bool removeBg, std::function<void()> click) {
-    UIBase* guide = UIManager::instance()->Show(eUIType::GuideUI);
-    if (guide == nullptr) {
+    eng::Button* button = target.Get();
+    auto* guide = UIManager::instance()->Show<GuideUI>(eUIType::GuideUI);
+    if (button == nullptr || guide == nullptr) {
         return false;
     }
-    // TODO: GuideUI::SetData(target, removeBg, {50, 50}, false, GuideType::none) and clickAction
-    // once the guide window is there; until then Show reaches its seam above.
-    (void)target;
-    (void)removeBg;
-    (void)click;
-    guide->Close();
-    return false;
+    guide->SetData(button->GetTransform(), removeBg, {50, 50}, false, GuideType::none);
+    guide->clickAction = std::move(click);
+    return true;
 }
 
 // The shortcut's reward, paid once per player however often the platform answers.
@@ -263,7 +272,7 @@ bool MainUI::TryStrongGuide() {
     }
     const eng::ObjRef<MainUI> self(this);
     const bool opened = ShowGuide(target, removeBg, [self, target] {
-        UIManager::instance()->Close(eUIType::GuideUI);
+        CloseGuide();
         if (eng::Button* b = target.Get()) {
             b->Click();
         }

@@ -1,8 +1,9 @@
 // Tests for the main menu on its shipped template, headless: the buttons behind a level and their
 // messages (taps at the buttons' screen points), the level label and star progress, the week
-// guide's finger, the random pop-ups once per run, the shortcut's reward once, the ranking reward
-// from the endless level on, the start button, and "敬请期待" for a window that is not there yet.
-// The windows of later changes that the menu opens are small stand-ins registered here.
+// guide's finger, the guides to newly opened features (the real guide window), the random pop-ups
+// once per run, the shortcut's reward once, the ranking reward from the endless level on, the
+// start button, and "敬请期待" for a window that is not there yet. The windows of later changes
+// that the menu opens are small stand-ins registered here.
 #include "game/battlefront/MainUI.h"
 
 #include <array>
@@ -31,6 +32,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battlefront/BattleComponents.h"
+#include "game/battlefront/GuideUI.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
@@ -251,6 +253,7 @@ class MainMenuLocks : public MainMenu, public ::testing::WithParamInterface<Lock
 
 TEST_P(MainMenuLocks, ATapSaysTheLevelOrOpensTheWindow) {
     const LockCase& c = GetParam();
+    PlayerData::SetInt(ePlayerKey::guide, 3);  // Past the guides, which would cover the buttons.
     MainUI* menu = Open(c.stage);
     ASSERT_NE(menu, nullptr);
     said_.clear();
@@ -389,6 +392,74 @@ TEST_P(MainMenuWeekGuide, ShowsTheStartButtonsFingerOrNot) {
 }
 INSTANTIATE_TEST_SUITE_P(Keys, MainMenuWeekGuide, ::testing::ValuesIn(kWeekGuideCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Guides to newly opened features ---------------------------------------------------------------
+
+struct GuideCase {
+    const char* name;
+    int stage;
+    int storedBefore;
+    eng::ObjRef<eng::Button> MainUI::*target;  // Null: no guide.
+    bool mask;
+    int storedAfter;
+};
+// clang-format off
+const GuideCase kGuideCases[] = {
+    {"ToTheToyRoomAtLevel10", 10, 0, &MainUI::CollectButton, false, 2},
+    {"ToEndlessModeAtLevel15", 15, 2, &MainUI::EndlessBtn, true, 3},
+    {"ToEndlessModeAtLevel15WithoutTheToyRoomsFirst", 15, 0, &MainUI::EndlessBtn, true, 3},
+    {"NoneAtLevel10OnceShown", 10, 2, nullptr, false, 2},
+    {"NoneAtLevel15OnceShown", 15, 3, nullptr, false, 3},
+    {"NoneForAPlayerWhoFirstArrivesAt16", 16, 0, nullptr, false, 0},
+    {"NoneAtLevel11", 11, 0, nullptr, false, 0},
+};
+// clang-format on
+class MainMenuGuides : public MainMenu, public ::testing::WithParamInterface<GuideCase> {};
+
+TEST_P(MainMenuGuides, PointAtTheFeatureOnceAndOnlyOnItsLevel) {
+    const GuideCase& c = GetParam();
+    PlayerData::SetInt(ePlayerKey::guide, c.storedBefore);
+    MainUI* menu = Open(c.stage);
+    auto* guide = dynamic_cast<GuideUI*>(UIManager::instance()->GetShowInstance(eUIType::GuideUI));
+    EXPECT_EQ(PlayerData::GetInt(ePlayerKey::guide), c.storedAfter);
+    if (c.target == nullptr) {
+        EXPECT_EQ(guide, nullptr);
+        return;
+    }
+    ASSERT_NE(guide, nullptr);
+    EXPECT_EQ(guide->guideObj.Get(), (menu->*c.target)->GetTransform());
+    EXPECT_EQ(guide->maskBg->ActiveSelf(), c.mask);
+    EXPECT_FALSE(guide->mesRoot->GetGameObject()->ActiveSelf()) << "no explanation panel";
+    EXPECT_FALSE(menu->startGameButton->GetTransform()->Find("signFinger")->GetGameObject()->ActiveSelf());
+
+    guide->Close();
+    app_.StepSeconds(0.5f);
+    Reopen();
+    EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::GuideUI), nullptr) << "once";
+}
+INSTANTIATE_TEST_SUITE_P(Levels, MainMenuGuides, ::testing::ValuesIn(kGuideCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainMenu, ATapOnTheGuidedEndlessButtonEndsTheGuideAndOpensEndlessMode) {
+    PlayerData::SetInt(ePlayerKey::guide, 2);
+    MainUI* menu = Open(15);
+    ASSERT_NE(UIManager::instance()->GetShowInstance(eUIType::GuideUI), nullptr);
+    Tap(menu->RankBtn);  // On the mask, away from the hole: nothing.
+    EXPECT_THAT(OpenBesidesMenu(), ElementsAre(eUIType::GuideUI));
+    Tap(menu->EndlessBtn);
+    app_.StepSeconds(0.5f);
+    EXPECT_THAT(OpenBesidesMenu(), ElementsAre(eUIType::BattleEndlessStartUI));
+}
+
+TEST_F(MainMenu, ATapOnTheGuidedToyRoomButtonEndsTheGuideAndAnswers) {
+    MainUI* menu = Open(10);
+    ASSERT_NE(UIManager::instance()->GetShowInstance(eUIType::GuideUI), nullptr);
+    said_.clear();
+    Tap(menu->CollectButton);  // No mask: the tap reaches the button itself.
+    app_.StepSeconds(0.5f);
+    EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::GuideUI), nullptr);
+    EXPECT_THAT(said_, ElementsAre("敬请期待"));
+}
 
 // ---- Random pop-ups ---------------------------------------------------------------------------------
 
