@@ -28,7 +28,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/scenarios/support/GameProcess.h"

@@ -44,7 +44,7 @@
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/PopUIBase.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/engine/net/LocalHttpServer.h"
 

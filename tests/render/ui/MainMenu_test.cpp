@@ -31,7 +31,7 @@
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "tests/render/support/Pixels.h"
 
 namespace game {
