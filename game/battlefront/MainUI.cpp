@@ -15,6 +15,7 @@
 #include "game/battlefront/EndlessRewardUI.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
@@ -26,7 +27,6 @@
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/PopUIBase.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 
@@ -211,9 +211,12 @@ void MainUI::ShowLocks() {
         const eng::ObjRef<eng::Button>& button;
         int from;
     } gated[] = {
-        {SignInButton, kSignInStage},           {ShopButton, kShopStage},
-        {TaskButton, kTaskStage},               {CollectButton, kToyRoomStage},
-        {EndlessBtn, GlobalData::openEndlessStage}, {RankBtn, GlobalData::openEndlessStage},
+        {SignInButton, kSignInStage},
+        {ShopButton, kShopStage},
+        {TaskButton, kTaskStage},
+        {CollectButton, kToyRoomStage},
+        {EndlessBtn, GlobalData::openEndlessStage},
+        {RankBtn, GlobalData::openEndlessStage},
     };
     for (const auto& g : gated) {
         if (eng::GameObject* lock = ChildOf(g.button, "lock")) {

@@ -36,10 +36,10 @@ public:
     static constexpr int kShortCutCount = 5;
 
     // Children of the template, found in Awake (empty when the template lacks them).
-    eng::ObjRef<eng::Text> stage;         // The level: "09", "10".
-    eng::ObjRef<eng::Text> offlineText;   // Offline-earnings notice; this window leaves it alone.
+    eng::ObjRef<eng::Text> stage;        // The level: "09", "10".
+    eng::ObjRef<eng::Text> offlineText;  // Offline-earnings notice; this window leaves it alone.
     eng::ObjRef<eng::GameObject> offlineNotice;
-    eng::ObjRef<eng::Text> starProgess;   // "stars/box"; its parent receives the flying rewards.
+    eng::ObjRef<eng::Text> starProgess;  // "stars/box"; its parent receives the flying rewards.
     eng::ObjRef<eng::Button> settingButton;
     eng::ObjRef<eng::Button> startGameButton;  // Child "signFinger": the week guide.
     eng::ObjRef<eng::Button> StarBoxButton;    // Child "notice": the box is full.
@@ -52,8 +52,8 @@ public:
     eng::ObjRef<eng::Button> TaskButton;
     eng::ObjRef<eng::Button> OfflineButton;
 
-    int preHour = -1;          // Hour of the day of this window's last ranking-reward request.
-    std::deque<eUIType> popUI;  // The random pop-ups still to show.
+    int preHour = -1;                      // Hour of the day of this window's last ranking-reward request.
+    std::deque<eUIType> popUI;             // The random pop-ups still to show.
     static inline bool first = true;       // No menu has been shown in this run yet.
     static inline bool hasPopped = false;  // The random pop-ups of this run have happened.
 

@@ -24,11 +24,11 @@
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/MainUI.h"
 #include "game/battlefront/PauseUI.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/scenarios/support/GameProcess.h"
@@ -71,9 +71,7 @@ protected:
     bool StepUntil(const std::function<bool()>& condition, int frames = 600) {
         return app_->StepUntil(condition, frames);
     }
-    void Tap(eng::GameObject* obj) {
-        app_->Tap(obj->GetComponent<eng::RectTransform>()->ScreenCenter());
-    }
+    void Tap(eng::GameObject* obj) { app_->Tap(obj->GetComponent<eng::RectTransform>()->ScreenCenter()); }
 
     std::filesystem::path dataDir_;
     std::unique_ptr<eng::Headless> app_;
@@ -105,7 +103,8 @@ TEST_F(MainMenuScenario, TheMainSceneShowsTheLevelAndEveryButtonAnswersATap) {
         Tap(obj.Get());
         app_->StepFrames(2);
         std::vector<eUIType> open = UIManager::instance()->OpenTypes();
-        const bool opened = std::any_of(open.begin(), open.end(), [](eUIType t) { return t != eUIType::MainUI; });
+        const bool opened =
+            std::any_of(open.begin(), open.end(), [](eUIType t) { return t != eUIType::MainUI; });
         EXPECT_TRUE(opened || !said_.empty()) << "a tap on " << name << " shows nothing";
         for (eUIType t : open) {
             if (t != eUIType::MainUI) {

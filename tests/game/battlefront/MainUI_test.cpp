@@ -34,6 +34,7 @@
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
@@ -44,7 +45,6 @@
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/PopUIBase.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/engine/net/LocalHttpServer.h"
 
@@ -96,10 +96,18 @@ public:
 };
 
 constexpr std::array<eUIType, 12> kStandIns = {
-    eUIType::SingInUI,     eUIType::ShopUI,      eUIType::TaskUI,
-    eUIType::SettingUI,    eUIType::OfflineUI,   eUIType::StarsUI,
-    eUIType::RankUI,       eUIType::BattleEndlessStartUI, eUIType::ZhengDianKaiQiangUI,
-    eUIType::LuckyWheelUI, eUIType::RedPacketRegularUI,   eUIType::RewardUI,
+    eUIType::SingInUI,
+    eUIType::ShopUI,
+    eUIType::TaskUI,
+    eUIType::SettingUI,
+    eUIType::OfflineUI,
+    eUIType::StarsUI,
+    eUIType::RankUI,
+    eUIType::BattleEndlessStartUI,
+    eUIType::ZhengDianKaiQiangUI,
+    eUIType::LuckyWheelUI,
+    eUIType::RedPacketRegularUI,
+    eUIType::RewardUI,
 };
 
 bool IsPopup(eUIType t) {
@@ -123,8 +131,9 @@ protected:
         auto sdk = std::make_unique<ShortCutSdk>();
         sdk_ = sdk.get();
         SDKManager::ResetProcessState(std::move(sdk));
-        eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:" +
-                                                std::to_string(eng::test::LocalHttpServer::ClosedPort()) + "/");
+        eng::Settings::Set(
+            "serverBaseUrl",
+            "https://127.0.0.1:" + std::to_string(eng::test::LocalHttpServer::ClosedPort()) + "/");
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
         messages_ = EventCenter::ShowMessage.Subscribe([this](const std::string& m) { said_.push_back(m); });
         for (eUIType t : kStandIns) {

@@ -29,9 +29,9 @@
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/MainUI.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 #include "tests/render/support/Pixels.h"
 
 namespace game {
@@ -117,13 +117,16 @@ protected:
         Region sky{0, 1250, 750, 1334};
         EXPECT_GT(CountNear(img, Hex("#7FD3FF"), 30, sky), Area(sky) / 3) << what << ": sky at the top";
         Region badge = RegionOf(menu, "level/disc");
-        EXPECT_GT(CountNear(img, Hex("#FFC629"), 60, badge), Area(badge) / 4) << what << ": the gold level badge";
+        EXPECT_GT(CountNear(img, Hex("#FFC629"), 60, badge), Area(badge) / 4)
+            << what << ": the gold level badge";
         Region digits = RegionOf(menu, "level/stage");
         EXPECT_GT(CountNear(img, eng::Color::White(), 20, digits), 1500) << what << ": the level's digits";
         Region start = RegionOf(menu, "startGameButton");
-        EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 50, start), Area(start) / 3) << what << ": the gold start button";
+        EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 50, start), Area(start) / 3)
+            << what << ": the gold start button";
         EXPECT_GT(CountNear(img, eng::Color::White(), 20, start), 1500) << what << ": its label";
-        for (const char* icon : {"SignInButton/icon", "ShopButton/icon", "CollectButton/icon", "RankBtn/icon"}) {
+        for (const char* icon :
+             {"SignInButton/icon", "ShopButton/icon", "CollectButton/icon", "RankBtn/icon"}) {
             Region r = RegionOf(menu, icon);
             EXPECT_GT(CountNear(img, eng::Color::White(), 250, r) - CountNear(img, eng::Color::White(), 8, r),
                       Area(r) / 6)
