@@ -654,7 +654,13 @@ void WorldCore::PlaceLone(Collider& collider, bool force) {
 void WorldCore::SyncLone(Collider& collider) {
     Actor& actor = *collider.own_;
     Transform& t = *collider.GetTransform();
-    if (actor.rebuild || actor.refit || t.HasChanged()) {
+    // A trigger that rides with a body is placed every time. When the body sits on the trigger's
+    // own object they share one Transform, and syncing or writing back the body (which comes
+    // first) clears its changed flag, so the flag cannot say whether the trigger moved: the
+    // trigger would stay where it was made and hear nothing. PlaceLone compares the pose itself
+    // and touches Bullet only when it differs; riding triggers are few (skill effects).
+    const bool rides = actor.rigidbody != nullptr;
+    if (actor.rebuild || actor.refit || t.HasChanged() || rides) {
         PlaceLone(collider, actor.rebuild);
         t.SetHasChanged(false);
     }

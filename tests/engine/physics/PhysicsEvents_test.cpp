@@ -72,6 +72,36 @@ TEST_F(PhysicsTriggerStay, ReachesTheBodyOfATriggerOnAChildPart) {
     EXPECT_THAT(log->stays, ::testing::Contains("toy"));
 }
 
+// A skill effect as its template comes: the frozen body on the collider's own object. Both
+// ways it is moved (by hand, as its animation clip does, and by the body itself) must reach the
+// trigger, against a pile that has gone to sleep.
+TEST_F(PhysicsTriggerStay, ReachesATriggerWhoseBodyIsOnItsOwnObject) {
+    MakeTable();
+    Rigidbody* toy = MakeBox("toy", {0, 0.5f, 0});
+    GameObject* effect = GameObject::Create("effect");
+    effect->GetTransform()->SetPosition({0, 4, 0});
+    effect->AddComponent<BoxCollider>(Vec3{}, Vec3{1, 1, 1})->SetIsTrigger(true);
+    Rigidbody* body = effect->AddComponent<Rigidbody>();
+    body->SetUseGravity(false);
+    body->SetConstraints(RigidbodyConstraints::FreezeAll);
+    auto* log = effect->AddComponent<ContactLog>();
+    app.StepSeconds(1.0f);
+    ASSERT_TRUE(toy->IsSleeping());
+    EXPECT_THAT(log->stays, ::testing::IsEmpty());
+    EXPECT_FLOAT_EQ(effect->GetTransform()->Position().y, 4.0f) << "frozen: it hangs where it is";
+
+    effect->GetTransform()->SetPosition({0, 0.6f, 0});  // Animated down into the sleeping pile.
+    app.StepFrames(3);
+    EXPECT_THAT(log->stays, ::testing::Contains("toy"));
+    EXPECT_FLOAT_EQ(effect->GetTransform()->Position().y, 0.6f) << "the body keeps the animated pose";
+
+    effect->GetTransform()->SetPosition({0, 4, 0});  // And up out of the pile: the stays end.
+    app.StepFrames(2);
+    log->stays.clear();
+    app.StepFrames(3);
+    EXPECT_THAT(log->stays, ::testing::IsEmpty());
+}
+
 using PhysicsCollisionEnter = PhysicsScene;
 
 TEST_F(PhysicsCollisionEnter, ReportsANewContactOnceWithTheOtherSide) {
