@@ -512,16 +512,12 @@ GameObject* BattleBase::CreateSkillObj(int itemid, int skillid, Vec3 offset, Tra
     }
     GameObject* node = collider->GetGameObject();
     node->AddComponent<SceneCollider>();
-    // The collider is a trigger that its clip moves through the pile. The physics world keeps a
-    // trigger awake against a sleeping pile only while it rides with a body on an object above
-    // it; a trigger whose body sits on its own object hears nothing at all. So the frozen body
-    // goes on the effect's root, and the collider's own object keeps none.
-    if (auto* own = node->GetComponent<eng::Rigidbody>(); own != nullptr && node != obj) {
-        eng::Object::Destroy(own);
-    }
-    auto* body = obj->GetComponent<eng::Rigidbody>();
+    // The collider is a trigger that its clip moves through the pile. It hears a sleeping pile
+    // only while it rides with a body, so it keeps the frozen body its template gives it (or
+    // gets one): a body neither falls nor is pushed, it only carries the trigger.
+    eng::Rigidbody* body = collider->AttachedRigidbody();
     if (body == nullptr) {
-        body = obj->AddComponent<eng::Rigidbody>();
+        body = node->AddComponent<eng::Rigidbody>();
     }
     body->SetUseGravity(false);
     body->SetConstraints(eng::RigidbodyConstraints::FreezeAll);
