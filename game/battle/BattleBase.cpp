@@ -892,7 +892,9 @@ eng::Routine BattleBase::Shuffle(bool tocenter, bool haveRotation, float lerpSca
             Vec3 p = Lerp(t->Position(), target, lerpScale * dt);
             if (haveRotation) {
                 const Vec3 toBirth = birth - t->Position();
-                const Vec3 swirl{toBirth.z, 0, -toBirth.x};  // 90 degrees about the vertical axis.
+                // Turned 90 degrees about the vertical axis; the height to the centre stays, so
+                // the pile is drawn together as it turns.
+                const Vec3 swirl{toBirth.z, toBirth.y, -toBirth.x};
                 p += swirl * dt * lerpScale;
             }
             t->SetPosition(p);

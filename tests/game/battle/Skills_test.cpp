@@ -2,11 +2,14 @@
 // their count, the shuffle that stirs once, the bomb thrown from a button at the slots, the gold
 // and star rewards outside endless mode, the whirlwind of stage 3, the effect objects that pull
 // whole kinds out, the compose skill and the item buttons' rules for spending.
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/app/Time.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Graphic.h"
 #include "game/battle/ComposeSkill.h"
@@ -107,6 +110,34 @@ INSTANTIATE_TEST_SUITE_P(Kinds, StirSkills, ::testing::Values(ComposeSkill::shuf
                          [](const auto& info) {
                              return info.param == ComposeSkill::horn ? "horn" : "shuffle";
                          });
+
+// The swirl turns the toy-to-centre vector about the vertical axis only: its vertical part stays,
+// so a toy straight below the spawn point is drawn up towards it, not lifted by the lerp alone.
+TEST_F(SkillFixture, TheStirsSwirlKeepsTheVerticalPullTowardsTheSpawnPoint) {
+    Open(5);
+    GlobalData::isPaused = true;
+    eng::GameObject* toy = Pile().front();
+    auto* body = toy->GetComponent<eng::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    body->SetUseGravity(false);  // Only the stir moves it.
+    body->SetConstraints(eng::RigidbodyConstraints::FreezeAll);
+    const eng::Vec3 birth = B().pile.birthObj->GetTransform()->Position();
+    constexpr float kBelow = 3;
+    toy->GetTransform()->SetPosition(birth - eng::Vec3{0, kBelow, 0});
+    app_.StepFrames(1);
+    const eng::Vec3 start = toy->GetTransform()->Position();
+
+    constexpr float kLerpScale = 1;
+    ui_->StartRoutine(B().Shuffle(false, true, kLerpScale));
+    app_.StepFrames(15);
+    const eng::Vec3 end = toy->GetTransform()->Position();
+    const float lift = 10 * std::min(1.0f, kLerpScale * eng::Time::DeltaTime());  // Towards pos + up.
+    EXPECT_NEAR(end.x, start.x, 1e-3f) << "nothing to turn sideways: the toy is right below";
+    EXPECT_NEAR(end.z, start.z, 1e-3f);
+    // Ten steps each close about dt * lerpScale of the 3 units up to the spawn point.
+    EXPECT_GT(end.y - start.y, lift + 0.3f);
+    EXPECT_LT(end.y, birth.y);
+}
 
 // ---- the bomb -----------------------------------------------------------------------------------
 
