@@ -133,8 +133,8 @@ struct BattleSkillState {
 
 // Merge groups. When three toys of a kind start to merge they are renamed to the kind followed by
 // one digit (a counter modulo 10). The slot rules, RestoreIsMax and the skills compare toys by
-// name, so a merging group is no longer its kind: a new toy of that kind lines up behind it and
-// a pull cannot take it. The Toy component keeps the kind (Toy::id).
+// name, so the merging three form a group of their own: a new toy of the kind starts a run of its
+// own instead of joining them. The Toy component keeps the kind (Toy::id).
 std::string MergeGroupName(std::string_view kind, int digit);
 std::string_view MergeGroupKind(std::string_view group);  // The group name without its digit.
 
