@@ -255,11 +255,12 @@ Result<void> GlRenderer::Init() {
         mp.time = glGetUniformLocation(m, "u_time");
         mp.texture = glGetUniformLocation(m, "u_texture");
     }
-    for (ProgramDef s : {ProgramDef{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
-                   ProgramDef{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
-                   ProgramDef{"ui-radial", shaders::kUiVertex, shaders::kUiFragment, &uiRadialProgram_},
-                   ProgramDef{"ui-mask", shaders::kUiVertex, shaders::kUiFragment, &uiMaskProgram_},
-                   ProgramDef{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
+    for (ProgramDef s :
+         {ProgramDef{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
+          ProgramDef{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
+          ProgramDef{"ui-radial", shaders::kUiVertex, shaders::kUiFragment, &uiRadialProgram_},
+          ProgramDef{"ui-mask", shaders::kUiVertex, shaders::kUiFragment, &uiMaskProgram_},
+          ProgramDef{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
         Result<GlProgram> p =
             Compile(s.name, s.vs, s.fs, gles,
                     std::string("#define RADIAL ") + (s.out == &uiRadialProgram_ ? "1\n" : "0\n") +
@@ -733,18 +734,36 @@ void GlRenderer::DrawMeshes(Camera& cam, const Mat4& viewProj) {
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);  // Our meshes wind clockwise as the camera sees them (left-handed world).
     glCullFace(GL_BACK);
+    // The stencil marks the pixels where a rimmed toy's own surface is what shows, so its rim, whose
+    // hull is pulled towards the eye to clear the table, never covers the toy itself: thin parts (an
+    // hourglass's posts and caps) would otherwise drown in it.
+    const bool anyOutline =
+        std::any_of(groups.begin(), groups.end(), [](const Group& g) { return g.outlineCount > 0; });
+    if (anyOutline) {
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    }
     for (const Group& g : groups) {
+        if (anyOutline) {
+            glStencilFunc(GL_ALWAYS, g.variant == kRim || g.variant == kRimTextured ? 1 : 0, 0xFF);
+        }
         drawRange(g.variant, g.mesh, g.texture, g.first, g.members.size());
     }
-    // Outlines: the back faces pushed out along the normals, drawn after the fronts so depth
-    // testing rejects all but the rim around each toy.
-    glCullFace(GL_FRONT);
-    for (const Group& g : groups) {
-        if (g.outlineCount > 0) {
-            drawRange(kOutline, g.mesh, 0, g.outlineFirst, g.outlineCount);
+    // Outlines: the back faces grown across the view, drawn after the fronts where no rimmed toy
+    // shows, so depth testing leaves the rim around each toy.
+    if (anyOutline) {
+        glCullFace(GL_FRONT);
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        for (const Group& g : groups) {
+            if (g.outlineCount > 0) {
+                drawRange(kOutline, g.mesh, 0, g.outlineFirst, g.outlineCount);
+            }
         }
+        glCullFace(GL_BACK);
+        glDisable(GL_STENCIL_TEST);
     }
-    glCullFace(GL_BACK);
     if (!runs.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -917,9 +936,9 @@ void GlRenderer::RenderCamera(Camera& cam) {
     if (cam.clearFlags == CameraClear::SolidColor || blur) {
         Color c = cam.backgroundColor;
         glClearColor(c.r, c.g, c.b, c.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else if (cam.clearFlags == CameraClear::DepthOnly) {
-        glClear(GL_DEPTH_BUFFER_BIT);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     Mat4 viewProj = cam.ProjectionMatrix() * cam.WorldToCameraMatrix();
     DrawMeshes(cam, viewProj);
@@ -974,14 +993,15 @@ void GlRenderer::DrawUi() {
             tex = TargetFor(b.renderTexture).color.Id();
         }
         // Only the mask is a UI material the renderer knows; any other draws the plain look.
-        const Material* material = b.material && b.material->Shader() == kUiMaskShader ? b.material.get() : nullptr;
+        const Material* material =
+            b.material && b.material->Shader() == kUiMaskShader ? b.material.get() : nullptr;
         if (b.material && material == nullptr) {
             ENG_LOG_WARN_EVERY(5.0, "render", "UI material shader '{}' is unknown; drawn plain",
                                b.material->Shader());
         }
         bool sameClip =
-            !merged.empty() && merged.back().clipped == b.clipped &&
-            merged.back().material == material && (material == nullptr || merged.back().unitPx == b.materialUnitPx) &&
+            !merged.empty() && merged.back().clipped == b.clipped && merged.back().material == material &&
+            (material == nullptr || merged.back().unitPx == b.materialUnitPx) &&
             (!b.clipped ||
              (merged.back().clip.x == b.clip.x && merged.back().clip.y == b.clip.y &&
               merged.back().clip.width == b.clip.width && merged.back().clip.height == b.clip.height));
@@ -992,8 +1012,8 @@ void GlRenderer::DrawUi() {
                 merged.back().texture = tex;
             }
         } else {
-            merged.push_back({tex, false, b.clipped, b.clip, material, b.materialUnitPx, b.firstIndex,
-                              b.indexCount});
+            merged.push_back(
+                {tex, false, b.clipped, b.clip, material, b.materialUnitPx, b.firstIndex, b.indexCount});
         }
     }
     for (Merged& m : merged) {

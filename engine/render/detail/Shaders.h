@@ -5,7 +5,8 @@
 namespace eng::detail::shaders {
 
 // Meshes, instanced. Per instance: the model matrix as three rows, the colour, and params
-// (x outline width in object units, y shine "_SaoGuang", z rim strength, w 1 for unlit).
+// (x outline width, which times the part's x-scale is a width in world units; y shine "_SaoGuang",
+// z rim strength, w 1 for unlit).
 // OUTLINE grows the hull for the outline pass.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
@@ -31,19 +32,26 @@ void main() {
     // Normal matrix of a rotation-and-scale: M * S^-2, without an inverse per vertex.
     vec3 s2 = vec3(dot(m3[0], m3[0]), dot(m3[1], m3[1]), dot(m3[2], m3[2]));
     vec3 n = normalize(m3 * (a_normal / s2));
-    vec3 local = a_position;
+    vec4 world = model * vec4(a_position, 1.0);
 #if OUTLINE
-    // Outlines grow the hull away from the centre rather than along the normal: a box's flat faces
-    // seen edge-on (the battle camera looks straight down) would otherwise grow no visible rim.
+    // The rim is a width in world units, _Outline times the part's x-scale, whatever the part's
+    // other scales are: a post scaled 0.1 across and 1.5 along keeps the same thin rim as a ball.
+    // The hull grows across the view, so every part of the silhouette gets the full width: along
+    // the world normal where the normal lies across the view, else (faces seen flat or edge-on,
+    // as a box's bottom from the battle camera above) along the vertex's direction from the part's
+    // centre, turned but not stretched, so the split normals of a corner do not open gaps.
+    float width = i_params.x * sqrt(s2.x);
+    vec3 toEye = mix(normalize(u_eye - world.xyz), -u_viewDir, u_ortho);
     float len = length(a_position);
-    local += (len > 1e-4 ? a_position / len : a_normal) * i_params.x;
-#endif
-    vec4 world = model * vec4(local, 1.0);
-#if OUTLINE
+    vec3 centreDir = m3 * ((len > 1e-4 ? a_position / len : a_normal) * inversesqrt(s2));
+    vec3 acrossNormal = n - toEye * dot(n, toEye);
+    vec3 acrossCentre = centreDir - toEye * dot(centreDir, toEye);
+    vec3 grow = dot(acrossNormal, acrossNormal) > 0.09 ? acrossNormal : acrossCentre;
+    float g = length(grow);
+    world.xyz += (g > 1e-4 ? grow / g : vec3(0.0)) * width;
     // The grown hull also moves towards the eye by twice its width: a toy resting on the table
     // would otherwise sink its rim into the table's depth and show none from above.
-    vec3 toEye = mix(normalize(u_eye - world.xyz), -u_viewDir, u_ortho);
-    world.xyz += toEye * (2.0 * i_params.x * sqrt(s2.x));
+    world.xyz += toEye * (2.0 * width);
 #endif
     v_normal = n;
     v_world = world.xyz;
