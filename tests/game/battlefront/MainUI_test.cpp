@@ -6,7 +6,9 @@
 // that the menu opens are small stand-ins registered here.
 #include "game/battlefront/MainUI.h"
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "engine/resources/Template.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battlefront/BattleComponents.h"
@@ -37,6 +40,7 @@
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/gamedata/Utils.h"
 #include "game/platform/SDKManager.h"
 #include "game/server/HttpAdapter.h"
 #include "game/shell/AudioManager.h"
@@ -617,6 +621,36 @@ TEST_F(MainMenuRankReward, IsAskedForByEveryNewMenuAndOncePerHourByTheSameOne) {
     EXPECT_EQ(asked_, 2) << "the next hour";
     Reopen();
     EXPECT_EQ(asked_, 3) << "a new window, as every load of the main scene makes";
+}
+
+TEST_F(MainMenu, MoreStarMoneySendsTenRedPacketsFlyingToTheStarBox) {
+    Record().starOpen = true;
+    Record().redOpen = true;
+    MainUI* menu = Open(5);
+    ASSERT_TRUE(menu->StarBoxButton->GetGameObject()->ActiveInHierarchy());
+    const eng::Vec2 box =
+        menu->StarBoxButton->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter();
+    EventCenter::FlyStarRedPacket.Invoke();
+    // Each packet's nearest approach to the box, by object, over the whole flight.
+    std::map<std::pair<uint32_t, uint32_t>, float> nearest;
+    for (int frame = 0; frame < 4 * 60; ++frame) {
+        app_.StepFrames(1);
+        eng::Transform* layer = UIManager::instance()->messageRoot.Get();
+        for (int i = 0; i < layer->ChildCount(); ++i) {
+            eng::GameObject* obj = layer->GetChild(i)->GetGameObject();
+            if (obj->Name().starts_with("redPacket") && obj->ActiveInHierarchy()) {
+                const float d =
+                    eng::Vec2::Distance(obj->GetComponent<eng::RectTransform>()->ScreenCenter(), box);
+                auto [it, added] = nearest.emplace(std::pair{obj->Id().index, obj->Id().generation}, d);
+                it->second = std::min(it->second, d);
+            }
+        }
+    }
+    ASSERT_EQ(nearest.size(), 10u) << "ten red packets flew";
+    const float scale = UIManager::instance()->GetGameObject()->GetComponent<eng::Canvas>()->ScaleFactor();
+    for (const auto& [id, d] : nearest) {
+        EXPECT_LT(d, (Utils::kFlyArriveDist + 30) * scale) << "a packet landed away from the star box";
+    }
 }
 
 // ---- Start ------------------------------------------------------------------------------------------
