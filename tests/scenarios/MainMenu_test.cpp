@@ -1,13 +1,16 @@
-// The main menu headless, as a player meets it in the whole game: the main scene loads for a
-// player whose record says level 2 and the menu reads "02"; every button answers a tap (a window,
-// a scene or a message, never nothing); the start button plays the level, and home from the pause
-// dialog comes back to a new menu that still reads "02".
+// The main menu headless, as a player meets it in the whole game: a returning player whose
+// record on the real local server says level 2 comes from the loading window straight to the
+// menu; the main scene loads for a level-2 record and the menu reads "02"; every button answers a
+// tap (a window, a scene or a message, never nothing); the start button plays the level, and home
+// from the pause dialog comes back to a new menu that still reads "02".
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -26,12 +29,19 @@
 #include "game/battlefront/PauseUI.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/server/HttpAdapter.h"
+#include "game/shell/AudioManager.h"
+#include "game/shell/AudioNames.h"
 #include "game/shell/EventCenter.h"
+#include "game/shell/LoadingUI.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/SceneManager.h"
+#include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/StartupComponents.h"
+#include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
+#include "tests/scenarios/support/RecordingHost.h"
 
 namespace game {
 namespace {
@@ -134,6 +144,110 @@ TEST_F(MainMenuScenario, StartPlaysTheLevelAndHomeComesBackToANewMenuOnTheSameLe
     Tap(pause->HomeButton->GetGameObject());
     ASSERT_TRUE(StepUntil([] { return eng::SceneLoader::ActiveSceneName() == "main" && Menu() != nullptr; }));
     EXPECT_EQ(Menu()->stage->text, "02");
+}
+
+// ---- From the loading window ---------------------------------------------------------------------
+
+// Two runs of the game against the real local server: the first makes a certified player who has
+// won level 1 (WeChat login from the loading window, then the adapter's own requests), the second
+// is that player coming back.
+class ReturningPlayerScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir_ = std::filesystem::temp_directory_path() /
+                   ("brightlake-return-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_ / "game");
+        auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
+        ASSERT_TRUE(server.has_value()) << server.error().message;
+        server_ = std::move(*server);
+        eng::Settings::Set("dataDir", (dataDir_ / "game").string());
+        eng::Settings::Set("serverBaseUrl", server_->Url("/"));
+        eng::Settings::Set("caFile", server_->CaFile());
+    }
+    void TearDown() override {
+        StopGame();
+        eng::Settings::Reset();
+        server_.reset();
+        std::filesystem::remove_all(dataDir_);
+    }
+
+    void StartGame() {
+        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
+        RegisterStartupComponents();
+        HttpAdapter::instance().ResetProcessState();
+        MainUI::ResetProcessState();
+        AndroidHost::SetCurrent(std::make_unique<game::test::RecordingHost>(&hostCalls_));
+        auto built = BuildStartupScene();
+        ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
+        ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
+        app_->StepSeconds(0.1f);
+    }
+    void StopGame() {
+        if (!app_) {
+            return;
+        }
+        eng::HttpClient::Get().Reset();
+        MainUI::ResetProcessState();
+        game::test::EndGameProcess(app_);
+    }
+    // Steps frames until the condition holds; the network is real, so the bound is real time.
+    bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            eng::HttpClient::Get().WaitForActivity(2);
+            app_->StepFrames(1);
+        }
+        return true;
+    }
+    static MainUI* Menu() {
+        return dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));
+    }
+
+    std::filesystem::path dataDir_;
+    std::unique_ptr<srv::test::ServerProcess> server_;
+    std::unique_ptr<eng::Headless> app_;
+    std::vector<std::string> hostCalls_;
+    eng::LogCapture quiet_;
+};
+
+TEST_F(ReturningPlayerScenario, AReturningPlayerAtLevel2ComesFromTheLoadingWindowToTheMenu) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    PlayerData::SetAgree(true);
+    LoadingUI* loading = LoadingUI::Current();
+    eng::Transform* login = loading->GetTransform()->Find("loginButton");
+    ASSERT_NE(login, nullptr);
+    app_->Tap(login->GetComponent<eng::RectTransform>()->ScreenCenter());
+    ASSERT_TRUE(StepUntil([] { return PlayerData::serverData().has_value(); })) << server_->Stderr();
+    bool certified = false;
+    HttpAdapter::instance().DoCertificate(
+        "王 小明", "11010519900307005X", [&](const std::string&) { certified = true; },
+        [](const std::string& why) { ADD_FAILURE() << why; });
+    ASSERT_TRUE(StepUntil([&] { return certified; })) << server_->Stderr();
+    HttpAdapter::instance().StageUpdate(2);
+    ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
+    StopGame();
+
+    // Back again: the stored id logs in with no tap, and the first scene is the menu.
+    hostCalls_.clear();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << eng::SceneLoader::ActiveSceneName() << "\n"
+                                                             << server_->Stderr();
+    EXPECT_EQ(eng::SceneLoader::ActiveSceneName(), "main");
+    EXPECT_EQ(PlayerData::Stage(), 2);
+    ASSERT_TRUE(StepUntil([] { return LoadingUI::Current() == nullptr; }, 10))
+        << "the menu takes the loading window down";
+    MainUI* menu = Menu();
+    ASSERT_TRUE(menu->stage);
+    EXPECT_EQ(menu->stage->text, "02");
+    EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::CertificateUI), nullptr);
+    EXPECT_THAT(hostCalls_, ::testing::Not(::testing::Contains("weiLogin"))) << "no WeChat coming back";
+    ASSERT_NE(AudioManager::bgm()->Clip(), nullptr);
+    EXPECT_EQ(AudioManager::bgm()->Clip()->Name(), AudioNames::mainBGM);
 }
 
 }  // namespace
