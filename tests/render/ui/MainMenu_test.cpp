@@ -1,9 +1,10 @@
 // Screenshots of the main menu through the GL renderer in an offscreen window, as the main scene
-// opens it: a new player at level 1 (every side feature behind a padlock) and a player at level 16
-// (everything open, the week guide's finger on the start button). PNGs go to
-// <build>/artifacts/main_menu_level1.png and main_menu_level16.png for a person to look at; the
-// checks make sure the sky, the level badge and its digits, the gold start button, the drawn icons
-// and the padlocks are really drawn where the template puts them.
+// opens it: a new player at level 1 (every side feature behind a padlock), a player at level 16
+// (everything open) and one at level 5 who signed in today (the week guide's finger on the start
+// button). PNGs go to <build>/artifacts/main_menu_level1.png, main_menu_level16.png and
+// main_menu_level5_finger.png for a person to look at; the checks make sure the sky, the level badge
+// and its digits, the gold start button, the drawn icons, the padlocks and the finger are really
+// drawn where the template puts them.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -154,15 +155,12 @@ TEST_F(MainMenuScreenshot, ANewPlayerAtLevel1SeesTheFeaturesBehindPadlocks) {
     }
 }
 
-TEST_F(MainMenuScreenshot, APlayerAtLevel16SeesEverythingOpenAndTheStartFinger) {
+TEST_F(MainMenuScreenshot, APlayerAtLevel16SeesEverythingOpen) {
     PlayerData::SetInt(ePlayerKey::weekguide1, 1);
     PlayerData::SetInt(ePlayerKey::weekguide2, 1);
     PlayerData::SetStarNum(135);
     MainUI* menu = Open(16);
     ASSERT_NE(menu, nullptr);
-    // The finger shows at level 5 and below; the shot shows where it stands on the button.
-    menu->startGameButton->GetTransform()->Find("signFinger")->GetGameObject()->SetActive(true);
-    app.StepSeconds(0.2f);
     eng::CapturedImage img = Shoot("main_menu_level16.png");
     ExpectTheMenu(img, menu, "level 16");
     EXPECT_EQ(menu->stage->text, "16");
@@ -170,6 +168,17 @@ TEST_F(MainMenuScreenshot, APlayerAtLevel16SeesEverythingOpenAndTheStartFinger) 
     Region lock = RegionOf(menu, "EndlessBtn/icon");
     EXPECT_FALSE(menu->EndlessBtn->GetTransform()->Find("lock")->GetGameObject()->ActiveSelf());
     EXPECT_GT(CountNear(img, Hex("#BD56EC"), 70, lock), Area(lock) / 8) << "the endless mode's violet sign";
+    EXPECT_FALSE(menu->startGameButton->GetTransform()->Find("signFinger")->GetGameObject()->ActiveSelf())
+        << "the start finger is for level 5 and below";
+}
+
+TEST_F(MainMenuScreenshot, APlayerAtLevel5WhoSignedInTodaySeesTheFingerOnStart) {
+    PlayerData::SetInt(ePlayerKey::weekguide1, 1);
+    PlayerData::SetInt(ePlayerKey::weekguide2, 1);
+    MainUI* menu = Open(5);
+    ASSERT_NE(menu, nullptr);
+    eng::CapturedImage img = Shoot("main_menu_level5_finger.png");
+    ExpectTheMenu(img, menu, "level 5");
     Region finger = RegionOf(menu, "startGameButton/signFinger");
     EXPECT_GT(CountNear(img, eng::Color::White(), 12, finger), Area(finger) / 6) << "the white finger";
 }
