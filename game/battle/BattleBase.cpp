@@ -466,7 +466,7 @@ eng::Routine BattleBase::_Result(bool win) {
             root = ui->timeTxt->GetTransform()->Parent();
         }
     } else if (GameObject* battle = BattleRoot()) {
-        root = battle->GetTransform()->Find("restore");
+        root = battle->GetTransform()->Find(kRestorePath);
         scene3d = true;
     }
     if (root) {

@@ -117,6 +117,10 @@ struct BattlePile {
     ToyLedger ledger;
 };
 
+// Where the slot row's node sits in the battle scene: under a node at the tray, so the loss
+// animation, which lifts it towards that parent's x and z, lifts and grows the row in place.
+inline constexpr std::string_view kRestorePath = "slotRow/restore";
+
 // The item buttons of the level, in button order.
 struct BattleItems {
     std::vector<int> UseItemsID;    // Item ids offered (the stage's items).

@@ -446,7 +446,7 @@ void BattleUI::CreateGrid() {
     }
     locks.clear();
     Transform* battle = battleRoot.Get();
-    Transform* restore = battle != nullptr ? battle->Find("restore") : nullptr;
+    Transform* restore = battle != nullptr ? battle->Find(kRestorePath) : nullptr;
     if (restore == nullptr || !battleData) {
         return;
     }

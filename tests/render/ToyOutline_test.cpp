@@ -24,7 +24,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/Template.h"
-#include "tests/game/battle/support/BattleFixture.h"
+#include "tests/render/support/BattleWindow.h"
 
 namespace game::battle_test {
 namespace {
@@ -79,38 +79,9 @@ RimMeasure Measure(const std::vector<bool>& rim, const std::vector<bool>& body, 
     return m;
 }
 
-class ToyOutlines : public BattleFixture {
+class ToyOutlines : public BattleWindow {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        if (!window) {
-            GTEST_SKIP() << "no GL window here: " << window.error().message;
-        }
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
-        Open(5);
-    }
-    void TearDown() override {
-        BattleFixture::TearDown();
-        renderer_.reset();
-        window_.reset();
-    }
-    eng::CapturedImage Frame() {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        renderer_->Present();
-        return img ? std::move(*img) : eng::CapturedImage{};
-    }
-    void Save(const eng::CapturedImage& img, const std::string& name) {
-        const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng::WritePng((dir / name).string(), img.width, img.height, img.rgba));
-    }
+    void SetUp() override { OpenInWindow(5); }
     // Hourglasses dealt into the pile the way the level deals its toys.
     void DealHourglasses(int n) {
         auto tmpl = eng::LoadTemplate("items/2007");
@@ -184,8 +155,6 @@ protected:
                     name.c_str(), m.rimPixels, m.strays, reach, perUnit, m.inside, m.silhouette);
     }
 
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
     std::vector<eng::ObjRef<eng::GameObject>> hourglasses_;
 };
 

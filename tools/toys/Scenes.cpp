@@ -177,7 +177,10 @@ Json Battle() {
     children.push_back(Tray());
     children.push_back(Empty("start", {-kSlotHalfSpan, kSlotY, kSlotZ}));
     children.push_back(Empty("end", {kSlotHalfSpan, kSlotY, kSlotZ}));
-    children.push_back(Empty("restore", {0, kSlotY, kSlotZ}));
+    // The slot row's node sits under one at the tray: the loss animation lifts it towards its
+    // parent's x and z, so the row rises in place.
+    children.push_back(Node("slotRow", "", {0, kSlotY, kSlotZ}, {}, {1, 1, 1}, Json::array(),
+                            Json::array({Empty("restore", {})})));
     children.push_back(Empty("birth", {0, 4.5f, kPlayCentreZ}));
     // The drag area: the play area and the tray, so that a toy dragged down is released into
     // the slots (the battle screen sends releases within 120 px above its bottom edge there).

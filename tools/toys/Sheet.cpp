@@ -194,7 +194,7 @@ eng::Result<void> RenderBattle(const std::vector<ToyDesign>& designs, const std:
     eng::GameObject* birth = eng::GameObject::Find("battle/birth");
     eng::GameObject* start = eng::GameObject::Find("battle/start");
     eng::GameObject* end = eng::GameObject::Find("battle/end");
-    eng::GameObject* restore = eng::GameObject::Find("battle/restore");
+    eng::GameObject* restore = eng::GameObject::Find("battle/slotRow/restore");
     if (birth == nullptr || start == nullptr || end == nullptr || restore == nullptr) {
         return eng::Fail("RenderBattle: the battle scene lacks birth, start, end or restore");
     }

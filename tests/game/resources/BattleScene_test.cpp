@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(TheBattleScene, NamesEveryObjectTheBattleLooksUp) {
-    for (const char* name : {"start", "end", "birth", "restore", "ground", "saferect1", "saferect2",
+    for (const char* name : {"start", "end", "birth", "slotRow/restore", "ground", "saferect1", "saferect2",
                              "skillRoot", "stage1", "birthani"}) {
         EXPECT_NE(Child(name), nullptr) << name;
     }
