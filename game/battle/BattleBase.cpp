@@ -479,7 +479,12 @@ eng::Routine BattleBase::_Result(bool win) {
 void BattleBase::OpenSettleUI() {
     AudioManager::PlaySound(AudioNames::win);
     const bool red = PlayerData::serverData() && PlayerData::serverData()->redOpen;
-    ShowWindow(red ? eUIType::NormalRedPacketUI : eUIType::SettleNormalUI);
+    // The end-of-level red packet leads to the summary whatever the player does; until that
+    // window is built the summary opens in its place, so a won level never ends on nothing.
+    if (red && UIManager::instance()->Show(eUIType::NormalRedPacketUI) != nullptr) {
+        return;
+    }
+    ShowWindow(eUIType::SettleNormalUI);
 }
 
 namespace {

@@ -10,6 +10,9 @@
 #include "game/battlefront/GuideUI.h"
 #include "game/battlefront/MainUI.h"
 #include "game/battlefront/PauseUI.h"
+#include "game/battlefront/SettleFailEndUI.h"
+#include "game/battlefront/SettleFailUI.h"
+#include "game/battlefront/SettleNormalUI.h"
 #include "game/shell/UIManager.h"
 
 namespace game {
@@ -29,6 +32,9 @@ void RegisterBattleComponents() {
     UIRegistry::Register<PauseUI>(eUIType::PauseUI);
     UIRegistry::Register<GuideUI>(eUIType::GuideUI);
     UIRegistry::Register<MainUI>(eUIType::MainUI);
+    UIRegistry::Register<SettleNormalUI>(eUIType::SettleNormalUI);
+    UIRegistry::Register<SettleFailUI>(eUIType::SettleFailUI);
+    UIRegistry::Register<SettleFailEndUI>(eUIType::SettleFailEndUI);
 }
 
 }  // namespace game

@@ -19,6 +19,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/MessageUI.h"
 #include "game/shell/NotBuiltYet.h"
+#include "game/shell/RewardUI.h"
 #include "game/shell/RoutineHost.h"
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIMapping.h"
@@ -74,6 +75,7 @@ void RegisterShellWindows() {
     UIRegistry::Register<ConfirmUI>(eUIType::ConfirmUI);
     UIRegistry::Register<TipsUI>(eUIType::TipsUI);
     UIRegistry::Register<CountingDownUI>(eUIType::CountingDownUI);
+    UIRegistry::Register<RewardUI>(eUIType::RewardUI);
     eng::ComponentRegistry::Register<MessageUI>("MessageUI");
     eng::ComponentRegistry::Register<ItemMessage>("ItemMessage");
     eng::ComponentRegistry::Register<CoinCounter>("CoinCounter");

@@ -53,7 +53,7 @@ TEST_F(ANormalLevel, IsWonByCollectingEveryToyAndRaisesTheStage) {
     EXPECT_EQ(Param(complete->params, "result"), "1");
     EXPECT_EQ(Param(complete->params, "restart"), "0");
     app_.StepSeconds(3);
-    EXPECT_TRUE(Seam("UIManager::Show(SettleNormalUI)")) << "the level summary opens after the fireworks";
+    EXPECT_TRUE(Shown(eUIType::SettleNormalUI)) << "the level summary opens after the fireworks";
     EXPECT_EQ(B().combo.composeCount, 5);
     EXPECT_EQ(B().clock.time, 0.0f);
     EXPECT_EQ(B().pile.ledger.merged, 15);
@@ -66,7 +66,7 @@ TEST_F(ANormalLevel, IsLostWhenTheClockRunsOut) {
     EXPECT_EQ(B().clock.time, 0.0f);
     EXPECT_EQ(B().GetTimeStr(), "00:00");
     app_.StepSeconds(1.2f);  // The clock panel's animation, then the fail window.
-    EXPECT_TRUE(Seam("UIManager::Show(SettleFailUI)"));
+    EXPECT_TRUE(Shown(eUIType::SettleFailUI));
 }
 
 TEST_F(ANormalLevel, WithFiveSlotsHoldingAABCLosesOnANewKind) {
@@ -79,7 +79,7 @@ TEST_F(ANormalLevel, WithFiveSlotsHoldingAABCLosesOnANewKind) {
     PickKind(kinds[3]);
     EXPECT_FALSE(GlobalData::InBattle) << "five toys of incomplete groups fill five slots";
     app_.StepSeconds(1.2f);
-    EXPECT_TRUE(Seam("UIManager::Show(SettleFailUI)"));
+    EXPECT_TRUE(Shown(eUIType::SettleFailUI));
 }
 
 TEST_F(ANormalLevel, WithFiveSlotsHoldingAABCTheThirdADoesNotLose) {
@@ -251,8 +251,10 @@ TEST_F(ANormalLevel, ContinuesAfterALossWithTheSlotToysThrownBack) {
     PickKind(kinds[3]);
     ASSERT_FALSE(GlobalData::InBattle);
     app_.StepSeconds(1.5f);
-    ASSERT_TRUE(Seam("UIManager::Show(SettleFailUI)"));
+    ASSERT_TRUE(Shown(eUIType::SettleFailUI));
     const float before = B().clock.time;
+    // What the revival offer does after its video (its own tests cover the window).
+    UIManager::instance()->GetShowInstance(eUIType::SettleFailUI)->DestroySelf();
     B().ReContinue(300);
     EXPECT_TRUE(GlobalData::InBattle);
     EXPECT_EQ(B().reStartGameCount, 1);
@@ -272,7 +274,7 @@ TEST_F(ANormalLevel, ContinuesAfterALossWithTheSlotToysThrownBack) {
     PickKind(kinds[2]);
     PickKind(kinds[3]);
     app_.StepSeconds(1.5f);
-    EXPECT_TRUE(Seam("UIManager::Show(SettleFailEndUI)"));
+    EXPECT_TRUE(Shown(eUIType::SettleFailEndUI));
 }
 
 TEST_F(ANormalLevel, ContinuingWithAMergePendingKeepsEveryToyWinnable) {

@@ -78,11 +78,14 @@ TEST_F(RandomLevels, NeverLoseOrDuplicateAToy) {
                 ++wins;
                 break;
             }
-            if (!GlobalData::InBattle && Seam("UIManager::Show(SettleFailUI)") && B().reStartGameCount == 0) {
+            if (!GlobalData::InBattle && Shown(eUIType::SettleFailUI) && B().reStartGameCount == 0) {
                 ++losses;
                 seams_.clear();
-                B().ReContinue(300);  // The slot toys go back; the level goes on.
-            } else if (!GlobalData::InBattle && Seam("UIManager::Show(SettleFailEndUI)")) {
+                // As the revival offer's video does: the offer goes, the slot toys go back and the
+                // level goes on.
+                UIManager::instance()->GetShowInstance(eUIType::SettleFailUI)->DestroySelf();
+                B().ReContinue(300);
+            } else if (!GlobalData::InBattle && Shown(eUIType::SettleFailEndUI)) {
                 ++losses;
                 break;
             }

@@ -161,6 +161,11 @@ protected:
     bool Seam(const std::string& call) const {
         return std::find(seams_.begin(), seams_.end(), call) != seams_.end();
     }
+    // The window of that type is open now; for a window not built yet, its opening reached the seam.
+    bool Shown(eUIType type) const {
+        return UIManager::instance()->GetShowInstance(type) != nullptr ||
+               Seam(fmt::format("UIManager::Show({})", ToString(type)));
+    }
     // Steps until the slots hold no merging group and every toy sits in its slot.
     void Settle(int maxFrames = 600) {
         app_.StepUntil([this] { return B().slots.composeIngIDs.empty() && B().slots.composeIDs.empty(); },
