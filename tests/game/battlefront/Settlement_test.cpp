@@ -1,0 +1,597 @@
+// The settlement windows on a real level headless: the summary's payment (toy bonuses, stars,
+// gold counted in, the share reward paid once, the share window at x10, the guides), the way from
+// a win to the summary (red packets off, the toy-unlock rule at the last levels), the revival
+// offer (its faces, the slot note, the countdown and how a video holds it, what a revival gives),
+// the defeat screen after a second loss, and the reward list.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/Settings.h"
+#include "engine/net/HttpClient.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/battlefront/SettleFailEndUI.h"
+#include "game/battlefront/SettleFailUI.h"
+#include "game/battlefront/SettleNormalUI.h"
+#include "game/shell/RewardUI.h"
+#include "game/shell/startup/SceneManager.h"
+#include "tests/game/battle/support/BattleFixture.h"
+
+namespace game::battle_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+// The platform as the settlement meets it: sharing on or off, every share succeeding, and videos
+// that end when the test says so (or at once, watched).
+class SettleSdk final : public SDKCoreBase {
+public:
+    bool share = false;
+    bool holdVideos = false;
+    std::vector<std::string> calls;
+    std::vector<BoolCallback> pendingVideos;
+
+    std::string PlatformName() const override { return "test"; }
+    void StartRecord() override {}
+    void StopRecord(bool win) override { calls.push_back(fmt::format("StopRecord({})", win)); }
+    bool SupportShare() const override { return share; }
+    void ShareRecord(std::function<void()> success, std::function<void(const std::string&)> /*failed*/,
+                     std::function<void()> /*cancelled*/) override {
+        calls.push_back("ShareRecord");
+        if (success) {
+            success();
+        }
+    }
+    void WatchVideo(const std::string& type, BoolCallback close, VideoErrorCallback /*error*/,
+                    bool /*rewardVideo*/) override {
+        calls.push_back("WatchVideo(" + type + ")");
+        if (holdVideos) {
+            pendingVideos.push_back(std::move(close));
+        } else if (close) {
+            close(true);
+        }
+    }
+    void FinishVideo(bool watched) {
+        ASSERT_FALSE(pendingVideos.empty()) << "no video is playing";
+        BoolCallback close = std::move(pendingVideos.front());
+        pendingVideos.erase(pendingVideos.begin());
+        close(watched);
+    }
+};
+
+// The shipped tables with a few cells changed, served as "Configs/base" for one test.
+class ConfigEdit {
+public:
+    ConfigEdit() {
+        eng::Result<std::string> text = eng::Resources::LoadText("Configs/base");
+        text_ = text ? *text : "";
+    }
+    ~ConfigEdit() {
+        eng::Resources::UnregisterText("Configs/base");
+        Configs::Update();
+    }
+    // Replaces the whole row whose line starts with `key` + "&".
+    void Row(const std::string& key, const std::string& line) {
+        const size_t at = text_.find("\n" + key + "&");
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t end = text_.find('\n', at + 1);
+        text_.replace(at + 1, end - at - 1, line);
+        eng::Resources::RegisterText("Configs/base", text_);
+        Configs::Update();
+    }
+
+private:
+    std::string text_;
+};
+
+class Settlement : public BattleFixture {
+protected:
+    void SetUp() override {
+        // Requests fail at once instead of leaving the machine.
+        savedBaseUrl_ = eng::Settings::GetString("serverBaseUrl");
+        eng::Settings::Set("serverBaseUrl", "test://brightlake/");
+    }
+    void TearDown() override {
+        eng::HttpClient::Get().Reset();
+        eng::Settings::Set("serverBaseUrl", savedBaseUrl_);
+        BattleFixture::TearDown();
+    }
+
+    // A level of `stage` in play, with the settlement's platform adapter.
+    void Play(int stage, int restoreCount = 5) {
+        ASSERT_NO_FATAL_FAILURE(Open(stage, restoreCount));
+        auto sdk = std::make_unique<SettleSdk>();
+        sdk_ = sdk.get();
+        SDKManager::ResetProcessState(std::move(sdk));
+    }
+
+    template <typename T>
+    static T* Window(eUIType type) {
+        return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
+    }
+    // The summary as a win opens it, the player's level already raised to `level`.
+    SettleNormalUI* OpenSummary(int level) {
+        GlobalData::InBattle = false;
+        PlayerData::serverData()->stage = level;
+        auto* summary = UIManager::instance()->Show<SettleNormalUI>(eUIType::SettleNormalUI);
+        app_.StepFrames(1);  // Start.
+        return summary;
+    }
+    void WinByPicking() {
+        for (const std::string& kind : Kinds()) {
+            PickKind(kind, 3);
+            app_.StepFrames(20);
+        }
+        ASSERT_TRUE(B().Win());
+    }
+    // Loses by the clock and waits for the revival offer.
+    SettleFailUI* LoseByTimeOut() {
+        B().time = 0.05f;
+        app_.StepUntil([] { return Window<SettleFailUI>(eUIType::SettleFailUI) != nullptr; }, 300);
+        app_.StepFrames(1);  // Start.
+        return Window<SettleFailUI>(eUIType::SettleFailUI);
+    }
+    void TapButton(const eng::Component* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->GetGameObject()->ActiveInHierarchy()) << button->Name();
+        app_.Tap(button->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    }
+    static std::string TextOf(const eng::ObjRef<eng::Text>& t) { return t ? t->text : "<none>"; }
+    static bool IsShown(const eng::Component* c) { return c != nullptr && c->GetGameObject()->ActiveInHierarchy(); }
+    static bool IsShown(const eng::ObjRef<eng::Transform>& t) { return IsShown(t.Get()); }
+
+    SettleSdk* sdk_ = nullptr;
+    std::string savedBaseUrl_;
+};
+
+// ---- the summary --------------------------------------------------------------------------------
+
+TEST_F(Settlement, ASummaryPaysATenPercentAndFiveStarBonusOn333Gold) {
+    ConfigEdit tables;
+    // The star upgrade's first level gives 5 stars here (2 as shipped); the gold upgrade's second
+    // level gives 10 % as shipped.
+    tables.Row("103001", "103001&幸运星星&1&20&1200&2014&1&5");
+    Play(5);
+    PlayerData::SetMiracleData({{101, 0}, {102, 2}, {103, 1}, {104, 0}});
+    PlayerData::SetCoin(1000);
+    PlayerData::SetStarNum(40);
+    B().gold = 333;
+    B().extrGold = 0;
+    B().extrComposeCount = 0;
+    const int starsBefore = B().StarNum();
+
+    SettleNormalUI* summary = OpenSummary(6);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(B().extrGold, 33);
+    EXPECT_EQ(B().Gold(), 366);
+    EXPECT_EQ(PlayerData::Coin(), 1000 + 366);
+    EXPECT_EQ(B().StarNum(), starsBefore + 5);
+    EXPECT_EQ(PlayerData::StarNum(), 40 + starsBefore + 5);
+    EXPECT_EQ(TextOf(summary->toyGold), "+10%");
+    EXPECT_EQ(TextOf(summary->toyStar), "+5");
+    EXPECT_TRUE(IsShown(summary->toyGold.Get()));
+    EXPECT_EQ(TextOf(summary->goldAddText), "+366");
+    EXPECT_EQ(TextOf(summary->starAddText), fmt::format("+{}", starsBefore + 5));
+    EXPECT_THAT(sdk_->calls, ElementsAre("StopRecord(true)"));
+    EXPECT_TRUE(GlobalData::isPaused) << "the battle stands still under the summary";
+}
+
+TEST_F(Settlement, ASummaryWithoutUpgradesHidesTheToyBonusRow) {
+    Play(5);
+    B().gold = 200;
+    SettleNormalUI* summary = OpenSummary(6);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(IsShown(summary->toyGold.Get()));
+    EXPECT_EQ(B().extrGold, 0);
+    EXPECT_EQ(TextOf(summary->goldAddText), "+200");
+}
+
+TEST_F(Settlement, TheStarBarFillsAtTenStarsASecondAndGlowsOnceFull) {
+    Play(5);
+    PlayerData::SetStarNum(290);
+    B().extrComposeCount = 0;  // 20 stars for the level: 290 -> 310.
+    SettleNormalUI* summary = OpenSummary(6);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->dstStar, 290 + B().StarNum());
+    EXPECT_EQ(TextOf(summary->starProText), "290/300");
+    eng::Transform* glow = summary->starEffect->Parent();
+    EXPECT_FALSE(glow->GetGameObject()->ActiveSelf());
+    app_.StepSeconds(0.5f);
+    EXPECT_EQ(TextOf(summary->starProText), "295/300");
+    EXPECT_FALSE(glow->GetGameObject()->ActiveSelf());
+    app_.StepSeconds(2.0f);
+    EXPECT_EQ(TextOf(summary->starProText), fmt::format("{}/300", summary->dstStar));
+    EXPECT_FLOAT_EQ(summary->starProgress->fillAmount, 1.0f);
+    EXPECT_TRUE(glow->GetGameObject()->ActiveSelf());
+}
+
+struct ShareCase {
+    const char* name;
+    int stage;         // Stage row played.
+    int stageGold;     // The row's gold as this test sets it.
+    int expectedShare;
+};
+// clang-format off
+const ShareCase kShareCases[] = {
+    {"BelowAThousandOffersAThousand", 5, 120, 1000},
+    {"AboveAThousandOffersTheStagesGold", 5, 1350, 1350},
+};
+// clang-format on
+
+class SummaryShare : public Settlement, public ::testing::WithParamInterface<ShareCase> {};
+
+TEST_P(SummaryShare, PaysTheLargerOfAThousandAndTheStagesGoldOnce) {
+    Play(GetParam().stage);
+    sdk_->share = true;
+    B().stageCfg.gold = GetParam().stageGold;
+    PlayerData::SetCoin(0);
+    SettleNormalUI* summary = OpenSummary(GetParam().stage + 1);
+    ASSERT_NE(summary, nullptr);
+    const int gold = B().Gold();
+    EXPECT_EQ(TextOf(summary->shareAddText), fmt::format("+{}", GetParam().expectedShare));
+    app_.StepSeconds(0.5f);  // The pop-in.
+
+    TapButton(summary->shareButton.Get());
+    const int total = gold + GetParam().expectedShare;
+    EXPECT_EQ(PlayerData::Coin(), total);
+    EXPECT_EQ(TextOf(summary->shareAddText), "+0");
+    // Counted into the display at 20 a frame.
+    const int shown = std::stoi(TextOf(summary->goldAddText).substr(1));
+    EXPECT_GT(shown, gold);
+    EXPECT_LT(shown, total);
+    app_.StepFrames(1);
+    EXPECT_EQ(TextOf(summary->goldAddText), fmt::format("+{}", shown + 20));
+    app_.StepFrames(GetParam().expectedShare / 20);
+    EXPECT_EQ(TextOf(summary->goldAddText), fmt::format("+{}", total));
+
+    TapButton(summary->shareButton.Get());
+    EXPECT_EQ(PlayerData::Coin(), total) << "a second share pays nothing";
+    EXPECT_EQ(std::count(sdk_->calls.begin(), sdk_->calls.end(), "ShareRecord"), 2);
+    EXPECT_EQ(TextOf(summary->goldAddText), fmt::format("+{}", total));
+}
+INSTANTIATE_TEST_SUITE_P(Stages, SummaryShare, ::testing::ValuesIn(kShareCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Settlement, TheShareButtonShowsOnlyWhereThePlatformShares) {
+    Play(5);
+    SettleNormalUI* summary = OpenSummary(6);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(IsShown(summary->shareBtn)) << "the shipped platform does not share";
+}
+
+struct ShareWindowCase {
+    const char* name;
+    GoldScale scale;
+    int level;
+    bool opens;
+};
+// clang-format off
+const ShareWindowCase kShareWindowCases[] = {
+    {"X10AtLevel6", GoldScale::x10, 6, true},
+    {"X10AtLevel7", GoldScale::x10, 7, false},
+    {"X10AtLevel5", GoldScale::x10, 5, false},
+    {"X10AtLevel8", GoldScale::x10, 8, true},
+    {"X5AtLevel8", GoldScale::x5, 8, false},
+    {"X2AtLevel8", GoldScale::x2, 8, false},
+};
+// clang-format on
+
+class SummaryShareWindow : public Settlement, public ::testing::WithParamInterface<ShareWindowCase> {};
+
+TEST_P(SummaryShareWindow, OpensOnlyAtX10FromLevel6ButNot7) {
+    Play(5);
+    sdk_->share = true;
+    PlayerData::goldScale = GetParam().scale;
+    ASSERT_NE(OpenSummary(GetParam().level), nullptr);
+    EXPECT_EQ(Shown(eUIType::DouYinShareRecordScreen), GetParam().opens);
+}
+INSTANTIATE_TEST_SUITE_P(Levels, SummaryShareWindow, ::testing::ValuesIn(kShareWindowCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Settlement, ANewBattleSetsTheGoldMultiplierBackToX2) {
+    PlayerData::goldScale = GoldScale::x10;
+    Play(5);
+    EXPECT_EQ(PlayerData::goldScale, GoldScale::x2);
+}
+
+TEST_F(Settlement, ReturnLeavesForTheMainMenu) {
+    Play(5);
+    SettleNormalUI* summary = OpenSummary(6);
+    ASSERT_NE(summary, nullptr);
+    app_.StepSeconds(0.5f);
+    TapButton(summary->returnBtn.Get());
+    ASSERT_NE(SceneManager::LastLoad(), nullptr);
+    EXPECT_EQ(SceneManager::LastLoad()->SceneName(), "main");
+}
+
+TEST_F(Settlement, ContinueFadesTheSummaryAndStartsTheNextLevel) {
+    Play(5);
+    WinByPicking();
+    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    EXPECT_EQ(PlayerData::Stage(), 6);
+    SettleNormalUI* summary = Window<SettleNormalUI>(eUIType::SettleNormalUI);
+    app_.StepSeconds(0.5f);
+    const std::shared_ptr<BattleBase> won = GlobalData::battleInfo;
+    TapButton(summary->continueBtn.Get());
+    app_.StepFrames(10);
+    ASSERT_NE(Window<SettleNormalUI>(eUIType::SettleNormalUI), nullptr) << "still fading";
+    EXPECT_LT(summary->bg->color.a, 0.7f);
+    EXPECT_FALSE(summary->GetGameObject()->GetComponent<eng::CanvasGroup>()->interactable);
+    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) == nullptr; }, 60));
+    ASSERT_TRUE(app_.StepUntil([] { return GlobalData::InBattle; }, 900)) << "the next level is dealt";
+    EXPECT_NE(GlobalData::battleInfo, won);
+    EXPECT_EQ(B().stageCfg.id, PlayerData::GetRealStage());
+    EXPECT_EQ(B().stageCfg.id, 6);
+    EXPECT_FALSE(GlobalData::isPaused);
+}
+
+// ---- from the win to the summary ---------------------------------------------------------------
+
+TEST_F(Settlement, WithRedPacketsOffAWinOpensTheSummaryDirectly) {
+    Play(5);
+    PlayerData::serverData()->redOpen = false;
+    WinByPicking();
+    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    EXPECT_FALSE(Seam("UIManager::Show(NormalRedPacketUI)"));
+}
+
+TEST_F(Settlement, WithRedPacketsOnTheSummaryStandsInForTheUnbuiltPacket) {
+    Play(5);
+    PlayerData::serverData()->redOpen = true;
+    WinByPicking();
+    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    EXPECT_TRUE(Seam("UIManager::Show(NormalRedPacketUI)"));
+}
+
+struct UnlockCase {
+    const char* name;
+    int stage;  // Won here; the player's level becomes stage + 1.
+    bool unlock;
+};
+// clang-format off
+const UnlockCase kUnlockCases[] = {
+    {"ReachingLevel274ShowsTheNewToys", 273, true},
+    {"ReachingLevel275NeverDoes", 274, false},
+};
+// clang-format on
+
+class WinningLateLevels : public Settlement, public ::testing::WithParamInterface<UnlockCase> {};
+
+TEST_P(WinningLateLevels, OpenTheToyUnlockOnlyUpToLevel274) {
+    ConfigEdit tables;
+    // Levels 273, 274 and 275 play rows 113, 114 and 115 (the last ten rows repeat); here each of
+    // rows 114 and 115 brings a toy group the row before lacks. No skill toys, so picking wins.
+    tables.Row("113", "113&0&0&10&10&0|1&1|2|3|4|5|6|7&320&660&3001|3002|3003|3004|3005&3|1|2|1|1&10&100");
+    tables.Row("114", "114&0&0&10&10&0|1&1|2|3|4|5|6|7|8&320&665&3001|3002|3003|3004|3005&3|1|2|1|1&10&100");
+    tables.Row("115", "115&0&0&10&10&0|1&1|2|3|4|5|6|7|8|9&320&670&3001|3002|3003|3004|3005&3|1|2|1|1&10&100");
+    Play(GetParam().stage);
+    WinByPicking();
+    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    EXPECT_EQ(Shown(eUIType::UnlockToy), GetParam().unlock);
+}
+INSTANTIATE_TEST_SUITE_P(Levels, WinningLateLevels, ::testing::ValuesIn(kUnlockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the revival offer -------------------------------------------------------------------------
+
+TEST_F(Settlement, TheRevivalCountdownReads3210AndThenTheDefeatScreenOpens) {
+    Play(5);
+    SettleFailUI* offer = LoseByTimeOut();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(GlobalData::isPaused);
+    std::vector<std::string> texts;
+    for (int frame = 0; frame < 5 * 60 && Window<SettleFailUI>(eUIType::SettleFailUI) != nullptr; ++frame) {
+        const std::string t = TextOf(offer->timeText);
+        if (texts.empty() || texts.back() != t) {
+            texts.push_back(t);
+        }
+        app_.StepFrames(1);
+    }
+    EXPECT_THAT(texts, ElementsAre("3", "2", "1", "0"));
+    EXPECT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), nullptr);
+    EXPECT_NE(Window<SettleFailEndUI>(eUIType::SettleFailEndUI), nullptr);
+}
+
+TEST_F(Settlement, ALossByTheClockShowsTheTimeUpFaceAndTheRevival) {
+    Play(5);
+    SettleFailUI* offer = LoseByTimeOut();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_TRUE(offer->timeend);
+    EXPECT_TRUE(IsShown(offer->failTimeEnd));
+    EXPECT_FALSE(IsShown(offer->failIsMax));
+    EXPECT_TRUE(IsShown(offer->continueBtn));
+    EXPECT_TRUE(IsShown(offer->everAdd));
+    EXPECT_EQ(TextOf(offer->addTimeText), "+300秒");
+}
+
+TEST_F(Settlement, ALossByFullSlotsShowsTheFullSlotsFace) {
+    Play(5);
+    const auto kinds = Kinds();
+    PickKind(kinds[0], 2);
+    PickKind(kinds[1]);
+    PickKind(kinds[2]);
+    PickKind(kinds[3]);
+    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleFailUI>(eUIType::SettleFailUI) != nullptr; }, 300));
+    app_.StepFrames(1);
+    SettleFailUI* offer = Window<SettleFailUI>(eUIType::SettleFailUI);
+    EXPECT_FALSE(offer->timeend);
+    EXPECT_TRUE(IsShown(offer->failIsMax));
+    EXPECT_FALSE(IsShown(offer->failTimeEnd));
+}
+
+struct RevivalCase {
+    const char* name;
+    int slots;  // Open before the loss.
+    bool slotNote;
+    int slotsAfter;
+};
+// clang-format off
+const RevivalCase kRevivalCases[] = {
+    {"FiveSlotsGetASixth", 5, true, 6},
+    {"SixSlotsGetASeventh", 6, true, 7},
+    {"SevenSlotsStaySeven", 7, false, 7},
+};
+// clang-format on
+
+class ARevival : public Settlement, public ::testing::WithParamInterface<RevivalCase> {};
+
+TEST_P(ARevival, Gives300SecondsTheSlotToysBackAndASlotBelowSeven) {
+    Play(5, GetParam().slots);
+    const auto kinds = Kinds();
+    PickKind(kinds[0]);
+    PickKind(kinds[1]);
+    app_.StepFrames(30);
+    SettleFailUI* offer = LoseByTimeOut();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(IsShown(offer->everAdd), GetParam().slotNote);
+    app_.StepSeconds(0.5f);
+    TapButton(offer->continueButton.Get());
+    app_.StepFrames(2);
+    EXPECT_THAT(sdk_->calls, ::testing::Contains("WatchVideo(Continue)"));
+    EXPECT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), nullptr);
+    EXPECT_EQ(PlayerData::RestoreCount(), GetParam().slotsAfter);
+    EXPECT_EQ(static_cast<int>(ui_->locks.size()), PlayerData::storeMaxNum - GetParam().slotsAfter);
+    EXPECT_NEAR(B().time, 300, 0.1f);
+    EXPECT_EQ(B().reStartGameCount, 1);
+    EXPECT_TRUE(B().restoreObjs.empty()) << "the slot toys are back on the pile";
+    EXPECT_EQ(Pile().size(), 15u);
+    EXPECT_TRUE(GlobalData::InBattle);
+    EXPECT_FALSE(GlobalData::isPaused);
+    EXPECT_TRUE(log_.Contains("test://brightlake/") && log_.Contains("&from=5"))
+        << "the server hears of the watched revival video";
+}
+INSTANTIATE_TEST_SUITE_P(Slots, ARevival, ::testing::ValuesIn(kRevivalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Settlement, TheCountdownHoldsWhileTheRevivalVideoPlaysAndResumesWhenItIsRefused) {
+    Play(5);
+    sdk_->holdVideos = true;
+    SettleFailUI* offer = LoseByTimeOut();
+    ASSERT_NE(offer, nullptr);
+    app_.StepSeconds(1.0f);
+    TapButton(offer->continueButton.Get());
+    const float held = offer->time;
+    app_.StepSeconds(6.0f);
+    ASSERT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), offer) << "no defeat while the video plays";
+    EXPECT_FLOAT_EQ(offer->time, held);
+    EXPECT_TRUE(offer->pause);
+
+    sdk_->FinishVideo(false);
+    EXPECT_FALSE(offer->pause);
+    EXPECT_EQ(B().reStartGameCount, 0) << "an unfinished video revives nothing";
+    EXPECT_EQ(PlayerData::RestoreCount(), 5);
+    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleFailEndUI>(eUIType::SettleFailEndUI) != nullptr; },
+                               static_cast<int>(held * 60) + 10))
+        << "the countdown resumed and ran out";
+}
+
+TEST_F(Settlement, ALossAfterARevivalGoesStraightToTheDefeatScreen) {
+    Play(5);
+    SettleFailUI* offer = LoseByTimeOut();
+    ASSERT_NE(offer, nullptr);
+    app_.StepSeconds(0.5f);
+    TapButton(offer->continueButton.Get());
+    ASSERT_EQ(B().reStartGameCount, 1);
+    app_.StepSeconds(0.5f);
+    B().time = 0.05f;
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleFailEndUI>(eUIType::SettleFailEndUI) != nullptr; }, 300));
+    EXPECT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), nullptr);
+    EXPECT_FALSE(Seam("UIManager::Show(SettleFailUI)"));
+}
+
+TEST_F(Settlement, TheDefeatScreensReturnReportsTheEndWithoutRestartAndGoesToTheMenu) {
+    Play(5);
+    ASSERT_NE(LoseByTimeOut(), nullptr);
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleFailEndUI>(eUIType::SettleFailEndUI) != nullptr; }, 400));
+    SettleFailEndUI* defeat = Window<SettleFailEndUI>(eUIType::SettleFailEndUI);
+    app_.StepSeconds(0.5f);
+    SDKManager::ResetProcessState(std::make_unique<RecordingSdk>(&reports_, &sdkCalls_));
+    reports_.clear();
+    TapButton(defeat->returnBtn.Get());
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].name, EventName::level_complete);
+    EXPECT_EQ(Param(reports_[0].params, "restart"), "0");
+    EXPECT_EQ(Param(reports_[0].params, "result"), "0");
+    ASSERT_NE(SceneManager::LastLoad(), nullptr);
+    EXPECT_EQ(SceneManager::LastLoad()->SceneName(), "main");
+}
+
+TEST_F(Settlement, TheDefeatScreensRestartPlaysTheLevelAgain) {
+    Play(5);
+    ASSERT_NE(LoseByTimeOut(), nullptr);
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleFailEndUI>(eUIType::SettleFailEndUI) != nullptr; }, 400));
+    const std::shared_ptr<BattleBase> lost = GlobalData::battleInfo;
+    app_.StepSeconds(0.5f);
+    TapButton(Window<SettleFailEndUI>(eUIType::SettleFailEndUI)->restartBtn.Get());
+    ASSERT_TRUE(app_.StepUntil([] { return GlobalData::InBattle; }, 900));
+    EXPECT_NE(GlobalData::battleInfo, lost);
+    EXPECT_EQ(B().stageCfg.id, 5);
+    EXPECT_EQ(Window<SettleFailEndUI>(eUIType::SettleFailEndUI), nullptr);
+}
+
+// ---- the reward list ---------------------------------------------------------------------------
+
+class RewardList : public Settlement {
+protected:
+    RewardUI* Reward() { return Window<RewardUI>(eUIType::RewardUI); }
+    std::vector<std::string> Amounts() {
+        std::vector<std::string> out;
+        for (eng::Text* t : Reward()->content->GetGameObject()->GetComponentsInChildren<eng::Text>()) {
+            out.push_back(t->text);
+        }
+        return out;
+    }
+};
+
+TEST_F(RewardList, ShowsACardPerRewardAndTheFetchRunsTheCallbackOnceWithoutTheVideo) {
+    Play(5);
+    std::vector<bool> results;
+    UIManager::instance()->ShowRewardUI({{4001, 3003}, {3001, 2}, {3004, 1}},
+                                        [&results](bool watched) { results.push_back(watched); }, true);
+    ASSERT_NE(Reward(), nullptr);
+    EXPECT_THAT(Amounts(), ElementsAre("+3003", "+2", "+1"));
+    EXPECT_TRUE(IsShown(Reward()->AdsButton.Get()));
+    app_.StepSeconds(0.5f);
+    TapButton(Reward()->FetchButton.Get());
+    EXPECT_THAT(results, ElementsAre(false));
+    app_.StepSeconds(1.0f);
+    EXPECT_EQ(Reward(), nullptr);
+    EXPECT_THAT(results, ElementsAre(false)) << "once";
+}
+
+TEST_F(RewardList, TheVideoButtonRunsTheCallbackWithTheVideoWatched) {
+    Play(5);
+    std::vector<bool> results;
+    UIManager::instance()->ShowRewardUI(RewardElemet{4001, 500}, [&results](bool w) { results.push_back(w); },
+                                        true);
+    app_.StepSeconds(0.5f);
+    TapButton(Reward()->AdsButton.Get());
+    EXPECT_THAT(sdk_->calls, ::testing::Contains("WatchVideo(reward)"));
+    EXPECT_THAT(results, ElementsAre(true));
+}
+
+TEST_F(RewardList, TheOneRewardFormAppendsAndWithoutRepeatHidesTheVideo) {
+    Play(5);
+    UIManager::instance()->ShowRewardUI(RewardElemet{3002, 3}, {}, false);
+    ASSERT_NE(Reward(), nullptr);
+    Reward()->InjectRewards(RewardElemet{4001, 100}, {}, false);
+    ASSERT_EQ(Reward()->rewards.size(), 2u);
+    EXPECT_EQ(Reward()->rewards[1].id, 4001);
+    EXPECT_THAT(Amounts(), ElementsAre("+3", "+100"));
+    EXPECT_FALSE(IsShown(Reward()->AdsButton.Get()));
+}
+
+}  // namespace
+}  // namespace game::battle_test
