@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
@@ -169,7 +170,16 @@ void SettleNormalUI::Start() {
     if (PlayerData::goldScale == GoldScale::x10 && level >= 6 && level != 7) {
         UIManager::ShowShareRecordUI();
     }
-    SetShown(shareBtn.Get(), SDKManager::instance().SupportShare());
+    const bool share = SDKManager::instance().SupportShare();
+    SetShown(shareBtn.Get(), share);
+    if (!share) {
+        // Without its neighbour the return button takes the middle of the row.
+        if (eng::Button* b = returnBtn.Get()) {
+            if (auto* rect = b->GetGameObject()->GetComponent<eng::RectTransform>()) {
+                rect->anchoredPosition.x = 0;
+            }
+        }
+    }
 
     if (level == 2 || level == 10 || level == GlobalData::openEndlessStage) {
         StartRoutine(_ShowGuide(level));

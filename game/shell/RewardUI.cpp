@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kRowTemplate = "ui/RewardItem";
 constexpr int kPerLine = 3;          // Cards side by side before a new line starts.
-constexpr float kCardStepX = 190;    // Canvas units from one card's centre to the next.
+constexpr float kCardStepX = 178;    // Canvas units from one card's centre to the next.
 constexpr float kCardStepY = 210;
 
 }  // namespace

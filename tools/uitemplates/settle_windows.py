@@ -42,8 +42,8 @@ def value_row(name, pos, icon_path, caption, value_name, value, color, outline):
     """A rounded strip: a caption on the left, an icon and a large counter on the right."""
     return node(name, [rt(pos, (540, 88)), deco("#FFF4DE", radius=44, outline={"width": 3, "color": "#F5D9A6"})], [
         node("caption", [rt((-150, 0), (200, 60)), text(caption, 30, TEXT_DARK, alignment="MiddleLeft")]),
-        sprite("icon", icon_path, (40, 0), (72, 72)),
-        node(value_name, [rt((160, 0), (200, 70)),
+        sprite("icon", icon_path, (20, 0), (72, 72)),
+        node(value_name, [rt((160, 0), (170, 70)),
                           text(value, 44, color, (outline, 3), bold=True, alignment="MiddleLeft")]),
     ])
 
@@ -52,7 +52,7 @@ def ribbon(title):
     """The gold ribbon with three stars above the summary's panel (titleBg)."""
     stars = [sprite("star%d" % i, "effect/starbig_fx", pos, (s, s))
              for i, (pos, s) in enumerate((((-130, 70), 96), ((0, 100), 128), ((130, 70), 96)))]
-    return node("titleRoot", [rt((0, 392), (600, 220))], stars + [
+    return node("titleRoot", [rt((0, 362), (600, 220))], stars + [
         node("tailL", [rt((-250, -24), (120, 76)), deco("#E07B12", radius=16)]),
         node("tailR", [rt((250, -24), (120, 76)), deco("#E07B12", radius=16)]),
         node("titleBg", [rt((0, -10), (520, 104)), img("#FFB43C", gradient=["#FFD23C", "#FF8A1F"], radius=52,
@@ -82,7 +82,7 @@ def star_bar(pos):
 
 
 def settle_normal_ui():
-    toy_bonus = node("toyBonus", [rt((0, 96), (540, 60)), deco("#FFE9F7", radius=30,
+    toy_bonus = node("toyBonus", [rt((0, 26), (540, 60)), deco("#FFE9F7", radius=30,
                                                                 outline={"width": 3, "color": "#F7B8E3"})], [
         node("caption", [rt((-170, 0), (180, 50)), text("玩具加成", 26, "#B23A8C", bold=True)]),
         sprite("goldIcon", "ui/sprites/coin", (-40, 0), (44, 44)),
@@ -90,27 +90,29 @@ def settle_normal_ui():
         sprite("starIcon", "effect/starbig_fx", (120, 0), (48, 48)),
         node("toyStar", [rt((185, 0), (90, 50)), text("+0", 28, STAR, (GOLD_OUTLINE, 2), bold=True)]),
     ])
-    share = button("shareBtn", (0, -150), (440, 100), SECONDARY, "分享",
-                   icon=sprite("icon", "ui/sprites/share", (-160, 0), (56, 56)))
+    share = button("shareBtn", (130, -320), (280, 88), SECONDARY, "分享",
+                   icon=sprite("icon", "ui/sprites/share", (-104, 0), (48, 48)))
     # The share reward sits on the button's right: a coin and "+1000".
-    share["children"][-1]["components"][0] = rt((-60, 0), (140, 100))
+    share["children"][-1]["components"][0] = rt((-40, 0), (80, 88))
+    share["children"][-1]["components"][1]["fontSize"] = 32
     share["children"] += [
-        sprite("coin", "ui/sprites/coin", (40, 0), (52, 52)),
-        node("shareAddText", [rt((130, 0), (140, 80)), text("+1000", 34, "#FFFFFF", ("#1F6E12", 3), bold=True,
-                                                            alignment="MiddleLeft")]),
+        sprite("coin", "ui/sprites/coin", (20, 0), (40, 40)),
+        node("shareAddText", [rt((86, 0), (100, 70)), text("+1000", 28, "#FFFFFF", ("#1F6E12", 3), bold=True,
+                                                           alignment="MiddleLeft")]),
     ]
-    p = node("panel", [rt((0, -30), (640, 860)), img("#FFFFFF", radius=32, shadow=True)], [
+    p = node("panel", [rt((0, -10), (640, 800)), img("#FFFFFF", radius=32, shadow=True)], [
         ribbon("恭喜过关"),
-        node("level", [rt((0, 330), (540, 50)), text("本关奖励", 30, TEXT_DARK, bold=True)]),
-        value_row("starRow", (0, 262), "effect/starbig_fx", "获得星星", "starAddText", "+0", STAR, GOLD_OUTLINE),
-        value_row("goldRow", (0, 166), "ui/sprites/coin", "获得金币", "goldAddText", "+0", GOLD_TEXT, GOLD_OUTLINE),
+        node("level", [rt((0, 268), (540, 50)), text("本关奖励", 30, TEXT_DARK, bold=True)]),
+        value_row("starRow", (0, 196), "effect/starbig_fx", "获得星星", "starAddText", "+0", STAR, GOLD_OUTLINE),
+        value_row("goldRow", (0, 100), "ui/sprites/coin", "获得金币", "goldAddText", "+0", GOLD_TEXT, GOLD_OUTLINE),
         toy_bonus,
-        star_bar((0, -10)),
+        star_bar((0, -84)),
+        button("continueBtn", (0, -212), (440, 104), PRIMARY, "下一关"),
+        # Alone (no sharing on the platform) the return button moves to the middle.
+        button("returnBtn", (-150, -320), (240, 88), MUTED, "返回首页"),
         share,
-        button("continueBtn", (0, -270), (440, 104), PRIMARY, "下一关"),
-        button("returnBtn", (0, -378), (300, 88), MUTED, "返回首页"),
     ])
-    return pop_window("SettleNormalUI", "bg", "#000000A0", p)
+    return pop_window("SettleNormalUI", "bg", "#000000B8", p)
 
 
 def slots_icon():
@@ -123,17 +125,15 @@ def slots_icon():
                                                                     outline={"width": 3, "color": "#C9975B"})], [
             node("toy", [rt((0, 0), (34, 34)), deco(c, radius=17)]),
         ]))
-    return node("icon", [rt((0, 40), (460, 90))], cells + [
-        node("cross", [rt((0, 0), (470, 8)), deco("#FF3B30CC", radius=4)]),
-    ])
+    return node("icon", [rt((0, 16), (460, 90))], cells)
 
 
 def settle_fail_ui():
-    time_face = node("failTimeEnd", [rt((0, 230), (540, 200))], [
-        sprite("icon", "effect/time_fx", (0, 40), (130, 130)),
+    time_face = node("failTimeEnd", [rt((0, 210), (540, 200))], [
+        sprite("icon", "effect/time_fx", (0, 24), (120, 120)),
         node("label", [rt((0, -58), (540, 56)), text("时间到啦!", 40, "#FF3B30", ("#FFFFFF", 3), bold=True)]),
     ])
-    full_face = node("failIsMax", [rt((0, 230), (540, 200))], [
+    full_face = node("failIsMax", [rt((0, 210), (540, 200))], [
         slots_icon(),
         node("label", [rt((0, -58), (540, 56)), text("格子满啦!", 40, "#FF3B30", ("#FFFFFF", 3), bold=True)]),
     ], active=False)
@@ -150,8 +150,9 @@ def settle_fail_ui():
         node("addTimeText", [rt((-110, 0), (150, 56)), text("+300秒", 32, "#3FAE2A", ("#FFFFFF", 2), bold=True)]),
         node("everAdd", [rt((110, 0), (260, 56))], [
             node("lock", [rt((-100, 0), (40, 44))], [
-                node("shackle", [rt((0, 10), (26, 30)), deco("#FFFFFF00", radius=13,
-                                                             outline={"width": 5, "color": "#5E6B80"})]),
+                node("shackle", [rt((0, 10), (28, 32)), deco("#5E6B80", radius=14)], [
+                    node("hole", [rt((0, -2), (14, 22)), deco("#EAF8E4", radius=7)]),
+                ]),
                 node("body", [rt((0, -8), (40, 28)), deco("#FFB43C", radius=8, outline={"width": 3, "color": "#B35C00"})]),
             ]),
             node("label", [rt((30, 0), (200, 56)), text("多开一个格子", 28, TEXT_DARK, bold=True)]),
@@ -163,7 +164,7 @@ def settle_fail_ui():
         button("restartBtn", (-135, -330), (250, 96), PRIMARY, "重新开始"),
         button("returnBtn", (135, -330), (250, 96), MUTED, "返回首页"),
     ], pos=(0, -20))
-    return pop_window("SettleFailUI", "backdrop", "#000000A0", p)
+    return pop_window("SettleFailUI", "backdrop", "#000000B8", p)
 
 
 def sad_toy(pos):
@@ -190,7 +191,7 @@ def settle_fail_end_ui():
         button("restartBtn", (0, -160), (420, 104), PRIMARY, "重新挑战"),
         button("returnBtn", (0, -270), (300, 88), MUTED, "返回首页"),
     ])
-    return pop_window("SettleFailEndUI", "backdrop", "#000000A0", p)
+    return pop_window("SettleFailEndUI", "backdrop", "#000000B8", p)
 
 
 def reward_ui():
@@ -201,15 +202,15 @@ def reward_ui():
         button("FetchButton", (-140, -230), (250, 100), PRIMARY, "领取"),
         button("AdsButton", (140, -230), (250, 100), SECONDARY, "双倍", icon=video_icon((-70, 0), 52)),
     ])
-    return pop_window("RewardUI", "backdrop", "#000000A0", p)
+    return pop_window("RewardUI", "backdrop", "#000000B8", p)
 
 
 def reward_item():
-    return node("RewardItem", [rt((0, 0), (170, 190)), deco("#FFFFFF", radius=20, shadow=True,
+    return node("RewardItem", [rt((0, 0), (160, 190)), deco("#FFFFFF", radius=20, shadow=True,
                                                              outline={"width": 4, "color": "#FFB43C"})], [
-        node("shine", [rt((0, 40), (150, 90)), deco("#FFF1C9", radius=45)]),
+        node("shine", [rt((0, 40), (140, 90)), deco("#FFF1C9", radius=45)]),
         node("icon", [rt((0, 22), (110, 110)), deco("#FFFFFF", sprite="ui/sprites/default")], [
-            node("amout", [rt((0, -92), (170, 50)), text("+0", 34, GOLD_TEXT, (GOLD_OUTLINE, 3), bold=True)]),
+            node("amout", [rt((0, -92), (160, 50)), text("+0", 34, GOLD_TEXT, (GOLD_OUTLINE, 3), bold=True)]),
         ]),
     ])
 
