@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the settlement windows' icons into resources/ui/sprites/ as PNG, with the painter of
 sprites.py: "video" (a video camera, on the buttons that play a rewarded video) and "share" (three
-linked dots, on the summary's share button). The PNGs are committed."""
+linked dots, on the summary's share button). The PNGs are committed; --out DIR writes them under
+DIR instead of resources/."""
 import math
 import os
 import sys
@@ -9,7 +10,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from sprites import OUT, SIZE, Canvas, circle, hexc, rbox  # noqa: E402
+from sprites import SIZE, Canvas, circle, hexc, rbox, resources_root  # noqa: E402
 
 
 def triangle(ax, ay, bx, by, cx, cy):
@@ -62,9 +63,10 @@ def share():
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    video().save(os.path.join(OUT, "video.png"))
-    share().save(os.path.join(OUT, "share.png"))
+    out = os.path.join(resources_root(__doc__), "ui", "sprites")
+    os.makedirs(out, exist_ok=True)
+    video().save(os.path.join(out, "video.png"))
+    share().save(os.path.join(out, "share.png"))
 
 
 if __name__ == "__main__":

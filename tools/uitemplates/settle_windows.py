@@ -9,15 +9,16 @@ definition; the icons of tools/ui-sprites/settle_sprites.py):
   SettleFailEndUI: the defeat screen: a sad toy, restart / home.
   RewardUI and RewardItem: the reward list and one reward card (icon with its "+amount").
 Child names the game looks up are the ones the window classes find in Awake.
-Run from anywhere; the files are committed, so the game never needs Python."""
+Run from anywhere; the files are committed, so the game never needs Python. --out DIR writes them
+under DIR instead of resources/."""
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import (MUTED, PRIMARY, SECONDARY, TEXT_DARK, button, deco, img, node, panel, rt,  # noqa: E402
-                             stretch, text, write_templates)
+from startup_windows import (MUTED, PRIMARY, SECONDARY, TEXT_DARK, button, deco, img, node, panel,  # noqa: E402
+                             resources_root, rt, stretch, text, write_templates)
 
 GOLD_TEXT = "#FFC629"
 GOLD_OUTLINE = "#B37400"
@@ -216,7 +217,8 @@ def reward_item():
 
 
 def main():
-    write_templates((settle_normal_ui(), settle_fail_ui(), settle_fail_end_ui(), reward_ui(), reward_item()))
+    write_templates((settle_normal_ui(), settle_fail_ui(), settle_fail_end_ui(), reward_ui(), reward_item()),
+                    resources_root(__doc__))
 
 
 if __name__ == "__main__":
