@@ -19,6 +19,7 @@
 #include "engine/ui/Text.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battlefront/GuideUI.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
@@ -214,9 +215,28 @@ void SettleNormalUI::Update() {
 
 eng::Routine SettleNormalUI::_ShowGuide(int level) {
     co_await eng::Wait::NextFrame();
-    (void)level;
-    // The guide overlay comes with its own window; until it is built UIManager records the call.
-    UIManager::instance()->Show(eUIType::GuideUI);
+    eng::Button* target = returnBtn.Get();
+    GuideUI* guide = UIManager::instance()->Show<GuideUI>(eUIType::GuideUI);
+    if (target == nullptr || guide == nullptr) {
+        co_return;
+    }
+    // Levels 2 and 10 point at the menu's sign-in and toy room without darkening the summary;
+    // level 15 (endless mode opens) keeps the mask and its explanation.
+    const bool endless = level == GlobalData::openEndlessStage;
+    const GuideType type = level == 2 ? GuideType::qiandao : (level == 10 ? GuideType::toy : GuideType::endless);
+    guide->SetData(target->GetTransform(), !endless, endless ? eng::Vec2{100, 100} : eng::Vec2{200, 100},
+                   false, type);
+    guide->GetTransform()->SetAsLastSibling();
+    guideui = guide;
+    co_await eng::Wait::Seconds(0.5);
+    if (GuideUI* open = guideui.Get()) {
+        const eng::ObjRef<SettleNormalUI> self(this);
+        open->clickAction = [self] {
+            if (SettleNormalUI* ui = self.Get()) {
+                ui->OnReturn();
+            }
+        };
+    }
 }
 
 void SettleNormalUI::OnReturn() {

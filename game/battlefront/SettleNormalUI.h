@@ -20,6 +20,7 @@ class Text;
 namespace game {
 
 class BattleBase;
+class GuideUI;
 
 // The miracle upgrades' toy bonuses for a summary: a gold percentage and extra stars.
 struct ToyBonus {
@@ -45,7 +46,7 @@ public:
     eng::ObjRef<eng::Button> returnBtn, continueBtn, shareButton;
     eng::ObjRef<eng::Text> toyStar, toyGold;  // Their parent is the toy bonus row.
     eng::ObjRef<eng::Image> bg;               // Faded out by Continue.
-    eng::ObjRef<UIBase> guideui;              // The guide this window opened, if any.
+    eng::ObjRef<GuideUI> guideui;             // The guide this window opened, if any.
 
     float nowStar = 0;  // Shown on the bar.
     int dstStar = 0;    // The player's stars after this level.

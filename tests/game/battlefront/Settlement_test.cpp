@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/app/Screen.h"
 #include "engine/app/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "engine/resources/Resources.h"
@@ -19,6 +20,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/battlefront/GuideUI.h"
 #include "game/battlefront/SettleFailEndUI.h"
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
@@ -296,6 +298,68 @@ TEST_P(SummaryShareWindow, OpensOnlyAtX10FromLevel6ButNot7) {
 }
 INSTANTIATE_TEST_SUITE_P(Levels, SummaryShareWindow, ::testing::ValuesIn(kShareWindowCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct GuideCase {
+    const char* name;
+    int level;  // The player's level when the summary opens.
+    bool guide;
+    GuideType type;
+    bool mask;
+    eng::Vec2 offset;  // For a 960 x 1920 screen.
+};
+// clang-format off
+const GuideCase kGuideCases[] = {
+    {"Level2PointsAtTheSignIn", 2, true, GuideType::qiandao, false, {200, 100}},
+    {"Level10PointsAtTheToyRoom", 10, true, GuideType::toy, false, {200, 100}},
+    {"Level15PointsAtEndlessModeOverTheMask", 15, true, GuideType::endless, true, {100, 100}},
+    {"Level3HasNone", 3, false, GuideType::none, false, {0, 0}},
+};
+// clang-format on
+
+class SummaryGuide : public Settlement, public ::testing::WithParamInterface<GuideCase> {};
+
+TEST_P(SummaryGuide, PointsAtTheReturnButtonAtLevels2And10And15) {
+    Play(5);
+    SettleNormalUI* summary = OpenSummary(GetParam().level);
+    ASSERT_NE(summary, nullptr);
+    app_.StepFrames(2);  // The guide waits a frame.
+    GuideUI* guide = Window<GuideUI>(eUIType::GuideUI);
+    ASSERT_EQ(guide != nullptr, GetParam().guide);
+    if (guide == nullptr) {
+        return;
+    }
+    EXPECT_EQ(guide->guideObj.Get(), summary->returnBtn->GetTransform());
+    EXPECT_EQ(summary->guideui.Get(), guide);
+    EXPECT_EQ(guide->maskBg->ActiveSelf(), GetParam().mask);
+    EXPECT_FALSE(guide->is3d);
+    EXPECT_NEAR(guide->fingeroffset.x, GetParam().offset.x * eng::Screen::Width() / 960.0f, 0.01f);
+    EXPECT_NEAR(guide->fingeroffset.y, GetParam().offset.y * eng::Screen::Height() / 1920.0f, 0.01f);
+    for (int i = 0; i < guide->mesRoot->ChildCount(); ++i) {
+        eng::Transform* panel = guide->mesRoot->GetChild(i);
+        const bool wanted = panel->Name() == GuideTypeName(GetParam().type) || panel->Name() == "bg";
+        EXPECT_EQ(panel->GetGameObject()->ActiveSelf(), wanted) << panel->Name();
+    }
+    EXPECT_EQ(UIManager::instance()->OpenTypes().back(), eUIType::GuideUI) << "on top of the summary";
+
+    EXPECT_FALSE(guide->clickAction) << "a tap acts only after half a second";
+    app_.StepSeconds(0.5f);
+    ASSERT_TRUE(guide->clickAction);
+    guide->clickAction();
+    ASSERT_NE(SceneManager::LastLoad(), nullptr);
+    EXPECT_EQ(SceneManager::LastLoad()->SceneName(), "main") << "the guide's tap is the return button's";
+}
+INSTANTIATE_TEST_SUITE_P(Levels, SummaryGuide, ::testing::ValuesIn(kGuideCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Settlement, TheSummarysGuideClosesWithIt) {
+    Play(5);
+    SettleNormalUI* summary = OpenSummary(2);
+    app_.StepFrames(2);
+    ASSERT_NE(Window<GuideUI>(eUIType::GuideUI), nullptr);
+    summary->DestroySelf();
+    app_.StepSeconds(1.0f);
+    EXPECT_EQ(Window<GuideUI>(eUIType::GuideUI), nullptr);
+}
 
 TEST_F(Settlement, ANewBattleSetsTheGoldMultiplierBackToX2) {
     PlayerData::goldScale = GoldScale::x10;

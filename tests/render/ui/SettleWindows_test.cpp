@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/battlefront/GuideUI.h"
 #include "game/battlefront/SettleFailEndUI.h"
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
@@ -119,6 +120,27 @@ TEST_F(SettleWindowsScreenshot, TheSummaryAfterAWin) {
     EXPECT_GT(CountNear(img, Hex("#FFE45C"), 40, RegionOf(summary->starAddText.Get())), 200) << "stars won";
     EXPECT_TRUE(summary->toyGold->GetGameObject()->ActiveInHierarchy());
     EXPECT_GT(CountNear(img, Hex("#FFD23C"), 50, RegionOf(summary->starProgress.Get())), 300) << "the bar's fill";
+}
+
+TEST_F(SettleWindowsScreenshot, TheSummarysGuideWhenEndlessModeOpens) {
+    // Winning level 14 makes the player's level 15: the guide points at the return button over
+    // the mask, with the endless explanation.
+    PlayerData::serverData()->stage = 14;
+    for (const std::string& kind : Kinds()) {
+        PickKind(kind, 3);
+        app_.StepFrames(20);
+    }
+    ASSERT_TRUE(app_.StepUntil([] { return Window<GuideUI>(eUIType::GuideUI) != nullptr; }, 400));
+    app_.StepSeconds(1.0f);
+    SettleNormalUI* summary = Window<SettleNormalUI>(eUIType::SettleNormalUI);
+    ASSERT_NE(summary, nullptr);
+    const eng::CapturedImage img = Shoot("settle-normal-guide.png");
+    const Region hole = RegionOf(summary->returnBtn.Get());
+    EXPECT_GT(CountNear(img, Hex("#9AA8BC"), 50, hole), (hole.x1 - hole.x0) * (hole.y1 - hole.y0) / 5)
+        << "the return button shows through the hole";
+    const Region ribbon = RegionOf(summary->titleBg.Get());
+    EXPECT_LT(CountNear(img, Hex("#FFB43C"), 40, ribbon), (ribbon.x1 - ribbon.x0) * (ribbon.y1 - ribbon.y0) / 10)
+        << "the rest of the summary lies under the mask";
 }
 
 TEST_F(SettleWindowsScreenshot, TheRevivalOfferWhenTimeIsUp) {
