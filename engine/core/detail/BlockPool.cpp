@@ -69,6 +69,7 @@ void* BlockPool::Allocate(std::size_t size) {
     }
     if (c.bump == nullptr || c.bump + bytes > c.end) {
         char* slab = static_cast<char*>(::operator new (slabBytes_, std::align_val_t{64}));
+        slabs_.push_back(slab);
         PoisonMemory(slab, slabBytes_);
         c.bump = slab;
         c.end = slab + slabBytes_;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace eng::detail {
 
@@ -60,6 +61,9 @@ private:
     std::size_t maxPooled_;
     std::size_t slabBytes_;
     SizeClass classes_[kLargestPooled / kGranule + 1];
+    // Every slab, kept for the pool's life: once its blocks are all handed out and the bump has
+    // moved on, nothing else may point at a slab's start, and the leak checker would report it.
+    std::vector<void*> slabs_;
 };
 
 }  // namespace eng::detail
