@@ -19,7 +19,7 @@
 #include "game/platform/SDKManager.h"
 #include "game/server/HttpAdapter.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 

@@ -25,7 +25,7 @@
 #include "game/gamedata/Utils.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/UIManager.h"
-#include "game/shell/startup/GlobalData.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 
@@ -142,8 +142,8 @@ void SettleNormalUI::Start() {
     const ToyBonus bonus = ReadToyBonus();
     if (bonus.goldPercent != 0 || bonus.stars != 0) {
         const int gold = battle->Gold();  // Before the bonus is added: the percentage is of the level's gold.
-        battle->extrComposeCount += bonus.stars;
-        battle->extrGold += gold * bonus.goldPercent / 100;
+        battle->earned.extrComposeCount += bonus.stars;
+        battle->earned.extrGold += gold * bonus.goldPercent / 100;
         SetText(toyGold, fmt::format("+{0}%", bonus.goldPercent));
         SetText(toyStar, fmt::format("+{0}", bonus.stars));
     } else {

@@ -137,7 +137,7 @@ protected:
     }
     // Loses by the clock and waits for the revival offer.
     SettleFailUI* LoseByTimeOut() {
-        B().time = 0.05f;
+        B().clock.time = 0.05f;
         app_.StepUntil([] { return Window<SettleFailUI>(eUIType::SettleFailUI) != nullptr; }, 300);
         app_.StepFrames(1);  // Start.
         return Window<SettleFailUI>(eUIType::SettleFailUI);
@@ -166,14 +166,14 @@ TEST_F(Settlement, ASummaryPaysATenPercentAndFiveStarBonusOn333Gold) {
     PlayerData::SetMiracleData({{101, 0}, {102, 2}, {103, 1}, {104, 0}});
     PlayerData::SetCoin(1000);
     PlayerData::SetStarNum(40);
-    B().gold = 333;
-    B().extrGold = 0;
-    B().extrComposeCount = 0;
+    B().earned.gold = 333;
+    B().earned.extrGold = 0;
+    B().earned.extrComposeCount = 0;
     const int starsBefore = B().StarNum();
 
     SettleNormalUI* summary = OpenSummary(6);
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(B().extrGold, 33);
+    EXPECT_EQ(B().earned.extrGold, 33);
     EXPECT_EQ(B().Gold(), 366);
     EXPECT_EQ(PlayerData::Coin(), 1000 + 366);
     EXPECT_EQ(B().StarNum(), starsBefore + 5);
@@ -189,18 +189,18 @@ TEST_F(Settlement, ASummaryPaysATenPercentAndFiveStarBonusOn333Gold) {
 
 TEST_F(Settlement, ASummaryWithoutUpgradesHidesTheToyBonusRow) {
     Play(5);
-    B().gold = 200;
+    B().earned.gold = 200;
     SettleNormalUI* summary = OpenSummary(6);
     ASSERT_NE(summary, nullptr);
     EXPECT_FALSE(IsShown(summary->toyGold.Get()));
-    EXPECT_EQ(B().extrGold, 0);
+    EXPECT_EQ(B().earned.extrGold, 0);
     EXPECT_EQ(TextOf(summary->goldAddText), "+200");
 }
 
 TEST_F(Settlement, TheStarBarFillsAtTenStarsASecondAndGlowsOnceFull) {
     Play(5);
     PlayerData::SetStarNum(290);
-    B().extrComposeCount = 0;  // 20 stars for the level: 290 -> 310.
+    B().earned.extrComposeCount = 0;  // 20 stars for the level: 290 -> 310.
     SettleNormalUI* summary = OpenSummary(6);
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->dstStar, 290 + B().StarNum());
@@ -524,9 +524,9 @@ TEST_P(ARevival, Gives300SecondsTheSlotToysBackAndASlotBelowSeven) {
     EXPECT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), nullptr);
     EXPECT_EQ(PlayerData::RestoreCount(), GetParam().slotsAfter);
     EXPECT_EQ(static_cast<int>(ui_->locks.size()), PlayerData::storeMaxNum - GetParam().slotsAfter);
-    EXPECT_NEAR(B().time, 300, 0.1f);
+    EXPECT_NEAR(B().clock.time, 300, 0.1f);
     EXPECT_EQ(B().reStartGameCount, 1);
-    EXPECT_TRUE(B().restoreObjs.empty()) << "the slot toys are back on the pile";
+    EXPECT_TRUE(B().slots.restoreObjs.empty()) << "the slot toys are back on the pile";
     EXPECT_EQ(Pile().size(), 15u);
     EXPECT_TRUE(GlobalData::InBattle);
     EXPECT_FALSE(GlobalData::isPaused);
@@ -566,7 +566,7 @@ TEST_F(Settlement, ALossAfterARevivalGoesStraightToTheDefeatScreen) {
     TapButton(offer->continueButton.Get());
     ASSERT_EQ(B().reStartGameCount, 1);
     app_.StepSeconds(0.5f);
-    B().time = 0.05f;
+    B().clock.time = 0.05f;
     ASSERT_TRUE(
         app_.StepUntil([] { return Window<SettleFailEndUI>(eUIType::SettleFailEndUI) != nullptr; }, 300));
     EXPECT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), nullptr);

@@ -144,7 +144,7 @@ TEST_F(SettleWindowsScreenshot, TheSummarysGuideWhenEndlessModeOpens) {
 }
 
 TEST_F(SettleWindowsScreenshot, TheRevivalOfferWhenTimeIsUp) {
-    B().time = 0.05f;
+    B().clock.time = 0.05f;
     SettleFailUI* offer = LoseAndWaitForTheOffer();
     ASSERT_NE(offer, nullptr);
     const eng::CapturedImage img = Shoot("settle-fail-time.png");
@@ -171,7 +171,7 @@ TEST_F(SettleWindowsScreenshot, TheRevivalOfferWhenTheSlotsAreFull) {
 }
 
 TEST_F(SettleWindowsScreenshot, TheDefeatScreen) {
-    B().time = 0.05f;
+    B().clock.time = 0.05f;
     ASSERT_NE(LoseAndWaitForTheOffer(), nullptr);
     ASSERT_TRUE(
         app_.StepUntil([] { return Window<SettleFailEndUI>(eUIType::SettleFailEndUI) != nullptr; }, 400));
