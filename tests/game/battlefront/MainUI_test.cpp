@@ -140,6 +140,7 @@ protected:
             "https://127.0.0.1:" + std::to_string(eng::test::LocalHttpServer::ClosedPort()) + "/");
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
         messages_ = EventCenter::ShowMessage.Subscribe([this](const std::string& m) { said_.push_back(m); });
+        UIManager::instance();  // Its own windows registered first, so the stand-ins take their place.
         for (eUIType t : kStandIns) {
             saved_.push_back(UIRegistry::Find(t));
             StandIn(t);
