@@ -151,9 +151,12 @@ start_postgres() {
 }
 
 # ---- the server -----------------------------------------------------------------------------------
-# Grant 19 (a level-clear red packet) with a cap that a run never reaches for one player.
+# Grant 19 (a level-clear red packet) with a cap that a run never reaches for one player. What is
+# measured is the ledger's commit path, so video pacing and the one-packet-per-stage rule are off:
+# with them on, nearly every request would be a refusal that writes nothing.
 cat >"$work/rules.json" <<'EOF'
-{"grants": {"19": {"amountFen": 30, "dailyCap": 10000}}}
+{"grants": {"19": {"amountFen": 30, "dailyCap": 10000}},
+ "videos": {"pacing": false}, "play": {"packetRule": false}}
 EOF
 
 server_pid=""

@@ -11,6 +11,7 @@
 #include "backend/routes/RouteSupport.h"
 #include "backend/routes/Routes.h"
 #include "backend/rules/Calendar.h"
+#include "backend/rules/VideoTable.h"
 
 namespace srv {
 namespace {
@@ -45,6 +46,31 @@ void CountVideo(PlayerChange& change) {
     change.state.data.adTimesTotal += 1;
 }
 
+// Counts one video of a request the video table names, refusing it when it comes sooner than a
+// video can be watched after the last one, or past the day's cap.
+void CountPacedVideo(RouteContext& context, PlayerChange& change) {
+    const VideoRule& rule = context.rules.videos;
+    int64_t nowMs = context.clock.NowMs();
+    PlayerState& state = change.state;
+    if (rule.pacing) {
+        if (state.data.adTimesToday >= rule.dailyCap) {
+            Refuse(fmt::format("{} videos counted today, the most a day", rule.dailyCap));
+        }
+        int64_t since = nowMs - state.lastVideoMs;
+        if (state.lastVideoMs != 0 && since < rule.shortestSec * 1000) {
+            Refuse(fmt::format("a video {} ms after the last one (shortest {} s)", since, rule.shortestSec));
+        }
+    }
+    state.lastVideoMs = nowMs;
+    CountVideo(change);
+}
+
+void RequireCertified(RouteContext& context, const PlayerChange& change) {
+    if (context.rules.certifiedToWithdraw && !change.state.data.certificated) {
+        Refuse("withdrawal refused: the player has no real-name certification");
+    }
+}
+
 // Records a withdrawal once under key, moves it into tixianTotal (and out of `from` when given),
 // and leaves the payment for after the commit. False when the key was already withdrawn.
 bool Withdraw(PlayerChange& change, const std::string& key, int64_t amountFen, std::string_view from) {
@@ -59,6 +85,31 @@ bool Withdraw(PlayerChange& change, const std::string& key, int64_t amountFen, s
     return true;
 }
 
+constexpr int64_t kLevelClearPacket = 19;
+constexpr int64_t kGiveUpPacket = 31;
+constexpr int64_t kHourMs = 3600 * 1000;
+
+int64_t WheelSector(RouteContext& context, PlayerChange& change) {
+    if (!change.outside.wheelSeed) {
+        const std::vector<int64_t>& weights = context.rules.day.wheelSectorWeight;
+        int64_t total = 0;
+        for (int64_t w : weights) {
+            total += w;
+        }
+        int64_t draw = context.random.Range(0, total);
+        int64_t sector = 1;
+        for (int64_t w : weights) {
+            if (draw < w) {
+                break;
+            }
+            draw -= w;
+            ++sector;
+        }
+        change.outside.wheelSeed = sector;
+    }
+    return *change.outside.wheelSeed;
+}
+
 std::optional<std::string> AddMoney(const Call& call, RouteContext& context, PlayerChange& change) {
     int64_t from = Require(call.query.Int("from", 1, kMaxPurpose));
     auto rule = context.rules.grants.find(from);
@@ -67,44 +118,76 @@ std::optional<std::string> AddMoney(const Call& call, RouteContext& context, Pla
                       fmt::format("from: no cash grant for video purpose {}", from));
     }
     const GrantRule& grant = rule->second;
+    protocol::RedPacketServerData& d = change.state.data;
+    bool video = IsVideoRequest(RequestType::AddMoney, from, {.firstRedFree = d.firstRedFree});
+    bool packet = from == kLevelClearPacket || from == kGiveUpPacket;
+    bool packetRule = packet && context.rules.play.packetRule;
+    if (packetRule && change.state.packetCredit < 0) {
+        Refuse(fmt::format("packet {}: no stage rise since the last packet", from));
+    }
     int64_t& count = change.state.grantsToday[from];
     if (count >= grant.dailyCap) {
+        if (grant.countsPastCap && video) {
+            CountPacedVideo(context, change);  // The ladder's video conditions still move.
+            return std::nullopt;
+        }
         Refuse(fmt::format("video purpose {} has paid its {} grants today", from, grant.dailyCap));
     }
+    if (video) {
+        CountPacedVideo(context, change);
+    }
     int64_t amount = grant.amountFen;
-    protocol::RedPacketServerData& d = change.state.data;
     switch (grant.effect) {
-        case GrantEffect::SignIn:
+        case GrantEffect::SignIn: {
             if (!SignIn(change.state, context.clock.NowMs())) {
                 Refuse("already signed in today");
             }
+            const std::vector<int64_t>& days = context.rules.day.signInDayFen;
+            amount = days.at(static_cast<size_t>((d.lxSignInDays - 1) % static_cast<int>(days.size())));
             break;
+        }
         case GrantEffect::WheelSpin: {
             if (d.freeWheelTime <= 0) {
                 Refuse("no free wheel spin left until the next reset");
             }
             d.freeWheelTime -= 1;
-            if (!change.outside.wheelSeed) {
-                change.outside.wheelSeed = context.random.Range(1, 9);
-            }
-            int64_t seed = *change.outside.wheelSeed;
+            int64_t seed = WheelSector(context, change);
             change.state.wheelSeed = seed;
             amount = context.rules.day.wheelSectorFen.at(static_cast<size_t>(seed - 1));
             d.extra = nlohmann::json{{"wheelSeed", seed}}.dump();
             break;
         }
-        case GrantEffect::MiaoShaRegister:
-            if (!context.rules.flash.prizes.contains(grant.flashLevel)) {
+        case GrantEffect::MiaoShaRegister: {
+            auto prize = context.rules.flash.prizes.find(grant.flashLevel);
+            if (prize == context.rules.flash.prizes.end()) {
                 Refuse(fmt::format("no flash prize of level {}", grant.flashLevel));
             }
-            change.state.flashRegistered.push_back(grant.flashLevel);
+            if (d.lxSignInDays < prize->second.lxSignInDays) {
+                Refuse(fmt::format("flash prize {} needs a sign-in run of {} days", grant.flashLevel,
+                                   prize->second.lxSignInDays));
+            }
+            int64_t hourMs = context.clock.NowMs() / kHourMs * kHourMs;
+            for (const FlashEntry& entry : change.state.flash) {
+                if (entry.hourMs == hourMs) {
+                    Refuse("a flash prize is already registered this hour");
+                }
+            }
+            change.state.flash.push_back({grant.flashLevel, hourMs, 0, false});
             d.miaoShaFree = false;
             break;
+        }
         case GrantEffect::None:
             break;
     }
     count += 1;
-    CountVideo(change);
+    if (packetRule) {
+        change.state.packetCredit -= 1;
+    }
+    if (from == kLevelClearPacket) {
+        d.firstRedFree = false;
+    } else if (from == kGiveUpPacket) {
+        d.firstGiveUpFree = false;
+    }
     if (amount > 0) {
         Take(change.tx.AddToBalance(grant.account, amount));
     }
@@ -113,6 +196,7 @@ std::optional<std::string> AddMoney(const Call& call, RouteContext& context, Pla
 
 std::optional<std::string> TiXian(const Call& call, RouteContext& context, PlayerChange& change) {
     Require(call.query.Int("from", 1, kMaxPurpose));  // Says which window asked; the ladder decides.
+    RequireCertified(context, change);
     int64_t balance = Take(change.tx.Balance("redPacketMoney"));
     if (std::string why = WithdrawalRefusal(change.state, context.rules, balance); !why.empty()) {
         Refuse("withdrawal refused: " + why);
@@ -126,37 +210,61 @@ std::optional<std::string> TiXian(const Call& call, RouteContext& context, Playe
     return std::nullopt;
 }
 
-bool IsFlashRegistered(const PlayerChange& change, int64_t level) {
-    const std::vector<int64_t>& registered = change.state.flashRegistered;
-    return std::find(registered.begin(), registered.end(), level) != registered.end();
-}
-
-const FlashPrize* WinnableFlashPrize(RouteContext& context, PlayerChange& change, int64_t level) {
-    auto prize = context.rules.flash.prizes.find(level);
-    if (prize == context.rules.flash.prizes.end() || !IsFlashRegistered(change, level) ||
-        change.state.data.lxSignInDays < prize->second.lxSignInDays) {
-        return nullptr;
+// The registration of `level` whose hour has passed (by the device's clock, within the
+// tolerance): the latest not drawn yet, else the latest drawn, so a retry finds its own draw.
+FlashEntry* PassedRegistration(RouteContext& context, PlayerChange& change, int64_t level) {
+    int64_t nowMs = context.clock.NowMs() + context.rules.flash.clockToleranceSec * 1000;
+    FlashEntry* undrawn = nullptr;
+    FlashEntry* drawn = nullptr;
+    for (FlashEntry& entry : change.state.flash) {
+        if (entry.level != level || entry.hourMs + kHourMs > nowMs) {
+            continue;
+        }
+        (entry.draw == 0 ? undrawn : drawn) = &entry;
     }
-    return &prize->second;
+    return undrawn != nullptr ? undrawn : drawn;
 }
 
 std::optional<std::string> MiaoShaResult(const Call& call, RouteContext& context, PlayerChange& change) {
     int64_t level = Require(call.query.Int("level", 1, kMaxPurpose));
-    return nlohmann::json{{"success", WinnableFlashPrize(context, change, level) != nullptr}}.dump();
+    FlashEntry* entry = PassedRegistration(context, change, level);
+    if (entry == nullptr) {
+        Refuse(fmt::format("no registration for flash prize {} whose hour has passed", level));
+    }
+    if (entry->draw == 0) {
+        if (!change.outside.flashWin) {
+            change.outside.flashWin = context.random.Range(0, 100) < context.rules.flash.winPercent;
+        }
+        entry->draw = *change.outside.flashWin ? 1 : 2;
+    }
+    return nlohmann::json{{"success", entry->draw == 1}}.dump();
 }
 
 std::optional<std::string> ZhengDianTiXian(const Call& call, RouteContext& context, PlayerChange& change) {
     int64_t level = Require(call.query.Int("level", 1, kMaxPurpose));
     bool hasVideo = Require(call.query.Bool("hasVideo"));
-    const FlashPrize* prize = WinnableFlashPrize(context, change, level);
-    int64_t day = DayNumber(context.clock.NowMs());
-    bool paid = prize != nullptr && hasVideo &&
-                Withdraw(change, fmt::format("flash:{}:{}", day, level), prize->amountFen, "");
-    if (paid) {
-        CountVideo(change);
+    auto prize = context.rules.flash.prizes.find(level);
+    FlashEntry* won = nullptr;
+    for (FlashEntry& entry : change.state.flash) {
+        if (entry.level == level && entry.draw == 1 && !entry.paid) {
+            won = &entry;
+        }
     }
-    return nlohmann::json{
-        {"success", paid}, {"level", level}, {"money", paid ? FenToYuan(prize->amountFen) : 0.0f}}
+    if (won == nullptr || prize == context.rules.flash.prizes.end()) {
+        Refuse(fmt::format("no won and unpaid flash prize {}", level));
+    }
+    if (!hasVideo && !(change.state.data.miaoShaFree && level == 1)) {
+        Refuse(fmt::format("flash prize {} is withdrawn after a video", level));
+    }
+    RequireCertified(context, change);
+    if (hasVideo) {
+        CountPacedVideo(context, change);
+    }
+    if (!Withdraw(change, fmt::format("flash:{}:{}", won->hourMs, level), prize->second.amountFen, "")) {
+        Refuse(fmt::format("flash prize {} of this hour was already paid", level));
+    }
+    won->paid = true;
+    return nlohmann::json{{"success", true}, {"level", level}, {"money", FenToYuan(prize->second.amountFen)}}
         .dump();
 }
 
@@ -201,14 +309,19 @@ std::optional<std::string> DailyTiXian(const Call& call, RouteContext& context, 
     if (slot == context.rules.daily.slots.end()) {
         throw Refusal(CloudErrorCode::BadParameter, fmt::format("id: no daily reward slot {}", slotId));
     }
-    float exp = change.state.data.dailyRewardDatas[static_cast<int>(slotId)].exp;
+    float& exp = change.state.data.dailyRewardDatas[static_cast<int>(slotId)].exp;
     if (exp < slot->second.exp) {
         Refuse(fmt::format("daily reward slot {} has {} of {} experience", slotId, exp, slot->second.exp));
+    }
+    RequireCertified(context, change);
+    if (IsVideoRequest(RequestType::ZhiJieTiXian, 30, {.slotFen = slot->second.amountFen})) {
+        CountPacedVideo(context, change);
     }
     int64_t day = DayNumber(context.clock.NowMs());
     if (!Withdraw(change, fmt::format("daily:{}:{}", day, slotId), slot->second.amountFen, "")) {
         Refuse(fmt::format("daily reward slot {} was already withdrawn today", slotId));
     }
+    exp = 0;  // The slot starts again.
     return std::nullopt;
 }
 
@@ -218,17 +331,33 @@ std::optional<std::string> DailyRewardAds(const Call& call, RouteContext& contex
     if (d.dailyTiXianAds <= 0) {
         Refuse("no daily reward video left today");
     }
+    CountPacedVideo(context, change);
     d.dailyTiXianAds -= 1;
     float exp = static_cast<float>(context.rules.daily.expPerVideo);
     d.dailyExp += exp;
     for (auto& [id, slot] : d.dailyRewardDatas) {
         slot.exp += exp;
     }
-    CountVideo(change);
     return std::nullopt;
 }
 
-std::optional<std::string> Dispatch(const Call& call, RouteContext& context, PlayerChange& change) {
+// Takes the stage the pace of play allows; stageRefusal says why when it is not the one reported.
+std::optional<std::string> StageUpdate(const Call& call, RouteContext& context, PlayerChange& change,
+                                       std::string& stageRefusal) {
+    // Absent when the stage is 0 (the client sends none then); the record keeps its stage.
+    if (!call.query.Has("dstage")) {
+        return std::nullopt;
+    }
+    int64_t reported = Require(call.query.Int("dstage", 0, kMaxStage));
+    int64_t nowMs = context.clock.NowMs();
+    StageVerdict verdict = JudgeStage(change.state, context.rules, reported, nowMs);
+    AcceptStage(change.state, verdict.stage, nowMs);
+    stageRefusal = verdict.why;
+    return std::nullopt;
+}
+
+std::optional<std::string> Dispatch(const Call& call, RouteContext& context, PlayerChange& change,
+                                    std::string& stageRefusal) {
     switch (static_cast<RequestType>(call.type)) {
         case RequestType::Signin:
             SignIn(change.state, context.clock.NowMs());
@@ -238,18 +367,14 @@ std::optional<std::string> Dispatch(const Call& call, RouteContext& context, Pla
         case RequestType::TiXian:
             return TiXian(call, context, change);
         case RequestType::StageUpdate:
-            // Absent when the stage is 0 (the client sends none then); the record keeps its stage.
-            if (call.query.Has("dstage")) {
-                change.state.data.stage = static_cast<int>(Require(call.query.Int("dstage", 0, kMaxStage)));
-            }
-            return std::nullopt;
+            return StageUpdate(call, context, change, stageRefusal);
         case RequestType::MiaoShaResult:
             return MiaoShaResult(call, context, change);
         case RequestType::ZhengDianTiXian:
             return ZhengDianTiXian(call, context, change);
         case RequestType::AddVedioTime:
             Require(call.query.Int("from", 1, kMaxPurpose));
-            CountVideo(change);
+            CountPacedVideo(context, change);
             return std::nullopt;
         case RequestType::DoCertification:
             return DoCertification(call, context, change);
@@ -318,10 +443,37 @@ HttpReply HandlePlayerRequest(const Call& call, RouteContext& context) {
         }
         playerId = detail::RequirePlayerId(call.query, "_id");
     }
-    return JsonReply(ChangePlayer(
-        call, context, playerId, release,
-        [&](PlayerChange& change) { return Dispatch(call, context, change); },
-        AlwaysWrites(type) ? TxExpect::Writes : TxExpect::MostlyReads));
+    std::string stageRefusal;
+    auto change = [&] {
+        return ChangePlayer(
+            call, context, playerId, release,
+            [&](PlayerChange& change) {
+                stageRefusal.clear();
+                return Dispatch(call, context, change, stageRefusal);
+            },
+            AlwaysWrites(type) ? TxExpect::Writes : TxExpect::MostlyReads);
+    };
+    if (type == RequestType::MiaoShaResult || type == RequestType::ZhengDianTiXian) {
+        // Their callers read { success } and nothing else: a refusal in that form.
+        try {
+            return JsonReply(change());
+        } catch (const Refusal& refusal) {
+            if (refusal.Code() == CloudErrorCode::UnknownPlayer) {
+                throw;
+            }
+            LogInfo("rules", "type={} player={}: {}", call.type, ShortId(playerId), refusal.what());
+            HttpReply reply = JsonReply(nlohmann::json{{"success", false}}.dump());
+            reply.refusalCode = CloudErrorCodeName(refusal.Code());
+            return reply;
+        }
+    }
+    HttpReply reply = JsonReply(change());
+    if (!stageRefusal.empty()) {
+        // The record with the stage the server took is the stage report's refusal.
+        LogInfo("rules", "type=6 player={}: {}", ShortId(playerId), stageRefusal);
+        reply.refusalCode = CloudErrorCodeName(CloudErrorCode::Refused);
+    }
+    return reply;
 }
 
 }  // namespace srv

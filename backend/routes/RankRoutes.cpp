@@ -1,11 +1,14 @@
 // The ranking functions: the trophy list of the current period, trophies added once per mesid,
 // the previous period's rank reward claimed once, and the rich list by tixianTotal. They carry
 // no release flag: a player's id finds them, and they rank among players of their own release.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/ServerLog.h"
 #include "backend/routes/RouteSupport.h"
 #include "backend/routes/Routes.h"
 #include "backend/rules/Calendar.h"
@@ -17,7 +20,6 @@ using detail::ChangePlayer;
 using detail::PlayerChange;
 using nlohmann::json;
 
-constexpr int64_t kMaxTrophiesPerRun = 1'000'000;
 constexpr int kUpdateListSize = 10;
 
 template <typename T>
@@ -113,16 +115,48 @@ struct RepeatedMesid {
     std::optional<std::string> savedReply;
 };
 
+// The list as it stands, with nothing added: the update's refusal, in the form the game reads.
+HttpReply UnchangedList(const Call& call, RouteContext& context, const std::string& playerId,
+                        std::string_view why) {
+    LogInfo("rules", "{} player={}: {}", call.function, ShortId(playerId), why);
+    Ranked ranked = ReadPlayer(context, playerId);
+    HttpReply reply =
+        JsonReply(RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0).dump());
+    reply.refusalCode = CloudErrorCodeName(CloudErrorCode::Refused);
+    return reply;
+}
+
 HttpReply Update(const Call& call, RouteContext& context) {
     std::string playerId = detail::RequirePlayerId(call.query, "userid");
-    int64_t add = Require(call.query.Int("addtrophy", 0, kMaxTrophiesPerRun));
-    std::string mesid = RequireMesid(call.query);
+    // The game's own totals have no upper bound, so a big run is clamped, not refused.
+    eng::Result<int64_t> asked = call.query.Int("addtrophy", 0, INT64_MAX);
+    if (!asked) {
+        return UnchangedList(call, context, playerId, asked.error().message);
+    }
+    std::string mesid;
+    try {
+        mesid = RequireMesid(call.query);
+    } catch (const Refusal& refusal) {
+        return UnchangedList(call, context, playerId, refusal.what());
+    }
+    int64_t add = std::min(*asked, context.rules.trophies.maxPerRun);
+    if (add < *asked) {
+        LogInfo("rules", "{} player={}: a run of {} trophies clamped to {}", call.function, ShortId(playerId),
+                *asked, add);
+    }
+    int64_t runsPerDay = context.rules.freeEndlessPerDay + context.rules.trophies.videoRunsPerDay;
     int64_t period = RankPeriod(context.rules.ranking, context.clock.NowMs());
+    bool overRuns = false;
     try {
         ChangePlayer(call, context, playerId, std::nullopt,
                      [&](PlayerChange& change) -> std::optional<std::string> {
+                         overRuns = false;
                          if (!Take(change.tx.MarkMesid(mesid))) {
                              throw RepeatedMesid{Take(change.tx.FindMesidReply(mesid))};
+                         }
+                         if (change.state.endlessToday >= runsPerDay) {
+                             overRuns = true;
+                             throw Refusal(CloudErrorCode::Refused, "no more runs today");  // Rolls back.
                          }
                          if (change.state.rankPeriod != period) {
                              change.state.rankPeriod = period;
@@ -140,6 +174,12 @@ HttpReply Update(const Call& call, RouteContext& context) {
         }
         // The first request died between adding and saving its reply: answer the list as it stands,
         // which is what the first would have said, and keep that.
+    } catch (const Refusal& refusal) {
+        if (!overRuns) {
+            throw;
+        }
+        return UnchangedList(call, context, playerId,
+                             fmt::format("{} runs credited today, the most a day", runsPerDay));
     }
     Ranked ranked = ReadPlayer(context, playerId);
     std::string reply = RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0).dump();

@@ -27,6 +27,7 @@ struct PendingPayout {
 struct OutsideAnswers {
     std::optional<bool> identityVerified;  // IdentityService::Verify of this request's name and number.
     std::optional<int64_t> wheelSeed;      // The sector of this request's wheel spin, 1..8.
+    std::optional<bool> flashWin;          // The draw of this request's flash registration.
 };
 
 struct PlayerChange {

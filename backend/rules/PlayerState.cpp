@@ -35,6 +35,36 @@ void SetRuleNumbers(PlayerState& state, const Rules& rules) {
         d.dailyRewardDatas.try_emplace(static_cast<int>(id),
                                        protocol::DailyRewardData{static_cast<int>(id), 0});
     }
+    // The game replaces its whole table with this one, so every row goes, from the rules.
+    std::map<int, protocol::redPacketGlobalItem> global;
+    auto row = [&](int id, int64_t fen) { global[id] = {id, FenToYuan(fen)}; };
+    for (int i = 0; i < 3; ++i) {
+        row(i + 1, rules.shown.cashOptionFen.at(static_cast<size_t>(i)));
+    }
+    row(4, rules.shown.row4Fen);
+    row(5, rules.shown.starBoxTotalFen);
+    for (int level = 1; level <= 3; ++level) {
+        auto prize = rules.flash.prizes.find(level);
+        row(5 + level, prize == rules.flash.prizes.end() ? 0 : prize->second.amountFen);
+    }
+    d.redPacketGlobal = std::move(global);
+}
+
+json FlashJson(const std::vector<FlashEntry>& entries) {
+    json list = json::array();
+    for (const FlashEntry& e : entries) {
+        list.push_back({{"level", e.level}, {"hourMs", e.hourMs}, {"draw", e.draw}, {"paid", e.paid}});
+    }
+    return list;
+}
+
+std::vector<FlashEntry> FlashFromJson(const json& list) {
+    std::vector<FlashEntry> entries;
+    for (const json& e : list) {
+        entries.push_back({e.at("level").get<int64_t>(), e.at("hourMs").get<int64_t>(),
+                           e.at("draw").get<int>(), e.at("paid").get<bool>()});
+    }
+    return entries;
 }
 
 }  // namespace
@@ -52,6 +82,7 @@ PlayerState NewPlayerState(const Rules& rules, int64_t nowMs) {
     d.firstGiveUpFree = rules.day.firstGiveUpFree;
     d.starFinishDate = std::to_string(DayStartMs(DayNumber(nowMs) + rules.star.periodDays));
     d.regTime = std::to_string(nowMs);
+    state.lastRiseMs = nowMs;
     SetRuleNumbers(state, rules);
     return state;
 }
@@ -84,7 +115,11 @@ eng::Result<PlayerState> ParsePlayerState(std::string_view text, const Rules& ru
         state.wheelResets = server.value("wheelResets", int64_t{-1});
         state.wheelSeed = server.value("wheelSeed", int64_t{0});
         state.endlessToday = server.value("endlessToday", int64_t{0});
-        state.flashRegistered = server.value("flashRegistered", std::vector<int64_t>{});
+        state.flash = FlashFromJson(server.value("flash", json::array()));
+        state.lastVideoMs = server.value("lastVideoMs", int64_t{0});
+        state.lastRiseMs = server.value("lastRiseMs", int64_t{0});
+        state.risesToday = server.value("risesToday", int64_t{0});
+        state.packetCredit = server.value("packetCredit", int64_t{0});
         state.name = server.value("name", std::string());
         state.rankPeriod = server.value("rankPeriod", int64_t{0});
         state.trophies = server.value("trophies", int64_t{0});
@@ -106,16 +141,13 @@ std::string SerializePlayerState(const PlayerState& state, bool* exact) {
     for (const auto& [from, count] : state.grantsToday) {
         grants[std::to_string(from)] = count;
     }
-    json server = {{"lastDay", state.lastDay},
-                   {"lastSignDay", state.lastSignDay},
-                   {"wheelResets", state.wheelResets},
-                   {"wheelSeed", state.wheelSeed},
-                   {"endlessToday", state.endlessToday},
-                   {"grantsToday", grants},
-                   {"flashRegistered", state.flashRegistered},
-                   {"name", state.name},
-                   {"rankPeriod", state.rankPeriod},
-                   {"trophies", state.trophies}};
+    json server = {{"lastDay", state.lastDay},           {"lastSignDay", state.lastSignDay},
+                   {"wheelResets", state.wheelResets},   {"wheelSeed", state.wheelSeed},
+                   {"endlessToday", state.endlessToday}, {"grantsToday", grants},
+                   {"flash", FlashJson(state.flash)},    {"lastVideoMs", state.lastVideoMs},
+                   {"lastRiseMs", state.lastRiseMs},     {"risesToday", state.risesToday},
+                   {"packetCredit", state.packetCredit}, {"name", state.name},
+                   {"rankPeriod", state.rankPeriod},     {"trophies", state.trophies}};
     protocol::RedPacketServerData data = state.data;
     data._id.clear();  // The id lives in its column; one copy of a credential is enough.
     std::string stored;
@@ -173,8 +205,9 @@ bool Same(const T& a, const T& b) {
 bool SameState(const PlayerState& a, const PlayerState& b) {
     return a.lastDay == b.lastDay && a.lastSignDay == b.lastSignDay && a.wheelResets == b.wheelResets &&
            a.wheelSeed == b.wheelSeed && a.endlessToday == b.endlessToday && a.grantsToday == b.grantsToday &&
-           a.flashRegistered == b.flashRegistered && a.name == b.name && a.rankPeriod == b.rankPeriod &&
-           a.trophies == b.trophies && Same(a.data, b.data);
+           a.flash == b.flash && a.lastVideoMs == b.lastVideoMs && a.lastRiseMs == b.lastRiseMs &&
+           a.risesToday == b.risesToday && a.packetCredit == b.packetCredit && a.name == b.name &&
+           a.rankPeriod == b.rankPeriod && a.trophies == b.trophies && Same(a.data, b.data);
 }
 
 void ApplyTime(PlayerState& state, const Rules& rules, int64_t nowMs) {
@@ -186,11 +219,11 @@ void ApplyTime(PlayerState& state, const Rules& rules, int64_t nowMs) {
         d.adTimesToday = 0;
         d.dailyExp = 0;
         d.dailyTiXianAds = static_cast<int>(rules.daily.videosPerDay);
-        for (auto& [id, slot] : d.dailyRewardDatas) {
-            slot.exp = 0;
-        }
+        // Slots keep their experience until withdrawn: the larger ones take days to reach.
         state.grantsToday.clear();
-        state.flashRegistered.clear();
+        state.risesToday = 0;
+        // A registration of the day's last hour is drawn after midnight; older ones are done with.
+        std::erase_if(state.flash, [&](const FlashEntry& e) { return e.hourMs < DayStartMs(today - 1); });
         state.endlessToday = 0;
         d.miaoShaFree = false;
         // A run survives only if yesterday was signed; today's sign-in continues or restarts it.
@@ -253,6 +286,43 @@ std::string WithdrawalRefusal(const PlayerState& state, const Rules& rules, int6
         return fmt::format("a balance of {} fen, the step needs {}", balanceFen, step->moneyFen);
     }
     return {};
+}
+
+StageVerdict JudgeStage(const PlayerState& state, const Rules& rules, int64_t reported, int64_t nowMs) {
+    int64_t current = state.data.stage;
+    if (reported == current) {
+        return {current, {}};
+    }
+    if (reported < current) {
+        if (rules.play.allowLower || !rules.play.stageRule) {
+            return {reported, {}};
+        }
+        return {current, fmt::format("stage {} is below the stage {} already passed", reported, current)};
+    }
+    if (!rules.play.stageRule) {
+        return {reported, {}};
+    }
+    // A new player's first level needs no waiting; each further stage needs a level's time.
+    int64_t played = std::max<int64_t>(0, nowMs - state.lastRiseMs) / (rules.play.shortestLevelSec * 1000);
+    int64_t reach = std::max(current + played, rules.play.freeStage);
+    int64_t dayLeft = std::max<int64_t>(0, rules.play.dailyRises - state.risesToday);
+    int64_t stage = std::min({reported, reach, current + dayLeft});
+    if (stage == reported) {
+        return {stage, {}};
+    }
+    return {stage, fmt::format("stage {} reported, {} reached at the pace of play", reported, stage)};
+}
+
+void AcceptStage(PlayerState& state, int64_t stage, int64_t nowMs) {
+    int64_t rise = stage - state.data.stage;
+    state.data.stage = static_cast<int>(stage);
+    if (rise <= 0) {
+        return;
+    }
+    state.lastRiseMs = nowMs;
+    state.risesToday += rise;
+    // Levels won offline and reported in one jump opened no packets; keep one in hand, not all.
+    state.packetCredit = std::min<int64_t>(state.packetCredit + rise, 1);
 }
 
 void AdvanceLadder(PlayerState& state, const Rules& rules) {

@@ -18,6 +18,15 @@
 
 namespace srv {
 
+// One registration for a flash prize, drawn once after its clock hour.
+struct FlashEntry {
+    int64_t level = 0;
+    int64_t hourMs = 0;  // Start of the clock hour it was registered in.
+    int draw = 0;        // 0 not drawn yet, 1 won, 2 lost.
+    bool paid = false;
+    bool operator==(const FlashEntry&) const = default;
+};
+
 // A member added here goes into ParsePlayerState, SerializePlayerState and SameState.
 struct PlayerState {
     protocol::RedPacketServerData data;
@@ -27,7 +36,11 @@ struct PlayerState {
     int64_t wheelSeed = 0;                   // The sector of the last spin, 1..8; 0 before the first.
     int64_t endlessToday = 0;                // Endless runs settled today.
     std::map<int64_t, int64_t> grantsToday;  // By video purpose.
-    std::vector<int64_t> flashRegistered;    // Flash prize levels registered today.
+    std::vector<FlashEntry> flash;           // Registrations of the last two days.
+    int64_t lastVideoMs = 0;                 // When the last counted video was asked for.
+    int64_t lastRiseMs = 0;                  // When the last stage rise was accepted.
+    int64_t risesToday = 0;                  // Stage rises accepted today.
+    int64_t packetCredit = 0;                // Accepted rises not yet met by a packet; -1: one ahead.
     std::string name;                        // The display name the rankings show.
     int64_t rankPeriod = 0;                  // The ranking period of `trophies`.
     int64_t trophies = 0;                    // In rankPeriod; mirrors the store's ranking row.
@@ -59,6 +72,16 @@ const LadderStep* CurrentStep(const PlayerState& state, const Rules& rules);
 std::string WithdrawalRefusal(const PlayerState& state, const Rules& rules, int64_t balanceFen);
 // Moves to the next step and sets the video targets of it.
 void AdvanceLadder(PlayerState& state, const Rules& rules);
+
+// The stage a report of `reported` may reach at nowMs (the current stage when none), and why not
+// `reported` when it cannot (empty when it can).
+struct StageVerdict {
+    int64_t stage = 0;
+    std::string why;
+};
+StageVerdict JudgeStage(const PlayerState& state, const Rules& rules, int64_t reported, int64_t nowMs);
+// Takes the verdict's stage into the state: the rise's time, today's rises, the packet credit.
+void AcceptStage(PlayerState& state, int64_t stage, int64_t nowMs);
 
 // Yuan from fen, as the record shows money.
 float FenToYuan(int64_t fen);

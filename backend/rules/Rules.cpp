@@ -1,6 +1,7 @@
 // Rules file parsing, and the defaults written from the same struct so the file and the code agree.
 #include "backend/rules/Rules.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -90,6 +91,7 @@ void ReadGrants(JsonFields& top, Rules& rules) {
                 SanitizeForLog(effect, 32)));
         }
         grant.flashLevel = row.Int("flashLevel", 0, 0, 1000);
+        grant.countsPastCap = row.Bool("countsPastCap", false);
         row.Finish();
         rules.grants[TableKey(key, "grants")] = grant;
     }
@@ -131,6 +133,8 @@ void ReadFlash(JsonFields& top, Rules& rules) {
         }
         table.Finish();
     }
+    rules.flash.winPercent = flash.Int("winPercent", rules.flash.winPercent, 0, 100);
+    rules.flash.clockToleranceSec = flash.Int("clockToleranceSec", rules.flash.clockToleranceSec, 0, 600);
     flash.Finish();
 }
 
@@ -165,6 +169,19 @@ void ReadDay(JsonFields& top, Rules& rules) {
         throw JsonFieldError(fmt::format("day.wheelSectorFen: expected 8 amounts, one per sector, got {}",
                                          d.wheelSectorFen.size()));
     }
+    d.wheelSectorWeight = day.IntList("wheelSectorWeight", d.wheelSectorWeight, 0, 1'000'000);
+    int64_t weights = 0;
+    for (int64_t w : d.wheelSectorWeight) {
+        weights += w;
+    }
+    if (d.wheelSectorWeight.size() != 8 || weights == 0) {
+        throw JsonFieldError("day.wheelSectorWeight: expected 8 weights, one per sector, not all 0");
+    }
+    d.signInDayFen = day.IntList("signInDayFen", d.signInDayFen, 0, 100'000'000);
+    if (d.signInDayFen.size() != 7) {
+        throw JsonFieldError(fmt::format(
+            "day.signInDayFen: expected 7 amounts, one per day of the run, got {}", d.signInDayFen.size()));
+    }
     d.adIntervalSec = day.Int("adIntervalSec", d.adIntervalSec, 0, 3600);
     d.chaPingRate = day.Int("chaPingRate", d.chaPingRate, 0, 100);
     d.firstRedFree = day.Bool("firstRedFree", d.firstRedFree);
@@ -172,14 +189,44 @@ void ReadDay(JsonFields& top, Rules& rules) {
     day.Finish();
 }
 
+void ReadPlay(JsonFields& top, Rules& rules) {
+    JsonFields videos = top.Object("videos");
+    VideoRule& v = rules.videos;
+    v.pacing = videos.Bool("pacing", v.pacing);
+    v.shortestSec = videos.Int("shortestSec", v.shortestSec, 0, 3600);
+    v.dailyCap = videos.Int("dailyCap", v.dailyCap, 0, 100'000);
+    videos.Finish();
+    JsonFields play = top.Object("play");
+    PlayRule& p = rules.play;
+    p.stageRule = play.Bool("stageRule", p.stageRule);
+    p.shortestLevelSec = play.Int("shortestLevelSec", p.shortestLevelSec, 1, 86'400);
+    p.dailyRises = play.Int("dailyRises", p.dailyRises, 0, 100'000);
+    p.freeStage = play.Int("freeStage", p.freeStage, 1, 100'000);
+    p.allowLower = play.Bool("allowLower", p.allowLower);
+    p.packetRule = play.Bool("packetRule", p.packetRule);
+    play.Finish();
+    JsonFields trophies = top.Object("trophies");
+    rules.trophies.maxPerRun = trophies.Int("maxPerRun", rules.trophies.maxPerRun, 0, 1'000'000'000);
+    rules.trophies.videoRunsPerDay =
+        trophies.Int("videoRunsPerDay", rules.trophies.videoRunsPerDay, 0, 10'000);
+    trophies.Finish();
+    JsonFields shown = top.Object("shown");
+    ShownAmounts& a = rules.shown;
+    a.cashOptionFen = shown.IntList("cashOptionFen", a.cashOptionFen, 0, 100'000'000);
+    if (a.cashOptionFen.size() != 3) {
+        throw JsonFieldError("shown.cashOptionFen: expected the 3 amounts of the grab's options");
+    }
+    a.row4Fen = shown.Int("row4Fen", a.row4Fen, 0, 100'000'000);
+    a.starBoxTotalFen = shown.Int("starBoxTotalFen", a.starBoxTotalFen, 0, 100'000'000);
+    shown.Finish();
+}
+
 ojson ToJson(const Rules& rules) {
     ojson grants = ojson::object();
     for (const auto& [from, g] : rules.grants) {
-        grants[std::to_string(from)] = {{"account", g.account},
-                                        {"amountFen", g.amountFen},
-                                        {"dailyCap", g.dailyCap},
-                                        {"effect", EffectName(g.effect)},
-                                        {"flashLevel", g.flashLevel}};
+        grants[std::to_string(from)] = {{"account", g.account},       {"amountFen", g.amountFen},
+                                        {"dailyCap", g.dailyCap},     {"effect", EffectName(g.effect)},
+                                        {"flashLevel", g.flashLevel}, {"countsPastCap", g.countsPastCap}};
     }
     ojson ladder = ojson::object();
     for (const auto& [level, s] : rules.ladder) {
@@ -198,8 +245,12 @@ ojson ToJson(const Rules& rules) {
         slots[std::to_string(id)] = {{"exp", s.exp}, {"amountFen", s.amountFen}};
     }
     grants["_comment"] =
-        "Cash per video purpose (the client's from), capped per day. effect: none, signIn, wheelSpin "
-        "(amount from day.wheelSectorFen), miaoShaRegister (of flashLevel). A table replaces the default "
+        "Cash per video purpose (the client's from), capped per day. effect: none, signIn (amount from "
+        "day.signInDayFen by the day of the run), wheelSpin (a sector drawn by day.wheelSectorWeight, "
+        "amount from day.wheelSectorFen), miaoShaRegister (of flashLevel). countsPastCap: past dailyCap "
+        "the video still counts and the record comes back without money (the ladder's top-ups), "
+        "otherwise the request is refused. 19 is the level-clear packet, 31 the give-up packet: "
+        "together at most one per accepted stage rise (play.packetRule). A table replaces the default "
         "table whole.";
     ladder["_comment"] = "Withdrawal ladder by regularLevel: the conditions and the amount of each step.";
     const DayRule& d = rules.day;
@@ -229,15 +280,70 @@ ojson ToJson(const Rules& rules) {
           {"wheelSectorFen", d.wheelSectorFen},
           {"adIntervalSec", d.adIntervalSec},
           {"chaPingRate", d.chaPingRate},
+          {"wheelSectorWeight", d.wheelSectorWeight},
+          {"signInDayFen", d.signInDayFen},
           {"firstRedFree", d.firstRedFree},
           {"firstGiveUpFree", d.firstGiveUpFree}}},
+        {"videos",
+         {{"_comment",
+           "The requests paid by a video, and only these, count as videos, are paced and capped: "
+           "AddMoney (type 4) from 15, 16, 17, 18, 20, 21, 22, 26, 27, 28, 29, and 19 only once "
+           "firstRedFree is clear (the first level-clear packet is free); never 31 (after an "
+           "interstitial). AddVedioTime (9) of any from. ZhengDianTiXian (8) only with hasVideo=True. "
+           "DailyTiXianAds (14). ZhiJieTiXian (13) except of a 0.30 yuan slot. Never TiXian (5, from "
+           "13), MiaoShaResult (7) or the others. pacing: a video counts at most once per shortestSec "
+           "per player (keep it at least a second below day.adIntervalSec: the game measures its "
+           "interval from the request, and its retries come 300 ms apart), and at most dailyCap a "
+           "day (at least the largest ladder adToday). A video refused by pacing is refused whole."},
+          {"pacing", rules.videos.pacing},
+          {"shortestSec", rules.videos.shortestSec},
+          {"dailyCap", rules.videos.dailyCap}}},
+        {"play",
+         {{"_comment",
+           "stageRule: a stage report rises at most one stage per whole shortestLevelSec since the "
+           "last accepted rise, and at most dailyRises a day; a new player may take freeStage at "
+           "once. The reply is the record with the stage accepted. A lower stage is refused unless "
+           "allowLower. packetRule: at most one level-clear (19) or give-up (31) packet per accepted "
+           "rise; one may come ahead of its stage report."},
+          {"stageRule", rules.play.stageRule},
+          {"shortestLevelSec", rules.play.shortestLevelSec},
+          {"dailyRises", rules.play.dailyRises},
+          {"freeStage", rules.play.freeStage},
+          {"allowLower", rules.play.allowLower},
+          {"packetRule", rules.play.packetRule}}},
+        {"trophies",
+         {{"_comment",
+           "Brightlake_Update: one run's trophies are clamped to maxPerRun (and logged); no more runs "
+           "a day are credited than ranking.freeEndlessPerDay + videoRunsPerDay."},
+          {"maxPerRun", rules.trophies.maxPerRun},
+          {"videoRunsPerDay", rules.trophies.videoRunsPerDay}}},
+        {"shown",
+         {{"_comment",
+           "Rows 1 to 5 of the redPacketGlobal table every record carries (rows 6 to 8 are the flash "
+           "prizes): the grab's three cash options, a reserved row, the star box's total."},
+          {"cashOptionFen", rules.shown.cashOptionFen},
+          {"row4Fen", rules.shown.row4Fen},
+          {"starBoxTotalFen", rules.shown.starBoxTotalFen}}},
         {"star", {{"open", rules.star.open}, {"periodDays", rules.star.periodDays}}},
-        {"flash", {{"prizes", prizes}}},
+        {"flash",
+         {{"_comment",
+           "A registration (grants 26 to 28) is drawn once, with winPercent, by the first result "
+           "request after its clock hour has passed (clockToleranceSec early at most), also after "
+           "the day changed; a won prize is paid once."},
+          {"prizes", prizes},
+          {"winPercent", rules.flash.winPercent},
+          {"clockToleranceSec", rules.flash.clockToleranceSec}}},
         {"daily",
-         {{"videosPerDay", rules.daily.videosPerDay},
+         {{"_comment",
+           "Each video adds expPerVideo to every slot, at most videosPerDay a day. A slot keeps its "
+           "experience across days until it is withdrawn (then it starts again from 0), so slot s "
+           "is reached in ceil(exp / (videosPerDay * expPerVideo)) days."},
+          {"videosPerDay", rules.daily.videosPerDay},
           {"expPerVideo", rules.daily.expPerVideo},
           {"slots", slots}}},
-        {"certification", {{"oneNumberPerPlayer", rules.oneIdentityPerPlayer}}},
+        {"certification",
+         {{"oneNumberPerPlayer", rules.oneIdentityPerPlayer},
+          {"requiredToWithdraw", rules.certifiedToWithdraw}}},
     };
 }
 
@@ -246,9 +352,11 @@ ojson ToJson(const Rules& rules) {
 Rules::Rules() {
     // clang-format off
     grants = {
-        {15, {"redPacketMoney", 30, 20}},  {16, {"redPacketMoney", 30, 20}},
-        {17, {"redPacketMoney", 50, 5}},   {18, {"redPacketMoney", 50, 5}},
-        {19, {"redPacketMoney", 30, 100}}, {20, {"redPacketMoney", 30, 1, GrantEffect::SignIn}},
+        {15, {"redPacketMoney", 30, 20, GrantEffect::None, 0, true}},
+        {16, {"redPacketMoney", 30, 20, GrantEffect::None, 0, true}},
+        {17, {"redPacketMoney", 50, 5, GrantEffect::None, 0, true}},
+        {18, {"redPacketMoney", 50, 5, GrantEffect::None, 0, true}},
+        {19, {"redPacketMoney", 30, 100}}, {20, {"redPacketMoney", 0, 1, GrantEffect::SignIn}},
         {21, {"redPacketMoney", 0, 20, GrantEffect::WheelSpin}},
         {22, {"starMoney", 10, 20}},
         {26, {"redPacketMoney", 0, 1, GrantEffect::MiaoShaRegister, 1}},
@@ -260,8 +368,9 @@ Rules::Rules() {
         {1, {30, 2, 0, 0, 1}},      {2, {100, 10, 3, 10, 2}},
         {3, {500, 30, 10, 50, 5}},  {4, {2000, 80, 20, 200, 15}},
     };
-    flash.prizes = {{1, {30, 1}}, {2, {100, 3}}, {3, {500, 7}}};
-    daily.slots = {{1, {100, 30}}, {2, {300, 100}}, {3, {600, 300}}};
+    flash.prizes = {{1, {30, 1}}, {2, {50, 3}}, {3, {100, 7}}};
+    daily.slots = {{1, {500, 30}},    {2, {2000, 50}},   {3, {5000, 100}},
+                   {4, {10000, 200}}, {5, {20000, 500}}, {6, {50000, 1000}}};
     // clang-format on
 }
 
@@ -301,13 +410,30 @@ eng::Result<Rules> ParseRules(std::string_view jsonText, std::string_view source
         ReadDaily(top, rules);
         JsonFields certification = top.Object("certification");
         rules.oneIdentityPerPlayer = certification.Bool("oneNumberPerPlayer", rules.oneIdentityPerPlayer);
+        rules.certifiedToWithdraw = certification.Bool("requiredToWithdraw", rules.certifiedToWithdraw);
         certification.Finish();
+        ReadPlay(top, rules);
         top.Finish();
     } catch (const JsonFieldError& e) {
         return eng::Fail(fmt::format("{}: {}", source, e.what()));
     }
     if (rules.ladder.empty()) {
         return eng::Fail(fmt::format("{}: ladder: expected at least one step", source));
+    }
+    if (rules.videos.pacing) {
+        // The game's interval runs from its request and its retries come 300 ms apart: a full
+        // second of room keeps a player who waited the interval from being refused.
+        if (rules.videos.shortestSec > std::max<int64_t>(0, rules.day.adIntervalSec - 1)) {
+            return eng::Fail(
+                fmt::format("{}: videos.shortestSec: expected at most day.adIntervalSec - 1 = {}", source,
+                            rules.day.adIntervalSec - 1));
+        }
+        for (const auto& [level, step] : rules.ladder) {
+            if (step.adToday > rules.videos.dailyCap) {
+                return eng::Fail(fmt::format("{}: videos.dailyCap: {} is below ladder step {}'s adToday {}",
+                                             source, rules.videos.dailyCap, level, step.adToday));
+            }
+        }
     }
     return rules;
 }

@@ -24,6 +24,10 @@ struct GrantRule {
     int64_t dailyCap = 0;                    // Grants of this purpose per player and day.
     GrantEffect effect = GrantEffect::None;
     int64_t flashLevel = 0;  // MiaoShaRegister: the flash prize registered.
+    // Past dailyCap the video still counts (adTimesToday, adTimesTotal) and the record comes back
+    // without money, instead of the whole request being refused: the ladder's video conditions
+    // are met by these very top-ups.
+    bool countsPastCap = false;
 };
 
 // One step of the withdrawal ladder; a player withdraws the step of their regularLevel.
@@ -43,9 +47,11 @@ struct VersionRule {
 };
 
 struct DayRule {
-    int64_t freeWheelSpins = 3;                                              // Given at each reset hour.
-    std::vector<int> wheelResetHours{0, 12, 18};                             // UTC+8, ascending.
-    std::vector<int64_t> wheelSectorFen{10, 20, 30, 50, 80, 100, 150, 200};  // Sector 1..8.
+    int64_t freeWheelSpins = 3;                                                // Given at each reset hour.
+    std::vector<int> wheelResetHours{0, 12, 18};                               // UTC+8, ascending.
+    std::vector<int64_t> wheelSectorFen{30, 100, 50, 200, 80, 500, 30, 1000};  // Sector 1..8.
+    std::vector<int64_t> wheelSectorWeight{30, 10, 25, 3, 25, 1, 30, 1};       // Draw weight of each.
+    std::vector<int64_t> signInDayFen{30, 30, 50, 50, 80, 100, 200};           // Day 1..7 of a run.
     int64_t adIntervalSec = 5;
     int64_t chaPingRate = 30;  // Percent.
     bool firstRedFree = true;
@@ -63,7 +69,38 @@ struct FlashPrize {
 };
 
 struct FlashRule {
-    std::map<int64_t, FlashPrize> prizes;  // By level 1..3; registered by a grant, paid once a day.
+    std::map<int64_t, FlashPrize> prizes;  // By level 1..3; registered by a grant, drawn once each.
+    int64_t winPercent = 50;               // Chance of a registration to win; 100 makes it certain.
+    int64_t clockToleranceSec = 5;         // A device clock this far ahead may ask early.
+};
+
+// Which requests a video paid for, how often one counts, and how many a day.
+struct VideoRule {
+    bool pacing = true;
+    int64_t shortestSec = 4;  // A video counts at most once per this; below day.adIntervalSec.
+    int64_t dailyCap = 100;   // Videos counted per player and day.
+};
+
+// What a won level must look like: the stage rises at the pace of play.
+struct PlayRule {
+    bool stageRule = true;
+    int64_t shortestLevelSec = 20;  // One stage rise per whole this since the last accepted rise.
+    int64_t dailyRises = 300;
+    int64_t freeStage = 2;  // A new player may take this stage at once.
+    bool allowLower = false;
+    bool packetRule = true;  // At most one level-clear or give-up packet per accepted rise.
+};
+
+struct TrophyRule {
+    int64_t maxPerRun = 20000;     // A run's trophies above this are clamped (and logged).
+    int64_t videoRunsPerDay = 10;  // Runs credited a day besides ranking.freeEndlessPerDay.
+};
+
+// Amounts the game shows from redPacketGlobal rows 1 to 5 (rows 6 to 8 are the flash prizes).
+struct ShownAmounts {
+    std::vector<int64_t> cashOptionFen{30, 50, 100};  // Rows 1..3: the grab's three options.
+    int64_t row4Fen = 0;                              // Row 4: reserved.
+    int64_t starBoxTotalFen = 2000;                   // Row 5: the star box's withdrawable total.
 };
 
 struct DailySlot {
@@ -71,9 +108,11 @@ struct DailySlot {
     int64_t amountFen = 0;
 };
 
+// Experience is kept across days, per slot, until that slot is withdrawn; so every slot is
+// reached in ceil(exp / (videosPerDay * expPerVideo)) days.
 struct DailyRewardRule {
     int64_t videosPerDay = 10;
-    double expPerVideo = 10;
+    double expPerVideo = 500;
     std::map<int64_t, DailySlot> slots;  // By slot id.
 };
 
@@ -89,6 +128,11 @@ struct Rules {
     FlashRule flash;
     DailyRewardRule daily;
     bool oneIdentityPerPlayer = true;  // Refuse a number already certified for another player.
+    bool certifiedToWithdraw = true;   // A withdrawal needs certificated.
+    VideoRule videos;
+    PlayRule play;
+    TrophyRule trophies;
+    ShownAmounts shown;
 
     Rules();  // Every default, as DefaultRulesJson writes them.
 };

@@ -82,7 +82,11 @@ TEST(PlayerStateText, ReadsBackTheSameState) {
     state.data = RichRecord();
     state.data._id.clear();  // Not stored: the id lives in its column.
     state.grantsToday = {{19, 4}, {3, 1}};
-    state.flashRegistered = {2, 5};
+    state.flash = {{2, 3600000, 1, false}, {5, 7200000, 0, true}};
+    state.lastVideoMs = 11;
+    state.lastRiseMs = 12;
+    state.risesToday = 3;
+    state.packetCredit = -1;
     state.name = "\xE6\x9D\x8E\xE5\x9B\x9B";
     bool exact = false;
     std::string text = SerializePlayerState(state, &exact);
@@ -122,7 +126,14 @@ TEST(PlayerStateSameState, SeesAChangeOfAnyMember) {
         {"wheelSeed", [](PlayerState& s) { s.wheelSeed = 4; }},
         {"endlessToday", [](PlayerState& s) { s.endlessToday += 1; }},
         {"grantsToday", [](PlayerState& s) { s.grantsToday[19] += 1; }},
-        {"flashRegistered", [](PlayerState& s) { s.flashRegistered.push_back(1); }},
+        {"flash",
+         [](PlayerState& s) {
+             s.flash.push_back({1, 0, 0, false});
+         }},
+        {"lastVideoMs", [](PlayerState& s) { s.lastVideoMs = 9; }},
+        {"lastRiseMs", [](PlayerState& s) { s.lastRiseMs = 9; }},
+        {"risesToday", [](PlayerState& s) { s.risesToday = 9; }},
+        {"packetCredit", [](PlayerState& s) { s.packetCredit = -1; }},
         {"name", [](PlayerState& s) { s.name = "x"; }},
         {"rankPeriod", [](PlayerState& s) { s.rankPeriod += 1; }},
         {"trophies", [](PlayerState& s) { s.trophies += 1; }},

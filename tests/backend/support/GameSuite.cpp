@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 
+#include "tests/backend/support/GameClient.h"
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/backend/support/TempDir.h"
@@ -22,88 +23,6 @@ namespace srv::test {
 namespace {
 
 using nlohmann::json;
-
-// 2024-06-10 (a Monday) 10:00 in UTC+8.
-constexpr int64_t kMondayTenAm = 1717984800000;
-constexpr int64_t kHourMs = 3600 * 1000;
-constexpr int64_t kDayMs = 24 * kHourMs;
-constexpr const char* kCode = "dev:0123456789abcdef0123456789abcdef";
-
-class Game {
-public:
-    Game(const GameBackend& backend, TempDir& dir) : backend_(backend), dir_(dir) {
-        args_ = backend.serverArgs(dir.Join("data"));
-    }
-    ~Game() {
-        if (::testing::Test::HasFailure() && server_) {
-            std::cerr << "server log:\n" << server_->Stderr();
-        }
-    }
-
-    void Start(int64_t clockMs, std::vector<std::string> more = {}) {
-        server_.reset();
-        std::vector<std::string> args = args_;
-        args.insert(args.end(), {"--threads", "4", "--test-clock-ms", std::to_string(clockMs),
-                                 "--test-random-seed", "7"});
-        args.insert(args.end(), more.begin(), more.end());
-        eng::Result<std::unique_ptr<ServerProcess>> started =
-            ServerProcess::Start({.dataDir = dir_.Join("data"), .args = args});
-        ASSERT_TRUE(started.has_value()) << started.error().message;
-        server_ = std::move(started).value();
-        client_ = std::make_unique<HttpsClient>(server_->CaFile());
-    }
-
-    json Post(const std::string& pathAndQuery) {
-        HttpsReply reply = client_->Post(server_->Url(pathAndQuery));
-        EXPECT_EQ(reply.status, 200) << pathAndQuery << " " << reply.error;
-        json body = json::parse(reply.body, nullptr, false);
-        EXPECT_FALSE(body.is_discarded()) << reply.body;
-        return body;
-    }
-    HttpsReply PostRaw(const std::string& pathAndQuery) { return client_->Post(server_->Url(pathAndQuery)); }
-    json Login(const std::string& id, int type, const std::string& extra = "") {
-        return Post("/Login_VOR_Test?_id=" + id + "&platform=dev&release=0&ecpm=0&os=android&version=1.1.3" +
-                    "&device_type=pc&device_id=d&type=" + std::to_string(type) + extra);
-    }
-    std::string Register(const std::string& code = kCode) {
-        json record = Login("", 11, "&code=" + code);
-        EXPECT_TRUE(record.contains("_id")) << record.dump();
-        return record.value("_id", "");
-    }
-
-    std::unique_ptr<Store> OpenStore() { return backend_.openStore(args_); }
-    ServerProcess& Server() { return *server_; }
-    const std::string& CaFile() { return server_->CaFile(); }
-    void WriteRules(const std::string& text) {
-        WriteFileText(dir_.Join("rules.json"), text);
-        args_.insert(args_.end(), {"--rules-file", dir_.Join("rules.json")});
-    }
-
-private:
-    GameBackend backend_;
-    TempDir& dir_;
-    std::vector<std::string> args_;
-    std::unique_ptr<ServerProcess> server_;
-    std::unique_ptr<HttpsClient> client_;
-};
-
-int64_t LedgerBalance(Store& store, const std::string& id, const std::string& kind) {
-    int64_t balance = 0;
-    int64_t sum = 0;
-    std::vector<LedgerRow> ledger = store.Ledger(id).value();
-    for (const LedgerRow& row : ledger) {
-        if (row.kind == kind) {
-            sum += row.amount;
-            balance = row.balanceAfter;
-        }
-    }
-    EXPECT_EQ(sum, balance) << kind;
-    return balance;
-}
-
-int64_t Fen(const json& record, const char* field) {
-    return std::llround(record.value(field, 0.0) * 100.0);
-}
 
 TEST_P(GameSuite, RegistersANewPlayerOncePerWeChatAccountAndLogsInById) {
     TempDir dir;
@@ -136,9 +55,11 @@ TEST_P(GameSuite, StoresTheStageAndPaysALadderWithdrawalOnlyWhenItsConditionsAre
     std::string id = game.Register();
     std::unique_ptr<Store> store = game.OpenStore();
 
+    EXPECT_EQ(game.Login(id, 6, "&dstage=2").value("stage", 0), 2) << "a new player's first level";
     json granted = game.Login(id, 4, "&from=19");  // A level-clear red packet: 30 fen by default.
     EXPECT_EQ(Fen(granted, "redPacketMoney"), 30);
-    EXPECT_EQ(granted.value("adTimesToday", 0), 1);
+    EXPECT_EQ(granted.value("adTimesToday", -1), 0) << "the first packet is free: no video";
+    EXPECT_FALSE(granted.value("firstRedFree", true));
 
     // Step 1 needs 2 stages passed and a sign-in day; the player has neither.
     std::string before = store->FindPlayer(id).value()->recordJson;
@@ -148,8 +69,12 @@ TEST_P(GameSuite, StoresTheStageAndPaysALadderWithdrawalOnlyWhenItsConditionsAre
     EXPECT_EQ(store->FindPlayer(id).value()->recordJson, before);
     EXPECT_EQ(store->Ledger(id).value().size(), ledgerRows);
 
+    // The next level takes a level's time: the clock moves on as a player's would.
+    game.Start(kMondayTenAm + 60 * 1000);
     EXPECT_EQ(game.Login(id, 6, "&dstage=3").value("stage", 0), 3);
     EXPECT_EQ(game.Login(id, 1).value("stage", 0), 3);
+    EXPECT_EQ(game.Login(id, 5, "&from=13").value("code", ""), "refused") << "no real-name certification";
+    game.Login(id, 10, "&name=%E5%BC%A0%E4%B8%89&id=11010519491231002X");
     json signedIn = game.Login(id, 4, "&from=20");
     EXPECT_TRUE(signedIn.value("hasSignInToday", false));
     EXPECT_EQ(Fen(signedIn, "redPacketMoney"), 60);
@@ -251,14 +176,22 @@ TEST_P(GameSuite, RefusesBadInputsWithACloudErrorAndChangesNoRow) {
         {login + "&type=4", "bad_parameter"},
         {login + "&type=11&code=dev:XYZ", "refused"},
         {"/Brightlake_Get?userid=" + id + "&plat=dev&limit=100&name=a%22b", "bad_parameter"},
-        {"/Brightlake_Update?userid=" + id + "&plat=dev&addtrophy=-5&mesid=m", "bad_parameter"},
-        {"/Brightlake_Update?userid=" + id + "&plat=dev&addtrophy=5&mesid=a%27b", "bad_parameter"},
+        {"/Brightlake_Update?userid=00000000000000000000000000000000&plat=dev&addtrophy=5&mesid=m",
+         "unknown_player"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         json reply = game.Post(c.target);
         EXPECT_EQ(reply.value("code", ""), c.code) << reply.dump();
         EXPECT_FALSE(reply.contains("_id"));
+    }
+    // A trophy update's refusal is the list with nothing added, the form its caller reads.
+    for (const char* bad :
+         {"addtrophy=-5&mesid=m", "addtrophy=5&mesid=a%27b", "addtrophy=x&mesid=m"}) {
+        SCOPED_TRACE(bad);
+        json reply = game.Post("/Brightlake_Update?userid=" + id + "&plat=dev&" + bad);
+        EXPECT_EQ(reply.value("trophy", -1), 0) << reply.dump();
+        EXPECT_TRUE(reply.contains("datas"));
     }
     // A grant the player could have, padded past the size limit: refused before anything runs.
     HttpsReply huge = game.PostRaw(login + "&type=4&from=19&pad=" + std::string(100 * 1024, 'a'));
@@ -287,7 +220,10 @@ TEST_P(GameSuite, CertifiesAValidIdentityAndKeepsOnlyItsHash) {
                 ::testing::Not(::testing::HasSubstr("11010519491231002")));
 }
 
-constexpr const char* kManyGrants = R"({"grants": {"19": {"amountFen": 30, "dailyCap": 10000}}})";
+// Many level-clear packets at once, as no player sends them: these tests measure the ledger under
+// load, so they set pacing and the packet rule off rather than move the clock.
+constexpr const char* kManyGrants = R"({"grants": {"19": {"amountFen": 30, "dailyCap": 10000}},
+    "videos": {"pacing": false}, "play": {"packetRule": false}})";
 
 TEST_P(GameSuite, KeepsTheBalanceEqualToTheLedgerUnder64ConcurrentGrants) {
     TempDir dir;

@@ -2,92 +2,27 @@
 // check is paid per call, and a wheel spin's sector is the first draw, not a second one.
 #include "tests/backend/support/OutsideCalls.h"
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "backend/http/Router.h"
-#include "backend/routes/Routes.h"
-#include "backend/rules/Clock.h"
 #include "backend/rules/Rules.h"
+#include "tests/backend/support/InProcessRoutes.h"
 
 namespace srv::test {
 namespace {
 
-class CountingIdentityService final : public IdentityService {
-public:
-    eng::Result<bool> Verify(std::string_view name, std::string_view number) override {
-        calls.fetch_add(1);
-        return local_.Verify(name, number);
-    }
-    std::atomic<int> calls{0};
-
-private:
-    LocalIdentityService local_;
-};
-
-class CountingRandom final : public RandomSource {
-public:
-    uint64_t Next() override {
-        draws.fetch_add(1);
-        return seeded_.Next();
-    }
-    std::atomic<int> draws{0};
-
-private:
-    SeededRandom seeded_{7};
-};
-
 constexpr int64_t kWheelPurpose = 50;
 
-// The routes of one server on the test's store, with a fixed clock and the counting services.
-class Routes {
-public:
-    explicit Routes(Store& store)
-        : clock_(1704038400000),  // 2024-01-01 00:00 UTC
-          context_{.store = store,
-                   .rules = rules_,
-                   .clock = clock_,
-                   .random = random_,
-                   .wechat = wechat_,
-                   .payout = payout_,
-                   .identity = identity_,
-                   .identityHasher = identityHasher_} {
-        rules_.grants[kWheelPurpose] = GrantRule{
-            .account = "redPacketMoney", .amountFen = 0, .dailyCap = 100, .effect = GrantEffect::WheelSpin};
-        AddRoutes(router_, context_);
-    }
-
-    nlohmann::json Post(const std::string& query) {
-        std::string target = "/Login_VOR_Test?" + query;
-        HttpReply reply = router_.Handle({HttpMethod::Post, target});
-        EXPECT_EQ(reply.status, 200) << reply.body;
-        return nlohmann::json::parse(reply.body, nullptr, false);
-    }
-
-    // A new test player's id, from a WeChat login with its own dev: code.
-    std::string Register(int n) {
-        nlohmann::json record = Post(fmt::format("_id=&type=11&code=dev:{:032x}", n));
-        EXPECT_TRUE(record.contains("_id")) << record.dump();
-        return record.value("_id", "");
-    }
-
-    const Rules& GetRules() const { return rules_; }
-    CountingIdentityService identity_;
-    CountingRandom random_;
-
-private:
-    Rules rules_;
-    FixedClock clock_;
-    LocalWeChatExchange wechat_;
-    LocalPayoutGateway payout_;
-    IdentityHasher identityHasher_ = IdentityHasher::WithEphemeralKey();
-    Router router_;
-    RouteContext context_;
-};
+// The routes with one more purpose: a wheel spin that pays its sector.
+Rules WithWheelPurpose() {
+    Rules rules;
+    rules.grants[kWheelPurpose] = GrantRule{
+        .account = "redPacketMoney", .amountFen = 0, .dailyCap = 100, .effect = GrantEffect::WheelSpin};
+    return rules;
+}
 
 struct Opened {
     std::unique_ptr<StoreHarness> harness;
@@ -107,7 +42,7 @@ Opened Open(const StoreBackend& backend) {
 TEST_P(OutsideCalls, ACertificationAsksTheIdentityServiceOncePerRequest) {
     Opened opened = Open(GetParam());
     ASSERT_NE(opened.store, nullptr);
-    Routes routes(*opened.store);
+    InProcessRoutes routes(*opened.store);
     std::string id = routes.Register(1);
     std::string certify = "_id=" + id + "&type=10&name=%E5%BC%A0%E4%B8%89&id=";
 
@@ -134,7 +69,7 @@ TEST_P(OutsideCalls, ACertificationAsksTheIdentityServiceOncePerRequest) {
 TEST_P(OutsideCalls, AWheelSpinDrawsItsSectorOnceAndPaysTheSectorItTells) {
     Opened opened = Open(GetParam());
     ASSERT_NE(opened.store, nullptr);
-    Routes routes(*opened.store);
+    InProcessRoutes routes(*opened.store, WithWheelPurpose());
     std::string id = routes.Register(2);
     int drawsBefore = routes.random_.draws.load();
 

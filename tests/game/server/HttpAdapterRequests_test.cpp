@@ -1,7 +1,9 @@
 // The adapter's requests against real listeners while the frame loop keeps stepping: retries 300 ms
 // apart against an unreachable server, a refusal that is not retried, an untrusted certificate, the
-// login family against the real brightlake-server, a won stage that survives a failed report, the
-// ranking reward, the outside event report, and a log that never shows personal data in the clear.
+// login family against the real brightlake-server, a won stage that survives a failed report, a
+// stage the server did not take, the ranking reward, the outside event report, and a log that
+// never shows personal data in the clear.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,10 +136,12 @@ TEST_F(HttpAdapterRequests, AStageWhoseReportFailedStaysAndReachesTheServerWithT
     ASSERT_FALSE(RegisterNewPlayer("dev:" + std::string(32, 'b')).empty());
     std::string serverUrl = eng::Settings::GetString("serverBaseUrl");
 
+    // Stage 2, a new player's first level: the server takes it at once (a higher one takes the
+    // time of the levels between).
     UseUnreachableServer();
-    PlayerData::SetStage(5);
+    PlayerData::SetStage(2);
     StepUntilQuiet();
-    EXPECT_EQ(HttpAdapter::PendingStage(), 5);
+    EXPECT_EQ(HttpAdapter::PendingStage(), 2);
 
     // The game restarts; the stage waits in the store.
     StopRun();
@@ -146,17 +150,44 @@ TEST_F(HttpAdapterRequests, AStageWhoseReportFailedStaysAndReachesTheServerWithT
     bool loggedIn = false;
     HttpAdapter::instance().Login([&](const std::string&) { loggedIn = true; }, {}, 3);
     ASSERT_TRUE(StepUntil([&] { return loggedIn; }));
-    EXPECT_EQ(PlayerData::Stage(), 5) << "the older record must not take the won level away";
+    EXPECT_EQ(PlayerData::Stage(), 2) << "the older record must not take the won level away";
     StepUntilQuiet();
     EXPECT_EQ(HttpAdapter::PendingStage(), 0);
-    EXPECT_EQ(PlayerData::serverData()->stage, 5);
+    EXPECT_EQ(PlayerData::serverData()->stage, 2);
 
     // The server itself now has it.
     PlayerData::ResetProcessState();
     loggedIn = false;
     HttpAdapter::instance().Login([&](const std::string&) { loggedIn = true; }, {}, 3);
     ASSERT_TRUE(StepUntil([&] { return loggedIn; }));
-    EXPECT_EQ(PlayerData::serverData()->stage, 5);
+    EXPECT_EQ(PlayerData::serverData()->stage, 2);
+}
+
+TEST_F(HttpAdapterRequests, AStageTheServerDidNotTakeGivesWayToItsStageAndIsNeverSentAgain) {
+    UseLocalServer();
+    ASSERT_FALSE(RegisterNewPlayer("dev:" + std::string(32, 'e')).empty());
+    auto stageReports = [this] {
+        return std::count_if(sent_.begin(), sent_.end(),
+                             [](const std::string& url) { return url.find("&type=6") != std::string::npos; });
+    };
+    // Thirty levels the moment the account exists: the server takes the first level only.
+    PlayerData::SetStage(30);
+    StepUntilQuiet();
+    EXPECT_EQ(HttpAdapter::PendingStage(), 0);
+    ASSERT_TRUE(PlayerData::serverData().has_value());
+    EXPECT_EQ(PlayerData::serverData()->stage, 2);
+    EXPECT_EQ(PlayerData::Stage(), 2);
+    EXPECT_EQ(stageReports(), 1);
+
+    // Every later request and record leaves it at that: no resend, no loop.
+    for (int i = 0; i < 3; ++i) {
+        bool loggedIn = false;
+        HttpAdapter::instance().Login([&](const std::string&) { loggedIn = true; }, {}, 3);
+        ASSERT_TRUE(StepUntil([&] { return loggedIn; }));
+        StepUntilQuiet(2.0f);
+    }
+    EXPECT_EQ(stageReports(), 1);
+    EXPECT_EQ(PlayerData::Stage(), 2);
 }
 
 TEST_F(HttpAdapterRequests, TheIdentityCheckUrlIsLoggedWithTheNameAndNumberMasked) {

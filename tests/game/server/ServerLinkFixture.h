@@ -50,6 +50,8 @@ public:
         dir_.reset();
     }
     static std::string BaseUrl() { return server_ ? server_->Url("/") : ""; }
+    // Where the server keeps its files; it writes its default rules there as rules.json.
+    static std::string DataDir() { return dir_ ? dir_->Path() : ""; }
     static std::string CaFile() { return server_ ? server_->CaFile() : ""; }
 
 private:

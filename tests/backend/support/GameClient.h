@@ -1,0 +1,118 @@
+// GameClient: the game's requests against a server of GameSuite, and what the tests read of the
+// store behind it. Shared by the files of GameSuite.
+#pragma once
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "backend/store/Store.h"
+#include "tests/backend/support/GameSuite.h"
+#include "tests/backend/support/HttpsClient.h"
+#include "tests/backend/support/ServerProcess.h"
+#include "tests/backend/support/TempDir.h"
+
+namespace srv::test {
+
+using nlohmann::json;
+
+// 2024-06-10 (a Monday) 10:00 in UTC+8.
+constexpr int64_t kMondayTenAm = 1717984800000;
+constexpr int64_t kHourMs = 3600 * 1000;
+constexpr int64_t kDayMs = 24 * kHourMs;
+constexpr const char* kCode = "dev:0123456789abcdef0123456789abcdef";
+
+class Game {
+public:
+    Game(const GameBackend& backend, TempDir& dir) : backend_(backend), dir_(dir) {
+        args_ = backend.serverArgs(dir.Join("data"));
+    }
+    ~Game() {
+        if (::testing::Test::HasFailure() && server_) {
+            std::cerr << "server log:\n" << server_->Stderr();
+        }
+    }
+
+    void Start(int64_t clockMs, std::vector<std::string> more = {}) {
+        server_.reset();
+        std::vector<std::string> args = args_;
+        args.insert(args.end(), {"--threads", "4", "--test-clock-ms", std::to_string(clockMs),
+                                 "--test-random-seed", "7"});
+        args.insert(args.end(), more.begin(), more.end());
+        eng::Result<std::unique_ptr<ServerProcess>> started =
+            ServerProcess::Start({.dataDir = dir_.Join("data"), .args = args});
+        ASSERT_TRUE(started.has_value()) << started.error().message;
+        server_ = std::move(started).value();
+        client_ = std::make_unique<HttpsClient>(server_->CaFile());
+    }
+
+    json Post(const std::string& pathAndQuery) {
+        HttpsReply reply = client_->Post(server_->Url(pathAndQuery));
+        EXPECT_EQ(reply.status, 200) << pathAndQuery << " " << reply.error;
+        json body = json::parse(reply.body, nullptr, false);
+        EXPECT_FALSE(body.is_discarded()) << reply.body;
+        return body;
+    }
+    HttpsReply PostRaw(const std::string& pathAndQuery) { return client_->Post(server_->Url(pathAndQuery)); }
+    json Login(const std::string& id, int type, const std::string& extra = "") {
+        return Post("/Login_VOR_Test?_id=" + id + "&platform=dev&release=0&ecpm=0&os=android&version=1.1.3" +
+                    "&device_type=pc&device_id=d&type=" + std::to_string(type) + extra);
+    }
+    std::string Register(const std::string& code = kCode) {
+        json record = Login("", 11, "&code=" + code);
+        EXPECT_TRUE(record.contains("_id")) << record.dump();
+        return record.value("_id", "");
+    }
+
+    std::unique_ptr<Store> OpenStore() { return backend_.openStore(args_); }
+    ServerProcess& Server() { return *server_; }
+    // The server holds its log lines and writes them every so often: waits up to 10 s for text.
+    bool LogShows(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (server_->Stderr().find(text) != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    const std::string& CaFile() { return server_->CaFile(); }
+    void WriteRules(const std::string& text) {
+        WriteFileText(dir_.Join("rules.json"), text);
+        args_.insert(args_.end(), {"--rules-file", dir_.Join("rules.json")});
+    }
+
+private:
+    GameBackend backend_;
+    TempDir& dir_;
+    std::vector<std::string> args_;
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<HttpsClient> client_;
+};
+
+inline int64_t LedgerBalance(Store& store, const std::string& id, const std::string& kind) {
+    int64_t balance = 0;
+    int64_t sum = 0;
+    std::vector<LedgerRow> ledger = store.Ledger(id).value();
+    for (const LedgerRow& row : ledger) {
+        if (row.kind == kind) {
+            sum += row.amount;
+            balance = row.balanceAfter;
+        }
+    }
+    EXPECT_EQ(sum, balance) << kind;
+    return balance;
+}
+
+inline int64_t Fen(const json& record, const char* field) {
+    return std::llround(record.value(field, 0.0) * 100.0);
+}
+
+}  // namespace srv::test
