@@ -5,9 +5,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -49,7 +51,17 @@ const Field kFields[] = {
     {"readTimeoutSec", &ServerSettings::readTimeoutSec, "handshake, request and keep-alive time-out", 0.05, 3600},
     {"maxConnections", &ServerSettings::maxConnections, "open connections (503 beyond)", 1, 1 << 20},
     {"release", &ServerSettings::release, "release configuration: refuses stand-ins and test settings"},
-    {"wechatExchange", &ServerSettings::wechatExchange, "WeChat code exchange: local (the stand-in)"},
+    {"wechatExchange", &ServerSettings::wechatExchange, "WeChat code exchange: local (the stand-in) or oauth"},
+    {"wechatBaseUrl", &ServerSettings::wechatBaseUrl, "oauth: WeChat's API address"},
+    {"wechatAppId", &ServerSettings::wechatAppId, "oauth: the app id"},
+    {"wechatSecretFile", &ServerSettings::wechatSecretFile, "oauth: file holding the app secret"},
+    {"identityService", &ServerSettings::identityService, "identity check: local (the stand-in) or https"},
+    {"identityUrl", &ServerSettings::identityUrl, "https: the provider's check address"},
+    {"identityAppId", &ServerSettings::identityAppId, "https: our id at the provider"},
+    {"identitySecretFile", &ServerSettings::identitySecretFile, "https: file holding the signing secret"},
+    {"payoutProvider", &ServerSettings::payoutProvider, "payouts: local (the stand-in) or manual (an operator pays)"},
+    {"outboundCaFile", &ServerSettings::outboundCaFile, "CA file for the outside services (default: the system's)"},
+    {"outboundTimeoutSec", &ServerSettings::outboundTimeoutSec, "time-out of each call to an outside service", 0.05, 60},
     {"logFile", &ServerSettings::logFile, "also append the log to this file"},
     {"testClockMs", &ServerSettings::testClockMs, "tests: the rules' clock stands at this Unix ms", 0, 4.0e15},
     {"testRandomSeed", &ServerSettings::testRandomSeed, "tests: seed of the rules' draws", 0, 9.0e15},
@@ -188,20 +200,81 @@ Result<void> Check(const ServerSettings& settings) {
     if (settings.tlsCertFile.empty() != settings.tlsKeyFile.empty()) {
         return Fail("tlsCertFile and tlsKeyFile: give both or neither");
     }
-    if (settings.wechatExchange != "local") {
-        return Fail(fmt::format("wechatExchange: expected local (the only exchange built), got '{}'",
-                                settings.wechatExchange));
+    auto oneOf = [](std::string_view key, const std::string& value, std::string_view a,
+                    std::string_view b) -> Result<void> {
+        if (value != a && value != b) {
+            return Fail(fmt::format("{}: expected {} or {}, got '{}'", key, a, b, value));
+        }
+        return {};
+    };
+    for (Result<void> checked : {oneOf("wechatExchange", settings.wechatExchange, "local", "oauth"),
+                                 oneOf("identityService", settings.identityService, "local", "https"),
+                                 oneOf("payoutProvider", settings.payoutProvider, "local", "manual")}) {
+        if (!checked) {
+            return checked;
+        }
+    }
+    auto needs =
+        [](std::string_view what,
+           std::initializer_list<std::pair<std::string_view, const std::string*>> keys) -> Result<void> {
+        for (const auto& [key, value] : keys) {
+            if (value->empty()) {
+                return Fail(fmt::format("{}: {} is not set", what, key));
+            }
+        }
+        return {};
+    };
+    if (settings.wechatExchange == "oauth") {
+        if (Result<void> checked = needs(
+                "wechatExchange oauth",
+                {{"wechatAppId", &settings.wechatAppId}, {"wechatSecretFile", &settings.wechatSecretFile}});
+            !checked) {
+            return checked;
+        }
+    }
+    if (settings.identityService == "https") {
+        if (Result<void> checked =
+                needs("identityService https", {{"identityUrl", &settings.identityUrl},
+                                                {"identityAppId", &settings.identityAppId},
+                                                {"identitySecretFile", &settings.identitySecretFile}});
+            !checked) {
+            return checked;
+        }
     }
     if (settings.release) {
-        // The stand-in turns any well-formed code into an account, so anyone could log in as
-        // anyone; a test clock or seed would let players predict or replay the rules.
-        if (settings.wechatExchange == "local") {
-            return Fail(
-                "release: refusing to start with the local WeChat stand-in (wechatExchange 'local'), "
-                "which accepts codes from anyone; configure a real exchange");
+        // Each stand-in would let anyone in or pay nobody: the stand-in exchange turns any
+        // well-formed code into an account, the local CA is trusted by no phone, the identity
+        // stand-in passes any valid-looking number, and a test clock or seed lets players predict
+        // or replay the rules. Every refusal is listed at once, so one run shows all that is missing.
+        std::vector<std::string> refusals;
+        if (settings.tlsCertFile.empty()) {
+            refusals.emplace_back(
+                "tlsCertFile and tlsKeyFile: not set (a certificate and key of its own, not the local CA)");
         }
-        if (settings.testClockMs != 0 || settings.testRandomSeed != 0) {
-            return Fail("release: testClockMs and testRandomSeed are for tests only");
+        if (settings.wechatExchange == "local") {
+            refusals.emplace_back(
+                "wechatExchange: 'local' is the WeChat stand-in, which accepts codes from anyone; set oauth");
+        }
+        if (settings.identityService == "local") {
+            refusals.emplace_back("identityService: 'local' is the identity stand-in; set https");
+        }
+        if (settings.payoutProvider == "local") {
+            refusals.emplace_back(
+                "payoutProvider: 'local' is the payout stand-in, which pays nobody; set manual");
+        }
+        if (settings.testClockMs != 0) {
+            refusals.emplace_back("testClockMs: for tests only");
+        }
+        if (settings.testRandomSeed != 0) {
+            refusals.emplace_back("testRandomSeed: for tests only");
+        }
+        if (!refusals.empty()) {
+            std::string message = "release: refusing to start:";
+            for (const std::string& refusal : refusals) {
+                message += " " + refusal + ";";
+            }
+            message.pop_back();
+            return Fail(message);
         }
     }
     return {};
@@ -301,7 +374,7 @@ std::string HelpText() {
         "(--settings or BRIGHTLAKE_SERVER_SETTINGS), its environment variable, its option.\n"
         "\n";
     for (const Field& field : kFields) {
-        text += fmt::format("  --{:<18} {:<36} {}\n", Kebab(field.key), EnvName(field.key), field.help);
+        text += fmt::format("  --{:<22} {:<40} {}\n", Kebab(field.key), EnvName(field.key), field.help);
     }
     text +=
         "\n"

@@ -32,7 +32,17 @@ struct ServerSettings {
     double readTimeoutSec = 15.0;   // Slow clients and idle keep-alive connections are closed after it.
     int64_t maxConnections = 1024;  // Beyond: 503.
     bool release = false;           // Release configuration: refuses the stand-ins and test settings.
-    std::string wechatExchange = "local";  // "local": the stand-in that accepts the desktop host's codes.
+    std::string wechatExchange = "local";  // "local": the stand-in for the desktop host's codes; "oauth".
+    std::string wechatBaseUrl = "https://api.weixin.qq.com";
+    std::string wechatAppId;
+    std::string wechatSecretFile;           // The app secret, alone in the file; never logged.
+    std::string identityService = "local";  // "local": the stand-in; "https": identityUrl.
+    std::string identityUrl;
+    std::string identityAppId;
+    std::string identitySecretFile;        // Signs the requests; never logged.
+    std::string payoutProvider = "local";  // "local": the stand-in; "manual": an operator pays.
+    std::string outboundCaFile;            // CAs for the outside services instead of the system's.
+    double outboundTimeoutSec = 5.0;       // Each call to an outside service, all in.
     std::string logFile;                   // Also append the log here.
     int64_t testClockMs = 0;               // Non-zero: the rules' clock stands still at this Unix ms.
     int64_t testRandomSeed = 0;            // Non-zero: the rules draw a repeatable sequence from this seed.

@@ -19,9 +19,13 @@
 #include "backend/ServerSettings.h"
 #include "backend/http/HttpsServer.h"
 #include "backend/http/LocalCertificates.h"
+#include "backend/http/OutboundHttps.h"
 #include "backend/http/Router.h"
+#include "backend/routes/HttpsIdentity.h"
+#include "backend/routes/ManualPayout.h"
 #include "backend/routes/Routes.h"
 #include "backend/routes/Services.h"
+#include "backend/routes/WeChatOAuth.h"
 #include "backend/rules/Clock.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/PgStore.h"
@@ -158,11 +162,45 @@ int Run(const std::vector<std::string>& args) {
         random = std::make_unique<SecureRandom>();
     }
 
-    // The settings refuse every other WeChat exchange, and a release configuration this one.
-    LocalWeChatExchange wechat;
-    LocalPayoutGateway payout;
-    LocalIdentityService identity;
-    LogWarn("server", "payouts and identity checks go to the local stand-ins");
+    OutboundDef outbound{.caFile = settings.outboundCaFile, .timeoutSec = settings.outboundTimeoutSec};
+    std::unique_ptr<WeChatExchange> wechat;
+    if (settings.wechatExchange == "oauth") {
+        eng::Result<std::unique_ptr<WeChatOAuthExchange>> opened =
+            WeChatOAuthExchange::Open({.baseUrl = settings.wechatBaseUrl,
+                                       .appId = settings.wechatAppId,
+                                       .secretFile = settings.wechatSecretFile,
+                                       .outbound = outbound});
+        if (!opened) {
+            return cannotStart(opened.error().message);
+        }
+        wechat = std::move(*opened);
+    } else {
+        wechat = std::make_unique<LocalWeChatExchange>();
+        LogWarn("server", "WeChat logins go to the local stand-in (wechatExchange local)");
+    }
+    std::unique_ptr<IdentityService> identity;
+    if (settings.identityService == "https") {
+        eng::Result<std::unique_ptr<HttpsIdentityService>> opened =
+            HttpsIdentityService::Open({.url = settings.identityUrl,
+                                        .appId = settings.identityAppId,
+                                        .secretFile = settings.identitySecretFile,
+                                        .outbound = outbound});
+        if (!opened) {
+            return cannotStart(opened.error().message);
+        }
+        identity = std::move(*opened);
+    } else {
+        identity = std::make_unique<LocalIdentityService>();
+        LogWarn("server", "identity checks go to the local stand-in (identityService local)");
+    }
+    std::unique_ptr<PayoutGateway> payout;
+    if (settings.payoutProvider == "manual") {
+        payout = std::make_unique<ManualPayoutGateway>();
+        LogInfo("server", "withdrawals stay unpaid for an operator to pay (payoutProvider manual)");
+    } else {
+        payout = std::make_unique<LocalPayoutGateway>();
+        LogWarn("server", "payouts go to the local stand-in (payoutProvider local)");
+    }
     eng::Result<IdentityHasher> identityHasher =
         IdentityHasher::OpenKeyFile(settings.dataDir + "/identity.key");
     if (!identityHasher) {
@@ -170,7 +208,7 @@ int Run(const std::vector<std::string>& args) {
     }
 
     Router router;
-    RouteContext context{**store, *rules, *clock, *random, wechat, payout, identity, *identityHasher};
+    RouteContext context{**store, *rules, *clock, *random, *wechat, *payout, *identity, *identityHasher};
     AddRoutes(router, context);
 
     eng::Result<std::unique_ptr<HttpsServer>> server = HttpsServer::Start(serverDef, router);

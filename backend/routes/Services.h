@@ -1,7 +1,8 @@
 // Services: the outside systems the routes call (WeChat's code exchange, the payout provider, the
 // national identity service) behind interfaces, with the local stand-ins this server ships.
-// A release configuration refuses the WeChat stand-in at start-up (ServerSettings). Every
-// implementation is safe from every worker thread.
+// A release configuration refuses the stand-ins at start-up (ServerSettings); the real services
+// are WeChatOAuth.h, HttpsIdentity.h and ManualPayout.h. Every implementation is safe from every
+// worker thread.
 #pragma once
 
 #include <cstdint>
