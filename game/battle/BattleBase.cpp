@@ -666,6 +666,19 @@ void BattleBase::PlayBirthAni() {
     }
 }
 
+bool BattleBase::IsStageToy(const Configs::toiesItem& row) const {
+    return std::find(stageCfg.toyGroup.begin(), stageCfg.toyGroup.end(), row.group) != stageCfg.toyGroup.end();
+}
+
+std::shared_ptr<const eng::Template> BattleBase::LoadToyTemplate(int id) {
+    auto tmpl = eng::LoadTemplate("items/" + std::to_string(id));
+    if (!tmpl) {
+        eng::Log::Warning(fmt::format("该id物品还没有资源:{}", id));
+        return nullptr;
+    }
+    return *tmpl;
+}
+
 eng::Routine BattleBase::CreateObjs() {
     const std::shared_ptr<BattleBase> self = shared_from_this();
     PlayBirthAni();
@@ -678,15 +691,11 @@ eng::Routine BattleBase::CreateObjs() {
     pile.birthroot = GameObject::Create("birthroot");
     int loaded = 0;
     for (const auto& [id, row] : Configs::toies()) {
-        if (std::find(stageCfg.toyGroup.begin(), stageCfg.toyGroup.end(), row.group) ==
-            stageCfg.toyGroup.end()) {
+        if (!IsStageToy(row)) {
             continue;
         }
-        auto tmpl = eng::LoadTemplate("items/" + std::to_string(id));
-        if (tmpl) {
-            birthObjs.push_back(*tmpl);
-        } else {
-            eng::Log::Warning(fmt::format("该id物品还没有资源:{}", id));
+        if (auto tmpl = LoadToyTemplate(id)) {
+            birthObjs.push_back(std::move(tmpl));
         }
         if (++loaded % kTemplatesPerFrame == 0) {
             co_await eng::Wait::NextFrame();

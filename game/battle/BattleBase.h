@@ -186,6 +186,10 @@ public:
     virtual eng::GameObject* GetBirthObj(std::vector<std::shared_ptr<const eng::Template>>& birthObjs,
                                          int index, float scale);
     void NeedOneSpecialToy(std::vector<std::shared_ptr<const eng::Template>>& birthObjs);
+    // Whether a toy row belongs to the stage (its group is among the stage's toyGroup).
+    bool IsStageToy(const Configs::toiesItem& row) const;
+    // The template "items/<id>"; null, with the warning "该id物品还没有资源:<id>", when it cannot load.
+    static std::shared_ptr<const eng::Template> LoadToyTemplate(int id);
     void PlayBirthAni();
     static bool IsSpecialObj(const eng::GameObject* obj);
     static void AddRimShader(eng::GameObject* obj);
