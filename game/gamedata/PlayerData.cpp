@@ -214,7 +214,9 @@ void PlayerData::SetStarNum(int value) {
 }
 
 int PlayerData::Stage() {
-    return ServerCopy() ? ServerCopy()->stage : 1;
+    // A new player's record holds 0 until its first level is won; that is the first level, as the
+    // setter stores anything below 2 as 1. Read as 0 it would skip the tutorial and win it into 1.
+    return ServerCopy() ? std::max(1, ServerCopy()->stage) : 1;
 }
 void PlayerData::SetStage(int value) {
     ENG_ASSERT(ServerCopy().has_value(), "PlayerData::SetStage({}): no server record yet to hold the stage",
