@@ -27,6 +27,7 @@
 #include "engine/ui/Text.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battle/GuideBattleStage1.h"
 #include "game/battle/GoldBattle.h"
 #include "game/battle/Layers.h"
 #include "game/battle/NormalBattle.h"
@@ -109,6 +110,9 @@ std::shared_ptr<BattleBase> BattleUI::GetBattleData() {
     const auto it = Configs::stage().find(s);
     if (it != Configs::stage().end() && it->second.stageType == 1) {
         return std::make_shared<GoldBattle>(s);
+    }
+    if (PlayerData::Stage() == 1) {
+        return std::make_shared<GuideBattleStage1>(s);
     }
     return std::make_shared<NormalBattle>(s);
 }

@@ -60,8 +60,8 @@ public:
     int precombo = 0;                        // The combo count last shown.
     float shakeTime = 5;                     // Seconds to the next periodic refresh.
 
-    // The battle for the player's stage and mode (gold, normal; the tutorial and endless battles
-    // come with their own work and play as normal battles until then).
+    // The battle for the player's stage and mode: a gold stage, the tutorial at stage 1, else a
+    // normal battle (the endless battle comes with its own work and plays as normal until then).
     static std::shared_ptr<BattleBase> GetBattleData();
     // Shows the merge count.
     void UpdateUI(bool shake);
