@@ -25,6 +25,7 @@ namespace {
 
 constexpr float kBobUnits = 10;     // Canvas units the finger moves along its pointing line.
 constexpr float kBobPerSec = 2.4f;  // Taps per second the finger mimes.
+constexpr float kPanelEdgeGap = 36;  // Canvas units between the explanation and the screen's edge.
 
 // The laid-out origin of a node's parent in canvas units (the finger is placed inside it).
 Vec2 ParentOrigin(const Transform* t) {
@@ -115,8 +116,29 @@ GuideUI* GuideUI::SetData(Transform* t, bool removeBg, Vec2 offset, bool threeD,
     }
     is3d = threeD;
     bobSec_ = 0;
+    PlacePanel();
     Follow();
     return this;
+}
+
+void GuideUI::PlacePanel() {
+    Transform* panel = mesRoot.Get();
+    auto* rect = panel != nullptr ? panel->GetGameObject()->GetComponent<eng::RectTransform>() : nullptr;
+    if (rect == nullptr || !guideObj) {
+        return;
+    }
+    // The explanation takes the half of the screen away from the target, so it never covers the
+    // target or the finger beside it; its speech tail points towards the target's half.
+    const bool targetHigh = TargetScreenPoint().y > static_cast<float>(eng::Screen::Height()) / 2;
+    const float edge = targetHigh ? 0.0f : 1.0f;
+    rect->anchorMin = {0.5f, edge};
+    rect->anchorMax = {0.5f, edge};
+    rect->anchoredPosition = {0, (targetHigh ? 1 : -1) * (kPanelEdgeGap + rect->sizeDelta.y / 2)};
+    if (Transform* tail = panel->Find("bg/tail")) {
+        if (auto* t = tail->GetGameObject()->GetComponent<eng::RectTransform>()) {
+            t->anchoredPosition.y = (targetHigh ? 1 : -1) * std::abs(t->anchoredPosition.y);
+        }
+    }
 }
 
 Vec3 GuideUI::TargetScreenPoint() const {

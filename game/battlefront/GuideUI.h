@@ -77,6 +77,7 @@ protected:
 
 private:
     void Follow();
+    void PlacePanel();
     float bobSec_ = 0;
 };
 

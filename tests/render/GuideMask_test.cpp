@@ -26,6 +26,7 @@
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
+#include "tests/game/battle/support/BattleFixture.h"
 #include "tests/render/support/Pixels.h"
 
 namespace game {
@@ -33,6 +34,7 @@ namespace {
 
 using eng::test::CountNear;
 using eng::test::Region;
+using eng::Vec2;
 
 eng::Color Hex(const char* hex) {
     return *eng::Color::FromHex(hex);
@@ -115,6 +117,56 @@ TEST_F(GuideOverAButton, DarkensTheScreenAndLeavesTheButtonInItsHoleWithTheFinge
     const eng::Vec2 tip = guide->signFinger->GetComponent<eng::RectTransform>()->ScreenCenter();
     EXPECT_GT(CountNear(*img, Hex("#FFE0BD"), 12, Around({tip.x + 60, tip.y + 60, 0}, 80)), 800)
         << "the hand is drawn beside the fingertip";
+}
+
+// The tutorial level as a new player first sees it: the table under the mask, the first toy to
+// pick in the hole, the finger beside it and the explanation above.
+class GuideOverTheTutorial : public battle_test::BattleFixture {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        auto window = eng::Window::Open(
+            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
+        ASSERT_TRUE(window.has_value()) << window.error().message;
+        window_ = std::move(*window);
+        auto renderer = eng::CreateGlRenderer(*window_);
+        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
+        renderer_ = std::move(*renderer);
+    }
+    void TearDown() override {
+        BattleFixture::TearDown();
+        renderer_.reset();
+        window_.reset();
+    }
+    std::unique_ptr<eng::Window> window_;
+    std::unique_ptr<eng::Renderer> renderer_;
+};
+
+TEST_F(GuideOverTheTutorial, ShowsTheFirstToyInTheHoleWithTheFingerAndTheText) {
+    Open(1);
+    app_.StepSeconds(1);
+    auto* guide = dynamic_cast<GuideUI*>(UIManager::instance()->GetShowInstance(eUIType::GuideUI));
+    ASSERT_NE(guide, nullptr);
+    std::optional<eng::CapturedImage> img = Shoot(*renderer_, "guide-tutorial.png");
+    ASSERT_TRUE(img.has_value());
+
+    // The table's wood shows undimmed round the first toy, and only dimmed far from it.
+    const eng::Vec3 p = guide->TargetScreenPoint();
+    const Region hole = Around(p, 70);
+    const Region corner{600, 560, 700, 620};  // The table far from the toy, clear of the panel.
+    // The lit table's wood, as the theme draws it: bright beside the toy, nowhere far from it.
+    const eng::Color wood = Hex("#E4C48C");
+    EXPECT_GT(CountNear(*img, wood, 40, hole), 1500) << "the table in the hole";
+    EXPECT_EQ(CountNear(*img, wood, 40, corner), 0) << "the table far away is dimmed";
+    const eng::Vec2 tip = guide->signFinger->GetComponent<eng::RectTransform>()->ScreenCenter();
+    EXPECT_GT(CountNear(*img, Hex("#FFE0BD"), 12, Around({tip.x + 60, tip.y + 60, 0}, 80)), 800)
+        << "the hand beside the toy";
+    eng::Transform* text = guide->mesRoot->Find("finger");
+    ASSERT_NE(text, nullptr);
+    Vec2 c[4];
+    text->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(c);
+    EXPECT_GT(CountNear(*img, Hex("#5A3A1A"), 40, {int(c[0].x), int(c[0].y), int(c[2].x), int(c[2].y)}), 300)
+        << "the explanation's text";
 }
 
 }  // namespace

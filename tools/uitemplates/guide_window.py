@@ -94,7 +94,9 @@ def message_panel():
     texts = [node(name, [rt((64, 0), (440, 140)),
                          text(msg, 30, TEXT_DARK, wrap=True, alignment="MiddleLeft", raycastTarget=False)])
              for name, msg in MESSAGES.items()]
-    return node("mesRoot", [rt((0, 380), (640, 176))], [bg] + texts)
+    # At the top of the screen, over the (dimmed) counters: the table, the slots and the item
+    # buttons below stay clear for the hole and the finger.
+    return node("mesRoot", [rt((0, -124), (640, 176), amin=(0.5, 1))], [bg] + texts)
 
 
 def guide_ui():
