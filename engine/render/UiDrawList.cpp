@@ -119,7 +119,8 @@ UiBatch& UiDrawList::BatchFor(uint64_t serial, const std::shared_ptr<const Textu
     if (!batches_.empty()) {
         UiBatch& last = batches_.back();
         bool sameClip = last.clipped == clipped && (!clipped || SameRect(last.clip, clip));
-        bool sameMaterial = last.material == mat.material && (!mat.material || last.materialUnitPx == mat.unitPx);
+        bool sameMaterial =
+            last.material == mat.material && (!mat.material || last.materialUnitPx == mat.unitPx);
         if (sameClip && sameMaterial &&
             (serial == 0 || last.textureSerial == 0 || last.textureSerial == serial)) {
             if (serial != 0 && last.textureSerial == 0) {

@@ -23,14 +23,15 @@ using eng::Vec3;
 
 namespace {
 
-constexpr float kBobUnits = 10;     // Canvas units the finger moves along its pointing line.
-constexpr float kBobPerSec = 2.4f;  // Taps per second the finger mimes.
+constexpr float kBobUnits = 10;      // Canvas units the finger moves along its pointing line.
+constexpr float kBobPerSec = 2.4f;   // Taps per second the finger mimes.
 constexpr float kPanelEdgeGap = 36;  // Canvas units between the explanation and the screen's edge.
 
 // The laid-out origin of a node's parent in canvas units (the finger is placed inside it).
 Vec2 ParentOrigin(const Transform* t) {
     const Transform* parent = t->Parent();
-    const auto* rect = parent != nullptr ? parent->GetGameObject()->GetComponent<eng::RectTransform>() : nullptr;
+    const auto* rect =
+        parent != nullptr ? parent->GetGameObject()->GetComponent<eng::RectTransform>() : nullptr;
     if (rect == nullptr) {
         return {};
     }
@@ -64,9 +65,10 @@ const char* GuideTypeName(GuideType type) {
 
 void GuideUI::Awake() {
     UIBase::Awake();
-    guideDesc = {{GuideType::none, "准备引导"},   {GuideType::finger, "手指引导"}, {GuideType::qiandao, "引导签到"},
-                 {GuideType::wind, "引导飓风"},   {GuideType::shop, "引导商店"},   {GuideType::quest, "引导任务"},
-                 {GuideType::toy, "引导玩具屋"}, {GuideType::endless, "引导无尽"}};
+    guideDesc = {{GuideType::none, "准备引导"},    {GuideType::finger, "手指引导"},
+                 {GuideType::qiandao, "引导签到"}, {GuideType::wind, "引导飓风"},
+                 {GuideType::shop, "引导商店"},    {GuideType::quest, "引导任务"},
+                 {GuideType::toy, "引导玩具屋"},   {GuideType::endless, "引导无尽"}};
     // A guide can be the first thing a new player sees (the tutorial level straight from loading).
     if (LoadingController* controller = LoadingController::instance()) {
         controller->DestroyLoadingUI();

@@ -32,9 +32,9 @@
 namespace game {
 namespace {
 
+using eng::Vec2;
 using eng::test::CountNear;
 using eng::test::Region;
-using eng::Vec2;
 
 eng::Color Hex(const char* hex) {
     return *eng::Color::FromHex(hex);
@@ -95,7 +95,8 @@ TEST_F(GuideOverAButton, DarkensTheScreenAndLeavesTheButtonInItsHoleWithTheFinge
     auto* sky = eng::GameObject::Create("sky", canvas->GetTransform())->AddComponent<eng::RectTransform>();
     sky->Stretch();
     sky->GetGameObject()->AddComponent<eng::Image>()->color = Hex("#7FD3FF");
-    auto* button = eng::GameObject::Create("start", canvas->GetTransform())->AddComponent<eng::RectTransform>();
+    auto* button =
+        eng::GameObject::Create("start", canvas->GetTransform())->AddComponent<eng::RectTransform>();
     button->anchoredPosition = {0, -300};
     button->sizeDelta = {150, 150};
     auto* face = button->GetGameObject()->AddComponent<eng::Image>();

@@ -149,8 +149,10 @@ TEST_F(TutorialScenario, ANewPlayerTapsWhatTheGuideShowsWinsAndTheServerSaysStag
     if (!PlayerData::serverData()->certificated) {
         EventCenter::StartLoadScene.Invoke();
     }
-    ASSERT_TRUE(StepUntil([] { return eng::SceneLoader::ActiveSceneName() == "battle" && Guide() != nullptr; }))
-        << "the tutorial level opens with its guide; scene " << eng::SceneLoader::ActiveSceneName() << "\n"
+    ASSERT_TRUE(StepUntil([] {
+        return eng::SceneLoader::ActiveSceneName() == "battle" && Guide() != nullptr;
+    })) << "the tutorial level opens with its guide; scene "
+        << eng::SceneLoader::ActiveSceneName() << "\n"
         << fmt::format("{}", fmt::join(seams_, "\n"));
     ASSERT_NE(dynamic_cast<GuideBattleStage1*>(GlobalData::battleInfo.get()), nullptr);
     EXPECT_EQ(LoadingUI::Current(), nullptr) << "the guide stands on the level, not on the loading window";

@@ -32,7 +32,9 @@ protected:
         BattleFixture::TearDown();
     }
     GuideBattleStage1& G() { return dynamic_cast<GuideBattleStage1&>(B()); }
-    GuideUI* Guide() { return dynamic_cast<GuideUI*>(UIManager::instance()->GetShowInstance(eUIType::GuideUI)); }
+    GuideUI* Guide() {
+        return dynamic_cast<GuideUI*>(UIManager::instance()->GetShowInstance(eUIType::GuideUI));
+    }
     GameObject* Target() {
         GuideUI* guide = Guide();
         return guide != nullptr && guide->guideObj ? guide->guideObj->GetGameObject() : nullptr;
@@ -189,7 +191,8 @@ TEST_P(ABombInTheTutorial, TakesTheTargetAndTheGuideMovesOnInTheSameFrame) {
     GameObject* target = Target();
     ASSERT_NE(target, nullptr);
     const auto buttonPoint = eng::Camera::Main()->WorldToScreenPoint({0, 0.5f, -2});
-    ASSERT_TRUE(B().UseSkill(0, static_cast<int>(ComposeSkill::bomb), 1, 0, eng::Vec2{buttonPoint.x, buttonPoint.y}, true));
+    ASSERT_TRUE(B().UseSkill(0, static_cast<int>(ComposeSkill::bomb), 1, 0,
+                             eng::Vec2{buttonPoint.x, buttonPoint.y}, true));
     const eng::ObjRef<GameObject> watched(target);
     auto inPile = [&] {
         return watched && B().pile.allObjs &&

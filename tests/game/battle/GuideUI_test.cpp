@@ -30,7 +30,8 @@ using eng::Vec2;
 
 class Guide : public ::testing::Test {
 protected:
-    explicit Guide(int width = 750, int height = 1334) : app_({.screenWidth = width, .screenHeight = height}) {}
+    explicit Guide(int width = 750, int height = 1334)
+        : app_({.screenWidth = width, .screenHeight = height}) {}
     void SetUp() override {
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
@@ -49,7 +50,8 @@ protected:
     // reaches it counts in `underTaps_`.
     eng::Transform* Control(Vec2 at) {
         auto* canvas = eng::GameObject::Create("SceneCanvas")->AddComponent<eng::Canvas>();
-        auto* rect = eng::GameObject::Create("target", canvas->GetTransform())->AddComponent<eng::RectTransform>();
+        auto* rect =
+            eng::GameObject::Create("target", canvas->GetTransform())->AddComponent<eng::RectTransform>();
         rect->anchorMin = rect->anchorMax = {0, 0};
         rect->sizeDelta = {160, 90};
         rect->anchoredPosition = at / canvas->ScaleFactor();
