@@ -61,6 +61,7 @@ const Field kFields[] = {
     {"identitySecretFile", &ServerSettings::identitySecretFile, "https: file holding the signing secret"},
     {"payoutProvider", &ServerSettings::payoutProvider, "payouts: local (the stand-in) or manual (an operator pays)"},
     {"outboundCaFile", &ServerSettings::outboundCaFile, "CA file for the outside services (default: the system's)"},
+    {"metricsTokenFile", &ServerSettings::metricsTokenFile, "file holding the bearer token /metrics asks for"},
     {"outboundTimeoutSec", &ServerSettings::outboundTimeoutSec, "time-out of each call to an outside service", 0.05, 60},
     {"logFile", &ServerSettings::logFile, "also append the log to this file"},
     {"testClockMs", &ServerSettings::testClockMs, "tests: the rules' clock stands at this Unix ms", 0, 4.0e15},
@@ -380,7 +381,8 @@ std::string HelpText() {
         "\n"
         "On start it prints \"ca file: PATH\" (its own CA, unless tlsCertFile is set) and\n"
         "\"listening on ADDRESS:PORT\" on stdout; it stops cleanly on SIGTERM or SIGINT.\n"
-        "Pages: GET /health, GET /metrics. Exit status: 0 after a clean stop, 2 when it cannot start.\n";
+        "Pages: GET /health, GET /metrics (with \"Authorization: Bearer TOKEN\").\n"
+        "Exit status: 0 after a clean stop, 2 when it cannot start.\n";
     return text;
 }
 

@@ -43,6 +43,7 @@ struct ServerSettings {
     std::string payoutProvider = "local";  // "local": the stand-in; "manual": an operator pays.
     std::string outboundCaFile;            // CAs for the outside services instead of the system's.
     double outboundTimeoutSec = 5.0;       // Each call to an outside service, all in.
+    std::string metricsTokenFile;          // The bearer token of /metrics; unset: /metrics answers 401.
     std::string logFile;                   // Also append the log here.
     int64_t testClockMs = 0;               // Non-zero: the rules' clock stands still at this Unix ms.
     int64_t testRandomSeed = 0;            // Non-zero: the rules draw a repeatable sequence from this seed.

@@ -210,6 +210,15 @@ int Run(const std::vector<std::string>& args) {
     Router router;
     RouteContext context{**store, *rules, *clock, *random, *wechat, *payout, *identity, *identityHasher};
     AddRoutes(router, context);
+    if (!settings.metricsTokenFile.empty()) {
+        eng::Result<std::string> token = ReadSecretFile(settings.metricsTokenFile, "metricsTokenFile");
+        if (!token) {
+            return cannotStart(token.error().message);
+        }
+        router.SetPageToken(std::move(*token));
+    } else {
+        LogInfo("server", "/metrics answers 401 to everyone: metricsTokenFile is not set");
+    }
 
     eng::Result<std::unique_ptr<HttpsServer>> server = HttpsServer::Start(serverDef, router);
     if (!server) {

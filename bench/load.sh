@@ -166,7 +166,9 @@ server_dir=""
 start_server() {  # start_server STORE
     local store=$1
     server_dir=$work/server-$store
-    local args=(--data-dir "$server_dir" --port 0 --threads "$threads" --rules-file "$work/rules.json")
+    [ -s "$work/metrics-token" ] || od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >"$work/metrics-token"
+    local args=(--data-dir "$server_dir" --port 0 --threads "$threads" --rules-file "$work/rules.json"
+                --metrics-token-file "$work/metrics-token")
     if [ "$store" = postgres ]; then
         args+=(--store postgres --pg "$pg_conninfo")
     fi
@@ -292,7 +294,7 @@ sqlite_commit_rps() {
 
 # Metrics' count of one function and outcome ("ok", "refused"...), summed over its series.
 metric_count() {  # metric_count FUNCTION OUTCOME
-    curl -sS --cacert "$server_ca" "$server_url/metrics" |
+    curl -sS --cacert "$server_ca" -H "Authorization: Bearer $(cat "$work/metrics-token")" "$server_url/metrics" |
         grep -E "^brightlake_requests_total\{function=\"$1\",outcome=\"$2\"\}" | awk '{s += $2} END {print s + 0}'
 }
 

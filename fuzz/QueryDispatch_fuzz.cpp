@@ -3,7 +3,8 @@
 // stand-ins for the outside services. The first byte picks the method and the function (so every
 // handler is reached); the rest is the query.
 // It checks what the client relies on: one whole reply, a status of the protocol's few, JSON for
-// every cloud function, and never the text "_id" in a refusal.
+// every cloud function, and never the text "_id" in a refusal. "/metrics" has no token set here,
+// so it answers 401.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -82,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     srv::HttpReply reply = harness.router.Handle({method, target});
 
-    if (reply.status != 200 && reply.status != 404 && reply.status != 405 && reply.status != 503) {
+    if (reply.status != 200 && reply.status != 401 && reply.status != 404 && reply.status != 405 &&
+        reply.status != 503) {
         Broken("a status outside the protocol", reply);
     }
     if (reply.status == 200 && reply.contentType.starts_with("application/json")) {

@@ -182,6 +182,10 @@ private:
         routed.method = MethodOf(request.method());
         // Points into the parser's message, which stays as it is until the reply is written.
         routed.target = std::string_view(request.target().data(), request.target().size());
+        if (auto authorization = request.find(http::field::authorization); authorization != request.end()) {
+            routed.authorization =
+                std::string_view(authorization->value().data(), authorization->value().size());
+        }
         HttpReply reply;
         if (!shared_->def.requestsWait) {
             reply = shared_->router.Handle(routed);
@@ -207,6 +211,9 @@ private:
         response->set(http::field::cache_control, "no-store");
         if (!reply.allow.empty()) {
             response->set(http::field::allow, reply.allow);
+        }
+        if (!reply.wwwAuthenticate.empty()) {
+            response->set(http::field::www_authenticate, reply.wwwAuthenticate);
         }
         response->keep_alive(request.keep_alive() && !shared_->stopping.load());
         response->body() = std::move(reply.body);

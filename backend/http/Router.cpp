@@ -46,6 +46,21 @@ uint32_t NewRunTag() {
     return device();
 }
 
+// True when the header is "Bearer TOKEN" with this token (never for an empty token). Compares
+// every byte whatever the first difference, so the time taken tells nothing of the token.
+bool HoldsBearer(std::string_view authorization, std::string_view token) {
+    constexpr std::string_view kScheme = "Bearer ";
+    if (token.empty() || !authorization.starts_with(kScheme)) {
+        return false;
+    }
+    std::string_view given = authorization.substr(kScheme.size());
+    unsigned char difference = given.size() == token.size() ? 0 : 1;
+    for (size_t i = 0; i < token.size(); ++i) {
+        difference |= static_cast<unsigned char>(token[i] ^ (i < given.size() ? given[i] : ~token[i]));
+    }
+    return difference == 0;
+}
+
 }  // namespace
 
 struct Router::Routed {
@@ -82,8 +97,8 @@ void Router::Add(std::string_view function, CloudHandler handler) {
     metrics_.AddSeries(function);
 }
 
-void Router::AddPage(std::string_view path, PageHandler handler) {
-    pages_[std::string(path)] = std::move(handler);
+void Router::AddPage(std::string_view path, PageHandler handler, bool guarded) {
+    pages_[std::string(path)] = Page{std::move(handler), guarded};
     metrics_.AddSeries(path.substr(path.find_first_not_of('/')));
 }
 
@@ -134,7 +149,13 @@ Router::Routed Router::Dispatch(const HttpRequest& request, const std::string& r
             routed.outcome = Outcome::ClientError;
             return routed;
         }
-        routed.reply = page->second();
+        if (page->second.guarded && !HoldsBearer(request.authorization, pageToken_)) {
+            routed.reply = TextReply(401, "this page needs the operator's bearer token\n");
+            routed.reply.wwwAuthenticate = "Bearer";
+            routed.outcome = Outcome::ClientError;
+            return routed;
+        }
+        routed.reply = page->second.handler();
         routed.outcome = routed.reply.status < 400   ? Outcome::Ok
                          : routed.reply.status < 500 ? Outcome::ClientError
                                                      : Outcome::ServerError;

@@ -24,14 +24,16 @@ enum class HttpMethod { Get, Post, Other };
 struct HttpRequest {
     HttpMethod method = HttpMethod::Post;
     std::string_view target;  // Path and query as sent: "/Login_VOR?_id=...&type=1". Borrowed for Handle.
+    std::string_view authorization;  // The Authorization header as sent ("" for none). Borrowed too.
 };
 
 struct HttpReply {
     int status = 200;
     std::string contentType = "application/json; charset=utf-8";
     std::string body;
-    std::string allow;        // The Allow header of a 405, else empty.
-    std::string refusalCode;  // Set by CloudErrorReply: the CloudError code, for logs and metrics.
+    std::string allow;            // The Allow header of a 405, else empty.
+    std::string wwwAuthenticate;  // The WWW-Authenticate header of a 401, else empty.
+    std::string refusalCode;      // Set by CloudErrorReply: the CloudError code, for logs and metrics.
     // Not an answer: the request met ExpectWait inside a WaitFreeScope, changed nothing, and must
     // be handled again where it may wait. Neither logged nor counted.
     bool mustWait = false;
@@ -58,8 +60,12 @@ public:
     // is dispatched by its "type" parameter; one without takes no "type".
     void AddTyped(std::string_view function, int type, CloudHandler handler);
     void Add(std::string_view function, CloudHandler handler);
-    // Adds an operator page at an exact path ("/health"); GET and POST, query ignored.
-    void AddPage(std::string_view path, PageHandler handler);
+    // Adds an operator page at an exact path ("/health"); GET and POST, query ignored. A guarded
+    // page answers only a request with "Authorization: Bearer TOKEN" of SetPageToken's token, and
+    // 401 to every other (all of them while no token is set).
+    void AddPage(std::string_view path, PageHandler handler, bool guarded = false);
+    // The guarded pages' token; before serving starts.
+    void SetPageToken(std::string token) { pageToken_ = std::move(token); }
 
     // Answers one request; logs one line and counts it in Metrics. Thread-safe, never throws.
     HttpReply Handle(const HttpRequest& request);
@@ -79,7 +85,12 @@ private:
                         const std::string& requestId);
 
     std::map<std::string, Function, std::less<>> functions_;  // By name: "Login_VOR".
-    std::map<std::string, PageHandler, std::less<>> pages_;   // By path: "/health".
+    struct Page {
+        PageHandler handler;
+        bool guarded = false;
+    };
+    std::map<std::string, Page, std::less<>> pages_;  // By path: "/health".
+    std::string pageToken_;
     Metrics metrics_;
     const uint32_t runTag_;  // Random per process, so request ids of two runs differ.
     std::atomic<uint64_t> requestCount_{0};

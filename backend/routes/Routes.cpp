@@ -38,12 +38,15 @@ void AddRoutes(Router& router, RouteContext& context) {
         router.Add(function, [&context](const Call& call) { return HandleRankRequest(call, context); });
     }
     router.AddPage("/health", [&context] { return Health(context); });
-    router.AddPage("/metrics", [&router] {
-        HttpReply reply;
-        reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
-        reply.body = router.GetMetrics().RenderText();
-        return reply;
-    });
+    router.AddPage(
+        "/metrics",
+        [&router] {
+            HttpReply reply;
+            reply.contentType = "text/plain; version=0.0.4; charset=utf-8";
+            reply.body = router.GetMetrics().RenderText();
+            return reply;
+        },
+        true);  // Not public: a balancer on this host would make "loopback only" mean everyone.
 }
 
 }  // namespace srv

@@ -33,7 +33,8 @@ using protocol::kFirstRequestType;
 using protocol::kLastRequestType;
 using protocol::RequestType;
 
-// Adds every cloud function of the game and "/health" and "/metrics".
+// Adds every cloud function of the game, "/health" (open) and "/metrics" (guarded: see
+// Router::SetPageToken).
 void AddRoutes(Router& router, RouteContext& context);
 
 // The handlers, by family (PlayerRoutes.cpp, RankRoutes.cpp).

@@ -26,13 +26,15 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 constexpr const char* kPlayerId = "abcdef0123456789abcdef0123456789";
+constexpr const char* kMetricsToken = "metrics-token-4b1e9f3c";
 
 class AServerOnLoopback : public ::testing::Test {
 protected:
     void SetUp() override { StartServer({}); }
 
     void StartServer(std::vector<std::string> args) {
-        args.insert(args.end(), {"--threads", "2"});
+        WriteFileText(dir_.Join("metrics-token"), std::string(kMetricsToken) + "\n");
+        args.insert(args.end(), {"--threads", "2", "--metrics-token-file", dir_.Join("metrics-token")});
         eng::Result<std::unique_ptr<ServerProcess>> started =
             ServerProcess::Start({.dataDir = dir_.Join("data"), .args = args});
         ASSERT_TRUE(started.has_value()) << started.error().message;
@@ -48,6 +50,11 @@ protected:
     }
 
     HttpsReply Post(const std::string& pathAndQuery) { return client_->Post(server_->Url(pathAndQuery)); }
+    HttpsReply Metrics() {
+        HttpsClient operatorClient(server_->CaFile());
+        operatorClient.AddHeader(std::string("Authorization: Bearer ") + kMetricsToken);
+        return operatorClient.Get(server_->Url("/metrics"));
+    }
 
     TempDir dir_;
     std::unique_ptr<ServerProcess> server_;
@@ -67,6 +74,36 @@ TEST_F(AServerOnLoopback, AnswersHealthOverVerifiedTlsUnderBothNamesAndKeepsTheC
     HttpsReply local = byName.Get("https://localhost:" + std::to_string(server_->Port()) + "/health");
     EXPECT_EQ(local.error, "");
     EXPECT_EQ(local.status, 200);
+}
+
+TEST_F(AServerOnLoopback, ShowsMetricsOnlyToTheOperatorsBearerToken) {
+    struct Case {
+        const char* name;
+        const char* header;  // nullptr: none.
+        long status;
+    };
+    const std::string right = std::string("Authorization: Bearer ") + kMetricsToken;
+    const std::string longer = right + "x";
+    const std::string shorter = right.substr(0, right.size() - 1);
+    const Case cases[] = {
+        {"no token", nullptr, 401},
+        {"a wrong token", "Authorization: Bearer metrics-token-4b1e9f3d", 401},
+        {"a longer token", longer.c_str(), 401},
+        {"a shorter token", shorter.c_str(), 401},
+        {"another scheme", "Authorization: Basic bWV0cmljczp4", 401},
+        {"the token", right.c_str(), 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsClient client(server_->CaFile());
+        if (c.header != nullptr) {
+            client.AddHeader(c.header);
+        }
+        HttpsReply reply = client.Get(server_->Url("/metrics"));
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body.find("brightlake_requests_total") != std::string::npos, c.status == 200);
+        EXPECT_EQ(client.Get(server_->Url("/health")).status, 200);  // Open to all.
+    }
 }
 
 TEST_F(AServerOnLoopback, IsNotTrustedWithoutItsCa) {
@@ -133,7 +170,7 @@ TEST_F(AServerOnLoopback, AnswersWhatIsNoRequestOfTheProtocolWithA4xx) {
         EXPECT_EQ(reply.status, c.status);
     }
     // The server lives on, and counted the refusals apart from the functions.
-    HttpsReply metrics = client_->Get(server_->Url("/metrics"));
+    HttpsReply metrics = Metrics();
     EXPECT_EQ(metrics.status, 200);
     EXPECT_THAT(metrics.body,
                 HasSubstr("brightlake_requests_total{function=\"rejected\",outcome=\"client_error\"} 3"));
@@ -161,7 +198,7 @@ TEST_F(AServerOnLoopback, ServesConcurrentClients) {
     for (int count : answered) {
         EXPECT_EQ(count, kRequests);
     }
-    HttpsReply metrics = client_->Get(server_->Url("/metrics"));
+    HttpsReply metrics = Metrics();
     EXPECT_THAT(metrics.body,
                 HasSubstr("brightlake_requests_total{function=\"Login_VOR_Test\",outcome=\"refused\"} " +
                           std::to_string(kClients * kRequests) + "\n"));

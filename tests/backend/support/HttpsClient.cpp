@@ -19,10 +19,19 @@ struct CurlCleanup {
 
 }  // namespace
 
+struct SlistCleanup {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
 struct HttpsClient::Impl {
     std::string caFile;
     std::unique_ptr<CURL, CurlCleanup> curl;
+    std::unique_ptr<curl_slist, SlistCleanup> headers;
 };
+
+void HttpsClient::AddHeader(std::string line) {
+    impl_->headers.reset(curl_slist_append(impl_->headers.release(), line.c_str()));
+}
 
 HttpsClient::HttpsClient(std::string caFile) : impl_(std::make_unique<Impl>()) {
     static std::once_flag once;
@@ -53,6 +62,9 @@ HttpsReply HttpsClient::Send(const std::string& method, const std::string& url, 
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    if (impl_->headers) {
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, impl_->headers.get());
+    }
     if (method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());

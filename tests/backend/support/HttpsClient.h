@@ -24,6 +24,8 @@ public:
     HttpsReply Post(const std::string& url, const std::string& body = "");
     HttpsReply Get(const std::string& url);
     HttpsReply Send(const std::string& method, const std::string& url, const std::string& body = "");
+    // Sends this header line ("Authorization: Bearer x") with every later request.
+    void AddHeader(std::string line);
 
 private:
     struct Impl;
