@@ -1,11 +1,13 @@
 // The main menu headless, as a player meets it in the whole game: a returning player whose
 // record on the real local server says level 2 comes from the loading window straight to the
-// menu; the main scene loads for a level-2 record and the menu reads "02"; every button answers a
-// tap (a window, a scene or a message, never nothing); the start button plays the level, and home
-// from the pause dialog comes back to a new menu that still reads "02".
+// menu, and last week's first of the ranking, back at level 15 a week later, gets the ranking
+// reward's window; the main scene loads for a level-2 record and the menu reads "02"; every
+// button answers a tap (a window, a scene or a message, never nothing); the start button plays
+// the level, and home from the pause dialog comes back to a new menu that still reads "02".
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +22,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
+#include "engine/resources/Template.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battlefront/BattleUI.h"
+#include "game/battlefront/EndlessRewardUI.h"
 #include "game/battlefront/MainUI.h"
 #include "game/battlefront/PauseUI.h"
 #include "game/gamedata/GlobalData.h"
@@ -148,9 +153,12 @@ TEST_F(MainMenuScenario, StartPlaysTheLevelAndHomeComesBackToANewMenuOnTheSameLe
 
 // ---- From the loading window ---------------------------------------------------------------------
 
-// Two runs of the game against the real local server: the first makes a certified player who has
-// won level 1 (WeChat login from the loading window, then the adapter's own requests), the second
-// is that player coming back.
+constexpr int64_t kMondayTenAm = 1717984800000;  // 10:00 UTC+8: a ranking week has just begun.
+constexpr int64_t kWeekMs = 7 * 24 * 3600 * 1000LL;
+
+// Two runs of the game against the real local server: the first makes a certified player at a
+// level of the test's choice (WeChat login from the loading window, then the adapter's own
+// requests), the second is that player coming back.
 class ReturningPlayerScenario : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,20 +167,36 @@ protected:
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_ / "game");
-        auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
-        ASSERT_TRUE(server.has_value()) << server.error().message;
-        server_ = std::move(*server);
         eng::Settings::Set("dataDir", (dataDir_ / "game").string());
-        eng::Settings::Set("serverBaseUrl", server_->Url("/"));
-        eng::Settings::Set("caFile", server_->CaFile());
+        ASSERT_NO_FATAL_FAILURE(StartServer(kMondayTenAm));
+        NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
     }
     void TearDown() override {
         StopGame();
+        UIRegistry::Unregister(eUIType::EndlessRewardUI);
+        eng::Resources::UnregisterText("ui/EndlessRewardUI");
+        eng::UnloadTemplate("ui/EndlessRewardUI");
+        NotBuiltYet::SetObserver({});
         eng::Settings::Reset();
         server_.reset();
         std::filesystem::remove_all(dataDir_);
     }
 
+    // The server on its fixed clock; the same data folder (and authority) from run to run. Its
+    // stage rule is off: a test's player reaches the level of the test at once, not at the pace
+    // of play.
+    void StartServer(int64_t clockMs) {
+        server_.reset();
+        const std::filesystem::path rules = dataDir_ / "rules.json";
+        std::ofstream(rules) << R"({"play": {"stageRule": false}})";
+        auto server = srv::test::ServerProcess::Start(
+            {.dataDir = (dataDir_ / "server").string(),
+             .args = {"--test-clock-ms", std::to_string(clockMs), "--rules-file", rules.string()}});
+        ASSERT_TRUE(server.has_value()) << server.error().message;
+        server_ = std::move(*server);
+        eng::Settings::Set("serverBaseUrl", server_->Url("/"));
+        eng::Settings::Set("caFile", server_->CaFile());
+    }
     void StartGame() {
         ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
         RegisterStartupComponents();
@@ -192,6 +216,29 @@ protected:
         MainUI::ResetProcessState();
         game::test::EndGameProcess(app_);
     }
+    // The first run: a new player logs in from the loading window, passes the identity check and
+    // reaches `stage`; then `more` runs (more requests of that run) and the game stops.
+    void MakePlayer(int stage, const std::function<void()>& more = {}) {
+        ASSERT_NO_FATAL_FAILURE(StartGame());
+        PlayerData::SetAgree(true);
+        eng::Transform* login = LoadingUI::Current()->GetTransform()->Find("loginButton");
+        ASSERT_NE(login, nullptr);
+        app_->Tap(login->GetComponent<eng::RectTransform>()->ScreenCenter());
+        ASSERT_TRUE(StepUntil([] { return PlayerData::serverData().has_value(); })) << server_->Stderr();
+        bool certified = false;
+        HttpAdapter::instance().DoCertificate(
+            "王 小明", "11010519900307005X", [&](const std::string&) { certified = true; },
+            [](const std::string& why) { ADD_FAILURE() << why; });
+        ASSERT_TRUE(StepUntil([&] { return certified; })) << server_->Stderr();
+        HttpAdapter::instance().StageUpdate(stage);
+        ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
+        if (more) {
+            ASSERT_NO_FATAL_FAILURE(more());
+        }
+        StopGame();
+        hostCalls_.clear();
+        seams_.clear();
+    }
     // Steps frames until the condition holds; the network is real, so the bound is real time.
     bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
@@ -207,33 +254,22 @@ protected:
     static MainUI* Menu() {
         return dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));
     }
+    bool Seam(const std::string& call) const {
+        return std::find(seams_.begin(), seams_.end(), call) != seams_.end();
+    }
 
     std::filesystem::path dataDir_;
     std::unique_ptr<srv::test::ServerProcess> server_;
     std::unique_ptr<eng::Headless> app_;
     std::vector<std::string> hostCalls_;
+    std::vector<std::string> seams_;
     eng::LogCapture quiet_;
 };
 
 TEST_F(ReturningPlayerScenario, AReturningPlayerAtLevel2ComesFromTheLoadingWindowToTheMenu) {
-    ASSERT_NO_FATAL_FAILURE(StartGame());
-    PlayerData::SetAgree(true);
-    LoadingUI* loading = LoadingUI::Current();
-    eng::Transform* login = loading->GetTransform()->Find("loginButton");
-    ASSERT_NE(login, nullptr);
-    app_->Tap(login->GetComponent<eng::RectTransform>()->ScreenCenter());
-    ASSERT_TRUE(StepUntil([] { return PlayerData::serverData().has_value(); })) << server_->Stderr();
-    bool certified = false;
-    HttpAdapter::instance().DoCertificate(
-        "王 小明", "11010519900307005X", [&](const std::string&) { certified = true; },
-        [](const std::string& why) { ADD_FAILURE() << why; });
-    ASSERT_TRUE(StepUntil([&] { return certified; })) << server_->Stderr();
-    HttpAdapter::instance().StageUpdate(2);
-    ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
-    StopGame();
+    ASSERT_NO_FATAL_FAILURE(MakePlayer(2));
 
     // Back again: the stored id logs in with no tap, and the first scene is the menu.
-    hostCalls_.clear();
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << eng::SceneLoader::ActiveSceneName() << "\n"
                                                              << server_->Stderr();
@@ -248,6 +284,29 @@ TEST_F(ReturningPlayerScenario, AReturningPlayerAtLevel2ComesFromTheLoadingWindo
     EXPECT_THAT(hostCalls_, ::testing::Not(::testing::Contains("weiLogin"))) << "no WeChat coming back";
     ASSERT_NE(AudioManager::bgm()->Clip(), nullptr);
     EXPECT_EQ(AudioManager::bgm()->Clip()->Name(), AudioNames::mainBGM);
+}
+
+TEST_F(ReturningPlayerScenario, LastWeeksFirstOfTheRankingGetsTheRankingRewardOnTheMenu) {
+    ASSERT_NO_FATAL_FAILURE(MakePlayer(15, [this] {
+        bool ranked = false;
+        HttpAdapter::instance().UpdateRank(
+            7, "run-1", [&](const std::string&) { ranked = true; },
+            [](const std::string& why) { ADD_FAILURE() << why; });
+        ASSERT_TRUE(StepUntil([&] { return ranked; })) << server_->Stderr();
+    }));
+    ASSERT_NO_FATAL_FAILURE(StartServer(kMondayTenAm + kWeekMs));
+
+    // The reward window is a later change's; a bare one stands in so the menu's call reaches it.
+    eng::Resources::RegisterText("ui/EndlessRewardUI",
+                                 R"({"name": "EndlessRewardUI", "components": [{"type": "RectTransform"}]})");
+    UIRegistry::Register<EndlessRewardUI>(eUIType::EndlessRewardUI);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
+    EXPECT_EQ(Menu()->stage->text, "15");
+    ASSERT_TRUE(StepUntil([this] { return Seam("EndlessRewardUI::SetRank(1)"); }, 20))
+        << "the reward of rank 1 reaches the reward window\n"
+        << server_->Stderr();
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::EndlessRewardUI), nullptr);
 }
 
 }  // namespace
