@@ -2,6 +2,7 @@
 // explanation panel by type, and the tap rule.
 #include "game/battlefront/GuideUI.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/app/Screen.h"
@@ -183,13 +184,16 @@ void GuideUI::Follow() {
     const eng::Canvas* canvas = rect->RootCanvas();
     const float scale = canvas != nullptr ? canvas->ScaleFactor() : 1;
     // The finger mimes a tap: it moves in along the line from its place to the target and back.
-    const Vec2 tip{p.x + fingeroffset.x, p.y + fingeroffset.y};
     const float len = fingeroffset.Length();
     const Vec2 out = len > 0 ? fingeroffset * (1 / len) : Vec2{};
-    const float bob = kBobUnits * 0.5f * (1 - std::cos(bobSec_ * kBobPerSec * 2 * 3.14159265f));
+    const float tipLen = std::min(len, kFingertipReachPx);
+    const Vec2 tip = Vec2{p.x, p.y} + out * tipLen;
+    // The mime's outermost point stays inside the tap reach on a screen of any size.
+    const float bobPx = std::clamp(kClickReachPx - 1 - tipLen, 0.0f, kBobUnits * scale);
+    const float bob = bobPx * 0.5f * (1 - std::cos(bobSec_ * kBobPerSec * 2 * 3.14159265f));
     rect->anchorMin = {0, 0};
     rect->anchorMax = {0, 0};
-    rect->anchoredPosition = tip / scale - ParentOrigin(rect->GetTransform()) + out * bob;
+    rect->anchoredPosition = (tip + out * bob) / scale - ParentOrigin(rect->GetTransform());
 }
 
 void GuideUI::OnPointerClick(const eng::PointerEventData& e) {

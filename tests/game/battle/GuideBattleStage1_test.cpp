@@ -2,7 +2,7 @@
 // for a player at stage 1; the toys lie on the "stage1" marks (by name, ties by z; half a unit up,
 // unrotated); the guide walks through the six toys of the first two kinds, the first three under
 // the mask, by taps at the point the guide shows; and a guided toy that the bomb takes away is
-// skipped in the frame it goes, so the guide never points at nothing.
+// skipped in the frame it goes (so is one the compose item takes), so the guide never points at nothing.
 #include "game/battle/GuideBattleStage1.h"
 
 #include <string>
@@ -161,25 +161,29 @@ TEST_F(TheTutorialLevel, ATapOnTheMaskAwayFromTheToyTakesNothing) {
     EXPECT_EQ(Target(), target);
 }
 
-struct BombCase {
+struct ItemCase {
     const char* name;
-    int collectedFirst;  // Guided toys collected before the bomb goes.
+    ComposeSkill item;
+    int collectedFirst;  // Guided toys collected before the item is used.
     int nextTarget;      // The dealt toy the guide shows after it (-1: the guide has closed).
 };
 // clang-format off
-const BombCase kBombCases[] = {
+const ItemCase kItemCases[] = {
     // One of the first kind in the slots: the bomb from its button takes every toy of that kind,
     // the two guided ones on the table with it; the guide goes on to the second kind, unmasked.
-    {"UnderTheMaskTheGuideGoesOnToTheNextKind", 1, 3},
+    {"BombUnderTheMaskTheGuideGoesOnToTheNextKind", ComposeSkill::bomb, 1, 3},
     // The same in the three unmasked steps, where the player can reach the item buttons: every
     // guided toy left goes, and so does the guide.
-    {"InTheUnmaskedStepsTheGuideCloses", 4, -1},
+    {"BombInTheUnmaskedStepsTheGuideCloses", ComposeSkill::bomb, 4, -1},
+    // The compose item completes the group in the slots from the table: the two guided toys left.
+    {"ComposeInTheUnmaskedStepsTheGuideCloses", ComposeSkill::compose, 4, -1},
+    {"ComposeOfTheLastGuidedToyClosesTheGuide", ComposeSkill::compose, 5, -1},
 };
 // clang-format on
 
-class ABombInTheTutorial : public TheTutorialLevel, public ::testing::WithParamInterface<BombCase> {};
+class AnItemInTheTutorial : public TheTutorialLevel, public ::testing::WithParamInterface<ItemCase> {};
 
-TEST_P(ABombInTheTutorial, TakesTheTargetAndTheGuideMovesOnInTheSameFrame) {
+TEST_P(AnItemInTheTutorial, TakesTheTargetAndTheGuideMovesOnInTheFrameItGoes) {
     Open(1);
     app_.StepSeconds(0.5f);
     for (int i = 0; i < GetParam().collectedFirst; ++i) {
@@ -191,7 +195,7 @@ TEST_P(ABombInTheTutorial, TakesTheTargetAndTheGuideMovesOnInTheSameFrame) {
     GameObject* target = Target();
     ASSERT_NE(target, nullptr);
     const auto buttonPoint = eng::Camera::Main()->WorldToScreenPoint({0, 0.5f, -2});
-    ASSERT_TRUE(B().UseSkill(0, static_cast<int>(ComposeSkill::bomb), 1, 0,
+    ASSERT_TRUE(B().UseSkill(0, static_cast<int>(GetParam().item), 1, 0,
                              eng::Vec2{buttonPoint.x, buttonPoint.y}, true));
     const eng::ObjRef<GameObject> watched(target);
     auto inPile = [&] {
@@ -199,8 +203,10 @@ TEST_P(ABombInTheTutorial, TakesTheTargetAndTheGuideMovesOnInTheSameFrame) {
                std::any_of(B().pile.allObjs->begin(), B().pile.allObjs->end(),
                            [&](const auto& r) { return r == watched; });
     };
-    ASSERT_TRUE(app_.StepUntil([&] { return !inPile(); }, 300)) << "the bomb takes the target";
+    // The frame of the tap on the item's button (the test used it between frames), then the frames
+    // until the item takes the target; the guide has moved on by the end of that same frame.
     app_.StepFrames(1);
+    ASSERT_TRUE(app_.StepUntil([&] { return !inPile(); }, 300)) << "the item takes the target";
     const int next = GetParam().nextTarget;
     if (next < 0) {
         EXPECT_EQ(Guide(), nullptr);
@@ -212,7 +218,7 @@ TEST_P(ABombInTheTutorial, TakesTheTargetAndTheGuideMovesOnInTheSameFrame) {
     app_.StepSeconds(3);
     EXPECT_EQ(AuditToys(), "");
 }
-INSTANTIATE_TEST_SUITE_P(Steps, ABombInTheTutorial, ::testing::ValuesIn(kBombCases),
+INSTANTIATE_TEST_SUITE_P(Steps, AnItemInTheTutorial, ::testing::ValuesIn(kItemCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The guide overlay opened through UIManager on its shipped template, headless: which explanation
-// panel each guide type shows, the finger offset scaled to the screen, the mask's own material
-// following the target, and the tap rule (within 100 pixels of the target the action runs; a tap
-// on the mask elsewhere does nothing, not even to what lies under it).
+// panel each guide type shows, the finger offset scaled to the screen, the fingertip within tap
+// reach, the mask's own material following the target, and the tap rule (within 100 pixels of the
+// target the action runs; a tap on the mask elsewhere does nothing, not even to what lies under it).
 #include "game/battlefront/GuideUI.h"
 
 #include <memory>
@@ -128,6 +128,46 @@ TEST_F(GuideOnATallPhone, ScalesTheFingerOffsetFromThe960By1920Screen) {
     EXPECT_LE(tip.x - 540, 56.25f + 10 * 1.44f + 0.5f);
     EXPECT_FALSE(guide->maskBg->ActiveSelf()) << "removeBg hides the mask";
 }
+
+// The offsets the game's guides give: where the finger's tip stands, a tap counts, all through its
+// mime; a long offset is cut to the reach along its own line, so the tip cannot rest on the
+// neighbouring button (the summary's offset put it on "next level" beside the return button).
+struct FingertipCase {
+    const char* name;
+    Vec2 offset;  // For a 960 x 1920 screen.
+};
+const FingertipCase kFingertipCases[] = {
+    {"TheTutorialsOffset", {70, 70}},
+    {"TheMenusOffset", {50, 50}},
+    {"TheSummarysLongOffset", {200, 100}},
+};
+
+class FingertipOnATallPhone : public GuideOnATallPhone,
+                              public ::testing::WithParamInterface<FingertipCase> {};
+
+TEST_P(FingertipOnATallPhone, StandsWhereATapRunsTheAction) {
+    const Vec2 target{540, 400};
+    eng::Transform* control = Control(target);
+    GuideUI* guide = Open();
+    ASSERT_NE(guide, nullptr);
+    int actions = 0;
+    guide->SetData(control, false, GetParam().offset, false, GuideType::none)->clickAction = [&] {
+        ++actions;
+    };
+    const Vec2 dir = guide->fingeroffset * (1 / guide->fingeroffset.Length());
+    const int taps = 8;
+    for (int i = 0; i < taps; ++i) {
+        app_.StepSeconds(0.05f);  // Through the finger's mime, one tap per step.
+        const Vec2 tip = guide->signFinger->GetComponent<eng::RectTransform>()->ScreenCenter();
+        const Vec2 d = tip - target;
+        EXPECT_NEAR(d.x * dir.y - d.y * dir.x, 0, 0.5f) << "on the offset's line";
+        EXPECT_GT(d.x * dir.x + d.y * dir.y, 0) << "beside the target, on the offset's side";
+        app_.Tap(tip);
+    }
+    EXPECT_EQ(actions, taps);
+}
+INSTANTIATE_TEST_SUITE_P(Offsets, FingertipOnATallPhone, ::testing::ValuesIn(kFingertipCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Guide, CutsItsHoleThroughItsOwnMaterialAtTheTarget) {
     GuideUI* first = Open();
