@@ -32,6 +32,7 @@
 #include "game/battle/Layers.h"
 #include "game/battle/NormalBattle.h"
 #include "game/gamedata/GlobalData.h"
+#include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
 #include "game/server/HttpAdapter.h"
@@ -56,12 +57,16 @@ constexpr float kHeldScale = 1.2f;
 constexpr float kSlotBand = 120;     // Pixels above the drag area's bottom where a release goes to the slots.
 constexpr float kMaxThrowDrag = 40;  // Pixels: the longest drag vector a throw uses.
 constexpr const char* kTouchPanel = "touch";
-constexpr float kComboPop = 2.5f;     // The badge's scale when the combo count changes.
-constexpr float kComboEaseBack = 15;  // Per second, back to size.
-constexpr float kBannerAlpha = 4;     // Opaque for three seconds, fading during the fourth.
-constexpr float kBannerPop = 1.35f;   // The banner lands with a small bounce.
-constexpr float kBannerEaseBack = 8;  // Per second, back to size.
-constexpr int kComboRowCap = 100;     // The combo table ends there; longer runs read its last row.
+constexpr float kComboPop = 2.5f;
+// The item badges: red behind an owned count, green behind the video mark.
+constexpr eng::Color kItemCountBadge{1.0f, 0.42f, 0.42f, 1};  // #FF6B6B
+constexpr eng::Color kItemVideoBadge{0.18f, 0.72f, 0.3f,
+                                     1};  // #2EB84D     // The badge's scale when the combo count changes.
+constexpr float kComboEaseBack = 15;      // Per second, back to size.
+constexpr float kBannerAlpha = 4;         // Opaque for three seconds, fading during the fourth.
+constexpr float kBannerPop = 1.35f;       // The banner lands with a small bounce.
+constexpr float kBannerEaseBack = 8;      // Per second, back to size.
+constexpr int kComboRowCap = 100;         // The combo table ends there; longer runs read its last row.
 
 // Seconds to the next periodic refresh of the counters: a whole number from 5 to 9.
 float NextShakeTime() {
@@ -146,7 +151,7 @@ void BattleUI::Awake() {
     skillRoot = root->Find("skillRoot");
     center = root->Find("center");
     freezeImg = Child<eng::Image>(root, "freezeImg");
-    stage = Child<eng::Text>(root, "top/stage");
+    stage = Child<eng::Text>(root, "top/stage/label");
     skillImg = Child<eng::Image>(root, "skillImg");
     if (eng::Image* img = skillImg.Get()) {
         img->color.a = 0;
@@ -266,6 +271,8 @@ void BattleUI::OnEnable() {
             btnTexts.emplace_back(label);
         }
     }
+    shownItemNums_.assign(btnTexts.size(), -1);
+    RefreshItemBadges();
     GlobalData::battleInfo = battleData;
     if (Transform* birth = battle != nullptr ? battle->Find("birth") : nullptr) {
         battleData->pile.birthObj = birth->GetGameObject();
@@ -318,6 +325,7 @@ void BattleUI::Update() {
         return;
     }
     RefreshHud();
+    RefreshItemBadges();
     battleData->StepFrame(selectObj.Get());
     TimeTextChange();
 }
@@ -338,6 +346,28 @@ void BattleUI::TimeTextChange() {
     if (battleData->clock.time <= 30 && t->color.g > 0.5f && GlobalData::InBattle) {
         t->color = eng::Color{1.0f, 0.231f, 0.188f, 1};  // #FF3B30, the warning red.
         AudioManager::PlaySound(AudioNames::timeout);
+    }
+}
+
+void BattleUI::RefreshItemBadges() {
+    const std::vector<int>& ids = battleData->items.UseItemsID;
+    for (size_t i = 0; i < btnTexts.size() && i < ids.size() && i < shownItemNums_.size(); ++i) {
+        const int owned = ItemsManager::GetItemNum(ids[i]);
+        eng::Text* label = btnTexts[i].Get();
+        if (owned == shownItemNums_[i] || label == nullptr) {
+            continue;
+        }
+        shownItemNums_[i] = owned;
+        label->text = owned > 0 ? std::to_string(owned) : "";
+        // The badge around the count turns into the video mark at 0.
+        Transform* badge = label->GetTransform()->Parent();
+        if (Transform* video = badge != nullptr ? badge->Find("video") : nullptr) {
+            video->GetGameObject()->SetActive(owned == 0);
+        }
+        if (eng::Image* look =
+                badge != nullptr ? badge->GetGameObject()->GetComponent<eng::Image>() : nullptr) {
+            look->color = owned > 0 ? kItemCountBadge : kItemVideoBadge;
+        }
     }
 }
 

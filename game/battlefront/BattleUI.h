@@ -99,6 +99,11 @@ protected:
 
 private:
     void RefreshHud();
+    // The item buttons' badges: the count the player owns, or at 0 the video mark (a use then asks
+    // for a video). Checked every frame, so a use or a purchase shows at once.
+    void RefreshItemBadges();
+
+    std::vector<int> shownItemNums_;  // The counts the badges show; -1 until first shown.
 };
 
 }  // namespace game

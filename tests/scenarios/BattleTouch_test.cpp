@@ -2,6 +2,8 @@
 // screen point of a toy (its world position through the main camera) go through the event system
 // into the battle screen, which picks from the pile, carries, throws or hands the toy to the slots;
 // the locks on the slots sell a slot for a rewarded video; the item buttons are read by name.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -9,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
+#include "engine/app/Screen.h"
 #include "engine/app/Settings.h"
 #include "engine/app/Window.h"
 #include "engine/core/Layers.h"
@@ -24,8 +28,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/battle/ComposeSkill.h"
 #include "game/battle/Layers.h"
 #include "game/battlefront/PauseUI.h"
+#include "game/gamedata/ItemsManager.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/game/battle/support/BattleFixture.h"
@@ -403,6 +409,80 @@ TEST_F(BattleTouch, ItemButtonsAreReadByNameAndOnlyTheBattlesItemsCount) {
     app_.Tap(ButtonCentre("btn4"));
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(SoundCount("click"), 1) << "btn4 of a three-item battle uses nothing";
+}
+
+TEST_F(BattleTouch, ItemBadgesShowTheOwnedCountAndTheVideoMarkAtNone) {
+    Open(5);
+    const std::vector<int>& ids = B().items.UseItemsID;
+    size_t freeze = ids.size();
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const auto row = Configs::item().find(ids[i]);
+        if (row != Configs::item().end() && row->second.effect == static_cast<int>(ComposeSkill::freeze)) {
+            freeze = i;
+        }
+    }
+    ASSERT_LT(freeze, ids.size()) << "level 5 offers the freeze";
+    const std::string button = "btn" + std::to_string(freeze + 1);
+    auto badge = [&](const std::string& name) {
+        eng::Transform* num = ui_->GetTransform()->Find("bottom/root/" + name + "/num");
+        EXPECT_NE(num, nullptr);
+        const std::string count =
+            num != nullptr ? num->Find("count")->GetGameObject()->GetComponent<eng::Text>()->text : "";
+        const bool video = num != nullptr && num->Find("video")->GetGameObject()->ActiveSelf();
+        return fmt::format("{}{}", count, video ? "[video]" : "");
+    };
+    EXPECT_EQ(badge(button), "[video]") << "a new player owns no items: a use asks for a video";
+
+    ItemsManager::SetItem(ids[freeze], 2);
+    app_.StepFrames(1);
+    EXPECT_EQ(badge(button), "2");
+    app_.Tap(ButtonCentre(button));
+    app_.StepFrames(2);
+    EXPECT_EQ(ItemsManager::GetItemNum(ids[freeze]), 1) << "the tap used one";
+    EXPECT_EQ(badge(button), "1") << "the badge follows the use";
+    ASSERT_TRUE(ItemsManager::SubItem(ids[freeze], 1));
+    app_.StepFrames(1);
+    EXPECT_EQ(badge(button), "[video]") << "the last one used";
+    ItemsManager::AddItem(ids[freeze], 3);
+    app_.StepFrames(1);
+    EXPECT_EQ(badge(button), "3") << "a purchase shows at once";
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i != freeze) {
+            EXPECT_EQ(badge("btn" + std::to_string(i + 1)), "[video]") << "item " << ids[i];
+        }
+    }
+}
+
+TEST_F(BattleTouch, TheTopBarShowsTheLevelApartFromTheGoldAndEndsWhereTheTableBegins) {
+    Open(5);
+    auto rectOf = [&](const std::string& path) {
+        eng::Transform* t = ui_->GetTransform()->Find(path);
+        EXPECT_NE(t, nullptr) << path;
+        std::array<Vec2, 4> c{};
+        if (t != nullptr) {
+            t->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(c.data());
+        }
+        return std::array<float, 4>{std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y),
+                                    std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y)};
+    };
+    ASSERT_NE(ui_->stage.Get(), nullptr);
+    EXPECT_EQ(ui_->stage->text, "5G");
+    const auto level = rectOf("top/stage");
+    const auto gold = rectOf("top/gold");
+    const bool apart = level[2] < gold[0] || gold[2] < level[0] || level[3] < gold[1] || gold[3] < level[1];
+    EXPECT_TRUE(apart) << "the level label keeps clear of the gold counter";
+    EXPECT_LT(level[2], static_cast<float>(eng::Screen::Width()) / 3)
+        << "the level sits at the left, by the pause button";
+
+    // The table begins at the far edge of its top rim board.
+    GameObject* rim = GameObject::Find("battle/rimTop");
+    ASSERT_NE(rim, nullptr);
+    const Vec3 pos = rim->GetTransform()->Position();
+    const Vec3 size = rim->GetTransform()->LossyScale();
+    const float tableTop = ScreenOf(Vec3{0, size.y, pos.z + size.z / 2}).y;
+    const auto header = rectOf("top");
+    EXPECT_GE(header[1], tableTop - 2) << "the header's band does not lie over the table";
+    EXPECT_LE(header[1], level[1]) << "the header holds the level label";
 }
 
 TEST_F(BattleTouch, OutsideABattleAPressHoldsNothing) {
