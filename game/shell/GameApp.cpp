@@ -12,12 +12,15 @@
 
 #include "engine/app/Boot.h"
 #include "engine/app/Clock.h"
+#include "engine/app/Device.h"
 #include "engine/app/FrameLoop.h"
+#include "engine/app/FramePacer.h"
 #include "engine/app/Headless.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
@@ -37,6 +40,7 @@
 #include "game/shell/LoadingUI.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
+#include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 #include "game/shell/startup/StartUp.h"
@@ -67,17 +71,10 @@ void ObserveSeams() {
 }
 
 // Testers: straight into the level of `stage` on the battle scene, past the loading flow and its
-// login. The player record lives in memory only, so the device's stored progress stays as it was.
+// login (StartTesterLevel).
 StartupScene BuildBattleScene(int stage) {
     ObserveSeams();
-    RegisterStartupComponents();
-    UIManager::instance();
-    if (!PlayerData::serverData()) {
-        PlayerData::serverData() = protocol::RedPacketServerData{};
-    }
-    PlayerData::serverData()->stage = stage;
-    PlayerData::battleType = BattleType::normal;
-    SceneManager::LoadScene(std::string(SceneNames::battle));
+    StartTesterLevel(stage);
     return {true};
 }
 
@@ -178,6 +175,32 @@ int RunStepped(const GameOptions& options) {
     return 0;
 }
 
+// The frame rate of a windowed run, over its frames after the first second (the start-up's loads).
+class FrameRateMeter {
+public:
+    void Frame() {
+        const double now = eng::RealClock::NowSec();
+        if (from_ < 0) {
+            from_ = now + 1.0;
+        } else if (now >= from_) {
+            first_ = frames_ == 0 ? now : first_;
+            last_ = now;
+            ++frames_;
+        }
+    }
+    void Print() const {
+        if (frames_ < 2) {
+            return;
+        }
+        std::printf("brightlake: %.1f frames per second over the last %.1f s (target %d)\n",
+                    (frames_ - 1) / (last_ - first_), last_ - first_, eng::Device::Get().TargetFrameRate());
+    }
+
+private:
+    double from_ = -1, first_ = 0, last_ = 0;
+    int frames_ = 0;
+};
+
 // The real thing: a window, the device's sound, the real clock, until the player quits.
 int RunWindowed(const GameOptions& options) {
     eng::Result<std::unique_ptr<eng::Window>> opened = eng::Window::Open({});
@@ -203,23 +226,54 @@ int RunWindowed(const GameOptions& options) {
         eng::Audio::Close();
         return 1;
     }
-    std::printf("brightlake: %s; close the window or press Escape to quit\n", window->GlVersion().c_str());
+    std::printf("brightlake: %s; close the window to quit; Escape asks first\n", window->GlVersion().c_str());
 
     int maxFrames = options.frames > 0 ? options.frames : (options.seconds > 0 ? FramesFor(options, 0) : -1);
+    // The swap waits for vsync where it holds; the pacer holds the target where it does not.
+    eng::FramePacer pacer;
+    FrameRateMeter meter;
     while (!loop.QuitRequested() && !window->CloseRequested() && maxFrames != 0) {
         window->PumpEvents();
         loop.Tick();
+        pacer.EndFrame(eng::Device::Get().TargetFrameRate());
+        meter.Frame();
         if (maxFrames > 0) {
             --maxFrames;
         }
     }
     PrintSummary(scene);
+    meter.Print();
     eng::World::Get().Reset();
     eng::Audio::Close();
     return 0;
 }
 
 }  // namespace
+
+namespace {
+
+// In tester runs straight into a level there is no loading controller; this answers the back key
+// in its place, so Escape opens the exit confirmation there too.
+class TesterBackKey final : public eng::Component {
+protected:
+    void Update() override { LoadingController::AnswerBackKey(); }
+};
+
+}  // namespace
+
+void StartTesterLevel(int stage) {
+    RegisterStartupComponents();
+    UIManager::instance();
+    if (!PlayerData::serverData()) {
+        PlayerData::serverData() = protocol::RedPacketServerData{};
+    }
+    PlayerData::serverData()->stage = stage;
+    PlayerData::battleType = BattleType::normal;
+    eng::GameObject* backKey = eng::GameObject::Create("backKey");
+    eng::GameObject::DontDestroyOnLoad(backKey);
+    backKey->AddComponent<TesterBackKey>();
+    SceneManager::LoadScene(std::string(SceneNames::battle));
+}
 
 int RunGame(const GameOptions& options) {
     if (eng::Result<void> booted = eng::Boot({.settingsFile = options.settingsFile}); !booted) {

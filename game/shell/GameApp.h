@@ -15,6 +15,11 @@ struct GameOptions {
     std::string settingsFile;
 };
 
+// Testers (--stage): straight into the level of `stage` on the battle scene, past the loading
+// flow and its login, with the player record in memory only (the device's stored progress stays as
+// it was). The back key still opens the exit confirmation.
+void StartTesterLevel(int stage);
+
 // Returns the process exit code: 0 on a clean run, 2 when asked for something not built yet.
 int RunGame(const GameOptions& options);
 

@@ -51,6 +51,10 @@ void LoadingController::Start() {
 }
 
 void LoadingController::Update() {
+    AnswerBackKey();
+}
+
+void LoadingController::AnswerBackKey() {
     if (eng::Input::GetKeyDown(eng::KeyCode::Escape)) {
         UIManager::instance()->Show(eUIType::ExitConfirmUI);
     }

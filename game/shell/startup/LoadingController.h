@@ -21,6 +21,9 @@ public:
     static LoadingController* instance();
     // Destroys the loading window if it still exists; safe to call again.
     void DestroyLoadingUI();
+    // The back key's answer, once a frame: Escape opens the exit confirmation. Runs where the
+    // controller does, and in tester runs that go straight into a level without it.
+    static void AnswerBackKey();
 
 protected:
     void Awake() override;

@@ -22,6 +22,7 @@
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/EventCenter.h"
+#include "game/shell/GameApp.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/ExitConfirmUI.h"
@@ -199,6 +200,20 @@ TEST_F(StartupWindows, TheBackKeyAsksBeforeQuittingAndCancellingReturnsToTheScre
     LoadingController::instance()->DestroyLoadingUI();  // Safe again.
     app_.StepFrames(1);
     EXPECT_EQ(LoadingUI::Current(), nullptr);
+}
+
+TEST_F(StartupWindows, InATesterLevelTheBackKeyAsksBeforeQuittingToo) {
+    StartTesterLevel(5);
+    ASSERT_TRUE(app_.StepUntil([] { return !eng::SceneLoader::IsLoading(); }, 30));
+    EXPECT_EQ(eng::SceneLoader::ActiveSceneName(), "battle");
+    EXPECT_EQ(LoadingController::instance(), nullptr) << "a tester level skips the loading flow";
+    app_.StepSeconds(0.5f);
+    app_.PressKey(eng::KeyCode::Escape);
+    UIBase* exit = ui_->GetShowInstance(eUIType::ExitConfirmUI);
+    ASSERT_NE(exit, nullptr) << "Escape opens the exit confirmation";
+    app_.StepSeconds(0.5f);
+    Tap(exit, "panel/confirmBtn");
+    EXPECT_TRUE(eng::Device::Get().QuitRequested());
 }
 
 TEST_F(StartupWindows, TheLoginButtonShowsTheWeChatFaceOnThisPlatform) {
