@@ -175,21 +175,20 @@ int RunStepped(const GameOptions& options) {
     return 0;
 }
 
-// The frame rate of a windowed run, over its frames after the first second (the start-up's loads).
+// The frame rate of a windowed run, over its frames after the first 30 (the start-up's loads).
 class FrameRateMeter {
 public:
     void Frame() {
-        const double now = eng::RealClock::NowSec();
-        if (from_ < 0) {
-            from_ = now + 1.0;
-        } else if (now >= from_) {
-            first_ = frames_ == 0 ? now : first_;
-            last_ = now;
-            ++frames_;
+        if (++seen_ <= kSkipped) {
+            return;
         }
+        const double now = eng::RealClock::NowSec();
+        first_ = frames_ == 0 ? now : first_;
+        last_ = now;
+        ++frames_;
     }
     void Print() const {
-        if (frames_ < 2) {
+        if (frames_ < 2 || last_ <= first_) {
             return;
         }
         std::printf("brightlake: %.1f frames per second over the last %.1f s (target %d)\n",
@@ -197,8 +196,9 @@ public:
     }
 
 private:
-    double from_ = -1, first_ = 0, last_ = 0;
-    int frames_ = 0;
+    static constexpr int kSkipped = 30;
+    double first_ = 0, last_ = 0;
+    int seen_ = 0, frames_ = 0;
 };
 
 // The real thing: a window, the device's sound, the real clock, until the player quits.

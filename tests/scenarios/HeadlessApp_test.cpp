@@ -57,6 +57,22 @@ TEST_F(HeadlessGame, StepsItsStartUpSceneAndNamesWhatIsNotBuilt) {
     EXPECT_TRUE(std::filesystem::exists(dataDir_ / "brightlake.log"));
 }
 
+// A window whose swap does not wait for vsync (the off-screen driver has none) is held to the
+// start-up's 60 frames per second by the frame pacer; a slow machine may fall below it.
+TEST_F(HeadlessGame, AWindowedRunWithoutVsyncIsHeldToTheTargetFrameRate) {
+    GameRun run =
+        RunGame("--seconds 3",
+                Env() + " SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t at = run.output.find(" frames per second over the last ");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const size_t from = run.output.rfind(' ', at - 1) + 1;
+    const double fps = std::stod(run.output.substr(from, at - from));
+    EXPECT_GT(fps, 0.0);
+    EXPECT_LE(fps, 65.0) << "the frame pacer holds the target of 60";
+    EXPECT_THAT(run.output, ::testing::HasSubstr("(target 60)"));
+}
+
 TEST_F(HeadlessGame, RefusesBadInputWithAClearMessage) {
     struct Case {
         const char* args;
