@@ -1,16 +1,25 @@
 // One-line text input.
 #include "engine/ui/InputField.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/app/Time.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/TextInput.h"
 #include "engine/resources/detail/TemplateFields.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/detail/Dispatch.h"
 
 namespace eng {
 namespace {
+
+constexpr float kCaretWidth = 3;         // Canvas units.
+constexpr float kCaretGap = 3;           // Between the last character and the caret.
+constexpr float kFocusOutlineWidth = 4;  // At least this outline while focused.
 
 ObjRef<InputField>& Focused() {
     static ObjRef<InputField> focused;
@@ -72,6 +81,10 @@ void InputField::SetText(std::string text) {
     onValueChanged.Invoke(text_);
 }
 
+GameObject* InputField::Caret() const {
+    return caret_.Get();
+}
+
 bool InputField::IsFocused() const {
     return Focused().Get() == this;
 }
@@ -83,6 +96,7 @@ void InputField::Focus() {
     uidetail::EndEditUnless(this);
     Focused() = this;
     TextInput::Start();
+    ShowFocus(true);
 }
 
 void InputField::EndEdit() {
@@ -91,6 +105,7 @@ void InputField::EndEdit() {
     }
     Focused().Reset();
     TextInput::Stop();
+    ShowFocus(false);
     onEndEdit.Invoke(text_);
 }
 
@@ -105,7 +120,23 @@ void InputField::Awake() {
     if (!placeholder) {
         placeholder = FindText(GetTransform(), placeholderPath_);
     }
+    if (Image* frame = GetGameObject()->GetComponent<Image>()) {
+        frame_ = frame;
+        frameOutline_ = frame->outlineColor;
+        frameOutlineWidth_ = frame->outlineWidth;
+    }
+    if (Text* t = textComponent.Get()) {
+        GameObject* caret = GameObject::Create("Caret", t->GetTransform());
+        auto* rect = caret->AddComponent<RectTransform>();
+        rect->sizeDelta = {kCaretWidth, t->fontSize * 1.1f};
+        Image* bar = caret->AddComponent<Image>();
+        bar->color = t->color;
+        bar->raycastTarget = false;
+        caret->SetActive(false);
+        caret_ = caret;
+    }
     Refresh();
+    ShowFocus(IsFocused());
 }
 
 void InputField::Update() {
@@ -131,6 +162,11 @@ void InputField::Update() {
     }
     if (Input::GetKeyDown(KeyCode::Return)) {
         EndEdit();
+        return;
+    }
+    if (GameObject* caret = caret_.Get()) {
+        const double on = Time::UnscaledElapsed() - caretSince_;
+        caret->SetActive(std::fmod(on, 2.0 * kCaretBlinkSec) < kCaretBlinkSec);
     }
 }
 
@@ -146,6 +182,57 @@ void InputField::Refresh() {
     if (Text* p = placeholder.Get()) {
         p->SetEnabled(text_.empty());
     }
+    caretSince_ = Time::UnscaledElapsed();  // Typing shows the caret at once.
+    PlaceCaret();
+}
+
+void InputField::ShowFocus(bool focused) {
+    if (Image* frame = frame_.Get()) {
+        frame->outlineColor = focused ? focusColor : frameOutline_;
+        frame->outlineWidth = focused ? std::max(frameOutlineWidth_, kFocusOutlineWidth) : frameOutlineWidth_;
+    }
+    caretSince_ = Time::UnscaledElapsed();
+    if (GameObject* caret = caret_.Get()) {
+        caret->SetActive(focused);
+    }
+    PlaceCaret();
+}
+
+// After the last character, on the text's line: the text's alignment says where its run starts.
+void InputField::PlaceCaret() {
+    GameObject* caret = caret_.Get();
+    Text* t = textComponent.Get();
+    if (caret == nullptr || t == nullptr) {
+        return;
+    }
+    auto* rect = caret->GetComponent<RectTransform>();
+    if (rect == nullptr) {
+        return;  // Going away with the window.
+    }
+    const float width = text_.empty() ? 0.0f : t->PreferredWidth();
+    float anchorX = 0, x = width + kCaretGap;
+    switch (t->alignment) {
+        case TextAlign::UpperCenter:
+        case TextAlign::MiddleCenter:
+        case TextAlign::LowerCenter:
+            anchorX = 0.5f;
+            x = width / 2 + kCaretGap;
+            break;
+        case TextAlign::UpperRight:
+        case TextAlign::MiddleRight:
+        case TextAlign::LowerRight:
+            anchorX = 1;
+            x = kCaretGap;
+            break;
+        default:
+            break;
+    }
+    rect->anchorMin = {anchorX, 0.5f};
+    rect->anchorMax = {anchorX, 0.5f};
+    rect->anchoredPosition = {x, 0};
+    if (Image* bar = caret->GetComponent<Image>()) {
+        bar->color = t->color;
+    }
 }
 
 Result<void> InputField::Load(const nlohmann::json& fields) {
@@ -155,6 +242,7 @@ Result<void> InputField::Load(const nlohmann::json& fields) {
     f.Read("characterLimit", characterLimit);
     f.Read("textComponent", textPath_);
     f.Read("placeholder", placeholderPath_);
+    f.Read("focusColor", focusColor);
     if (f.Ok() && characterLimit < 0) {
         f.Error("characterLimit", fmt::format("{}; expected >= 0 (0: no limit)", characterLimit));
     }

@@ -165,6 +165,10 @@ void CertificateUI::SubmitButtonClicked() {
     std::string number = numberField != nullptr ? numberField->GetText() : "";
     if (!CheckChinaIDCardNumberFormat(number)) {
         UIManager::ShowMessage("身份证号码无效");
+        // The press on the button took the keyboard away; the number is what the player fixes next.
+        if (numberField != nullptr) {
+            numberField->Focus();
+        }
         return;
     }
     checking_ = true;
@@ -200,6 +204,9 @@ void CertificateUI::CertificateCallBack(const std::string& reply) {
     const auto& record = PlayerData::serverData();
     UIManager::ShowRedPacketMessage(record && record->redOpen ? "认证失败！成功认证有红包奖励哦"
                                                               : "认证失败！");
+    if (eng::InputField* numberField = inputidNo.Get()) {
+        numberField->Focus();  // Typing goes on in the number, as it does after a number refused here.
+    }
 }
 
 void RegisterServerWindows() {

@@ -96,6 +96,39 @@ TEST_F(AnInputField, EndsTheEditWhenThePlayerTapsElsewhere) {
     EXPECT_EQ(endText, "x");
 }
 
+TEST_F(AnInputField, ShowsABlinkingCaretAfterItsTextAndAFocusedOutlineOnlyWhileFocused) {
+    Image* frame = field->GetGameObject()->GetComponent<Image>();
+    const Color restOutline = frame->outlineColor;
+    GameObject* caret = field->Caret();
+    ASSERT_NE(caret, nullptr);
+    EXPECT_FALSE(caret->ActiveSelf()) << "no caret before the field has the keyboard";
+    field->textComponent->alignment = TextAlign::MiddleLeft;  // As the game's forms are.
+
+    app.Tap(Center(field));
+    EXPECT_TRUE(caret->ActiveSelf());
+    EXPECT_EQ(frame->outlineColor, field->focusColor);
+    auto caretX = [&] { return caret->GetComponent<RectTransform>()->anchoredPosition.x; };
+    const float empty = caretX();
+    TextInput::QueueText("ab");
+    app.StepFrames(1);
+    const float afterTwo = caretX();
+    EXPECT_NEAR(afterTwo - empty, field->textComponent->PreferredWidth(), 0.5f)
+        << "the caret follows the text";
+
+    app.StepSeconds(InputField::kCaretBlinkSec + 0.05f);
+    EXPECT_FALSE(caret->ActiveSelf()) << "it blinks off";
+    app.StepSeconds(InputField::kCaretBlinkSec);
+    EXPECT_TRUE(caret->ActiveSelf()) << "and on again";
+    app.StepSeconds(InputField::kCaretBlinkSec);
+    TextInput::QueueText("c");
+    app.StepFrames(1);
+    EXPECT_TRUE(caret->ActiveSelf()) << "typing shows it at once";
+
+    app.PressKey(KeyCode::Return);
+    EXPECT_FALSE(caret->ActiveSelf());
+    EXPECT_EQ(frame->outlineColor, restOutline);
+}
+
 using TextMeasure = testui::UiFixture;
 
 TEST_F(TextMeasure, PreferredWidthGrowsWithTheTextAndIgnoresColourTags) {

@@ -10,7 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/input/TextInput.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/shell/UIManager.h"
 #include "tests/game/server/ServerLinkFixture.h"
@@ -125,6 +128,55 @@ TEST_F(CertificateWindow, ARefusedCheckKeepsTheWindowOpenForAnotherTry) {
     EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::CertificateUI), w);
     EXPECT_FALSE(w->IsChecking());
 }
+
+// After either refusal the number field has the keyboard again: the player fixes the number
+// without tapping the field, and sees the caret and the focused outline where the typing goes.
+struct Refusal {
+    const char* name;
+    const char* number;
+    const char* toast;
+    const char* fixedNumber;  // After one Backspace and the typed "1".
+};
+const Refusal kRefusals[] = {
+    {"李四", "110105199003070052", "身份证号码无效", "110105199003070051"},
+    {"李", "320102198802294565", "认证失败！", "320102198802294561"},
+};
+
+class CertificateWindowRefusal : public CertificateWindow, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CertificateWindowRefusal, LeavesTheTypingInTheNumberField) {
+    const Refusal& r = GetParam();
+    LogInNewPlayer("dev:" + std::string(32, '6'));
+    CertificateUI* w = Open();
+    eng::InputField* number = w->inputidNo.Get();
+    auto centre = [](eng::Component* c) {
+        return c->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter();
+    };
+    w->Inputname.Get()->SetText(r.name);
+    app_->Tap(centre(number));
+    ASSERT_TRUE(number->IsFocused());
+    eng::TextInput::QueueText(r.number);
+    app_->StepFrames(1);
+    ASSERT_EQ(number->GetText(), r.number);
+
+    app_->Tap(centre(w->SubmitButton.Get()));
+    ASSERT_TRUE(StepUntil([&] { return !toasts_seen_.empty(); }));
+    EXPECT_THAT(toasts_seen_, ElementsAre(r.toast));
+    EXPECT_TRUE(number->IsFocused()) << "the number field has the keyboard again";
+    EXPECT_TRUE(eng::TextInput::IsActive());
+    app_->PressKey(eng::KeyCode::Backspace);
+    eng::TextInput::QueueText("1");
+    app_->StepFrames(1);
+    EXPECT_EQ(number->GetText(), r.fixedNumber) << "the typing lands in the number, not nowhere";
+    EXPECT_EQ(w->Inputname.Get()->GetText(), r.name);
+    ASSERT_NE(number->Caret(), nullptr);
+    EXPECT_TRUE(number->Caret()->ActiveInHierarchy()) << "the caret shows right after typing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, CertificateWindowRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) {
+                             return info.index == 0 ? std::string("OnTheSpot") : std::string("ByTheServer");
+                         });
 
 }  // namespace
 }  // namespace game
