@@ -138,6 +138,10 @@ int Run(const std::vector<std::string>& args) {
         serverDef.certFile = certificates->certFile;
         serverDef.keyFile = certificates->keyFile;
         PrintLine("ca file: " + std::filesystem::absolute(certificates->caFile).string());
+        LogWarn("server",
+                "serving with the local CA (for local use only; its key is '{}'): give tlsCertFile and "
+                "tlsKeyFile in production",
+                certificates->caKeyFile);
     }
 
     eng::Result<std::unique_ptr<Store>> store = OpenStore(settings);

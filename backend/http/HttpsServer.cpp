@@ -46,6 +46,11 @@ using Stream = beast::basic_stream<tcp, Executor>;
 constexpr size_t kDrainBytes = 4 << 20;
 constexpr double kDrainSec = 2.0;
 
+constexpr const char* kTls12Suites =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384";
+
 class Session;
 
 // What every session shares with the server. Sessions keep it alive (with the TLS context)
@@ -374,6 +379,12 @@ eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDe
     tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
     SSL_CTX_set_min_proto_version(tls.native_handle(), TLS1_2_VERSION);
+    // TLS 1.2: only forward-secret AEAD suites, in our order (the client's order would let an old
+    // client pick a weaker one first). TLS 1.3's suites are all of that kind already.
+    SSL_CTX_set_options(tls.native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION);
+    if (SSL_CTX_set_cipher_list(tls.native_handle(), kTls12Suites) != 1) {
+        return eng::Fail("HttpsServer: OpenSSL took none of the TLS 1.2 suites");
+    }
     beast::error_code ec;
     tls.use_certificate_chain_file(def.certFile, ec);
     if (ec) {

@@ -1,6 +1,8 @@
 // LocalCertificates with OpenSSL 3: P-256 keys, SHA-256 signatures, v3 extensions as browsers
 // and libcurl expect them (the CA marked as one, the server certificate for serverAuth with its
-// names in subjectAltName, since the common name is no longer checked).
+// names in subjectAltName, since the common name is no longer checked). The CA is name-constrained
+// to localhost and the loopback addresses: whoever trusts it to test a local server trusts it for
+// nothing else, even if its key leaks.
 #include "backend/http/LocalCertificates.h"
 
 #include <cerrno>
@@ -17,6 +19,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "backend/ServerLog.h"
@@ -47,6 +50,9 @@ using BnPtr = std::unique_ptr<BIGNUM, BnFree>;
 constexpr long kCaDays = 3650;
 constexpr long kServerDays = 825;  // The longest lifetime clients still accept for a server certificate.
 constexpr long kRenewBeforeDays = 30;
+constexpr const char* kLoopbackOnly =
+    "critical,permitted;DNS:localhost,permitted;IP:127.0.0.0/255.0.0.0,"
+    "permitted;IP:::1/ffff:ffff:ffff:ffff:ffff:ffff:ffff:ffff";
 
 std::string OpenSslError() {
     unsigned long code = ERR_get_error();
@@ -174,6 +180,7 @@ Result<CertPtr> Issue(EVP_PKEY* subjectKey, const char* commonName, X509* issuer
     if (issuer == nullptr) {
         ok = AddExtension(cert.get(), &ctx, NID_basic_constraints, "critical,CA:TRUE,pathlen:0") &&
              AddExtension(cert.get(), &ctx, NID_key_usage, "critical,keyCertSign,cRLSign") &&
+             AddExtension(cert.get(), &ctx, NID_name_constraints, kLoopbackOnly) &&
              AddExtension(cert.get(), &ctx, NID_subject_key_identifier, "hash");
     } else {
         ok = AddExtension(cert.get(), &ctx, NID_basic_constraints, "critical,CA:FALSE") &&
@@ -217,7 +224,25 @@ Result<LocalCertificates> EnsureLocalCertificates(const std::string& dir) {
     files.caFile = dir + "/ca.pem";
     files.certFile = dir + "/server.pem";
     files.keyFile = dir + "/server-key.pem";
-    std::string caKeyFile = dir + "/ca-key.pem";
+    // The CA's key sits in a folder of its own (0700, the key 0600), apart from what the server
+    // reads on every start; older runs kept it beside ca.pem, and it moves on the first start.
+    std::string caKeyDir = dir + "/ca-private";
+    files.caKeyFile = caKeyDir + "/ca-key.pem";
+    const std::string& caKeyFile = files.caKeyFile;
+    std::filesystem::create_directories(caKeyDir, ec);
+    if (ec) {
+        return Fail(fmt::format("EnsureLocalCertificates('{}'): {}", caKeyDir, ec.message()));
+    }
+    std::filesystem::permissions(caKeyDir, std::filesystem::perms::owner_all, ec);
+    if (std::string oldKey = dir + "/ca-key.pem";
+        std::filesystem::exists(oldKey) && !std::filesystem::exists(caKeyFile)) {
+        std::filesystem::rename(oldKey, caKeyFile, ec);
+        if (ec) {
+            return Fail(fmt::format("EnsureLocalCertificates: move '{}' to '{}': {}", oldKey, caKeyFile,
+                                    ec.message()));
+        }
+        LogInfo("server", "moved the local CA's key to '{}'", caKeyFile);
+    }
     auto fail = [&](const eng::Error& error) {
         return Fail(fmt::format("EnsureLocalCertificates('{}'): {}", dir, error.message));
     };
@@ -239,6 +264,13 @@ Result<LocalCertificates> EnsureLocalCertificates(const std::string& dir) {
         if (ExpiresWithin(cert->get(), 0)) {
             return fail(eng::Error{"ca.pem has expired; delete ca.pem and ca-key.pem to make a new CA"});
         }
+        if (X509_get_ext_by_NID(cert->get(), NID_name_constraints, -1) < 0) {
+            LogWarn("server",
+                    "the local CA in '{}' predates name constraints and is good for any name; "
+                    "delete the folder for a new CA limited to localhost and loopback",
+                    dir);
+        }
+        ::chmod(caKeyFile.c_str(), 0600);  // Whatever an operator's copy left it at.
         caCert = std::move(cert).value();
         caKey = std::move(key).value();
     } else {
