@@ -48,6 +48,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/PopUIBase.h"
+#include "game/shell/RewardUI.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/engine/net/LocalHttpServer.h"
@@ -575,6 +576,45 @@ TEST_P(MainMenuShortCut, PaysFiveOfItem3003OnceWhateverThePlatformAnswers) {
 }
 INSTANTIATE_TEST_SUITE_P(Answers, MainMenuShortCut, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Made" : "Refused"; });
+
+TEST_F(MainMenu, TheShortcutRewardShowsOnTheRealRewardListAndIsPaidByItsFetchButtonOnce) {
+    // The shipped reward list instead of the stand-in.
+    const size_t at = std::find(kStandIns.begin(), kStandIns.end(), eUIType::RewardUI) - kStandIns.begin();
+    ASSERT_TRUE(saved_[at]) << "the shell registers the reward list";
+    UIRegistry::RegisterFactory(eUIType::RewardUI, saved_[at]);
+    eng::Resources::UnregisterText("ui/RewardUI");
+    eng::UnloadTemplate("ui/RewardUI");
+
+    MainUI* menu = Open(5);
+    Tap(menu->ShortCutButton);
+    ASSERT_EQ(sdk_->pending.size(), 1u);
+    sdk_->pending[0](false);  // The platform could not make it: paid all the same.
+    app_.StepSeconds(0.5f);   // The pop-in.
+    auto* list = dynamic_cast<RewardUI*>(UIManager::instance()->GetShowInstance(eUIType::RewardUI));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rewards.size(), 1u);
+    EXPECT_EQ(list->rewards[0].id, 3003);
+    EXPECT_EQ(list->rewards[0].amt, 5);
+    eng::Transform* amount = list->content->Find("RewardItem/icon/amout");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->GetGameObject()->GetComponent<eng::Text>()->text, "+5");
+    EXPECT_FALSE(list->AdsButton->GetGameObject()->ActiveSelf()) << "no video button";
+    EXPECT_EQ(ItemsManager::GetItemNum(3003), 0) << "paid when the list closes";
+
+    Tap(list->FetchButton);
+    app_.StepSeconds(0.5f);
+    EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::RewardUI), nullptr);
+    EXPECT_EQ(ItemsManager::GetItemNum(3003), 5);
+    EXPECT_TRUE(PlayerData::hasShortCut());
+    EXPECT_FALSE(menu->ShortCutButton->GetGameObject()->ActiveSelf());
+    sdk_->pending[0](true);  // A late second answer.
+    app_.StepSeconds(0.5f);
+    if (auto* again = dynamic_cast<RewardUI*>(UIManager::instance()->GetShowInstance(eUIType::RewardUI))) {
+        Tap(again->FetchButton);
+        app_.StepSeconds(0.5f);
+    }
+    EXPECT_EQ(ItemsManager::GetItemNum(3003), 5) << "once";
+}
 
 TEST_F(MainMenu, TheShortcutRewardIsPaidAlsoWithoutAWindowToShowItIn) {
     NotBuilt(eUIType::RewardUI);
