@@ -12,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/SntpClient.h"
 #include "engine/resources/SceneLoader.h"
 
 namespace eng {
@@ -78,6 +79,7 @@ void FrameLoop::Tick() {
         fixedStepsLastFrame_ = steps;
 
         HttpClient::PollIfCreated();  // Replies and their callbacks land here, before Update sees the frame.
+        SntpClient::PollIfCreated();
         RunHooks(FramePhase::Network);
         RunHooks(FramePhase::PreUpdate);
         world.RunUpdate();
