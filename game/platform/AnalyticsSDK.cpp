@@ -14,6 +14,7 @@
 #include "engine/app/Device.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/net/SntpClient.h"
 #include "engine/storage/PlayerPrefs.h"
 
 namespace game {
@@ -92,8 +93,47 @@ void AnalyticsSDK::AppEnd() {
     }
 }
 
+AnalyticsSDK::~AnalyticsSDK() {
+    if (timeQuery_ != 0) {
+        eng::SntpClient::Get().Cancel(timeQuery_);
+    }
+}
+
 void AnalyticsSDK::CalibrateTime(int64_t trustedUtcMs) {
     calibrationMs_ = trustedUtcMs - eng::WallClock::NowUtcMs();
+    calibrated_ = true;
+}
+
+void AnalyticsSDK::CalibrateTimeFromServer() {
+    const std::string server = eng::Settings::GetString("timeServer");
+    if (server.empty()) {
+        if (!saidUncalibrated_) {
+            saidUncalibrated_ = true;
+            ENG_LOG_INFO("platform", "timeServer is not set: nothing calibrates the analytics clock; "
+                                     "event times follow the device's clock");
+        }
+        return;
+    }
+    if (timeQuery_ != 0) {
+        return;  // One question at a time; the answer serves both askers.
+    }
+    timeQuery_ = eng::SntpClient::Get().Query(server, kCalibrationTimeoutSec, [server](const eng::SntpResult& r) {
+        // The SDK that asked may have been replaced since (a restart); only it takes the answer.
+        AnalyticsSDK* sdk = TheSdk().get();
+        if (sdk == nullptr) {
+            return;
+        }
+        sdk->timeQuery_ = 0;
+        if (!r.ok) {
+            ENG_LOG_WARN("platform", "时间校准失败 ({}): {}; event times follow the device's clock", server,
+                         r.error);
+            return;
+        }
+        sdk->calibrationMs_ = r.offsetMs;
+        sdk->calibrated_ = true;
+        ENG_LOG_INFO("platform", "时间校准完成 ({}): the device's clock is off by {} ms (round trip {:.0f} ms)",
+                     server, r.offsetMs, r.roundTripMs);
+    });
 }
 
 int64_t AnalyticsSDK::NowUtcMs() const {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "game/platform/PlatformTypes.h"
@@ -37,15 +38,26 @@ public:
     // Event times follow trustedUtcMs (a time server's reading, taken now) from here on, so a
     // phone with a wrong clock still reports true times.
     void CalibrateTime(int64_t trustedUtcMs);
+    // Asks the time server of the timeServer setting (SNTP, at most kCalibrationTimeoutSec) and
+    // calibrates from its answer when it comes; the frame loop never waits for it. A failure is
+    // warned and leaves the clock as it was. Unset: the device's clock stays, said once.
+    void CalibrateTimeFromServer();
+    static constexpr double kCalibrationTimeoutSec = 3.0;
+    bool IsCalibrated() const { return calibrated_; }
     int64_t NowUtcMs() const;  // The wall clock, calibrated.
     std::string EventsFilePath() const;
 
 private:
     AnalyticsSDK() = default;
+    ~AnalyticsSDK();  // Drops a time query still under way.
+    friend struct std::default_delete<AnalyticsSDK>;
     void Write(const std::string& type, const std::string& eventName, const ReportParams& properties,
                const std::string& appId);
 
     int64_t calibrationMs_ = 0;  // Added to the wall clock.
+    bool calibrated_ = false;
+    bool saidUncalibrated_ = false;
+    uint64_t timeQuery_ = 0;  // The time server query under way, or 0.
     bool autoTrack_ = false;
     bool warnedWrite_ = false;
 };

@@ -124,8 +124,7 @@ eng::Routine LoadingUI::StartUp() {
     AndroidCall::Create();
     TAgo = AnalyticsManager::Instance()->GetGameObject();
     AnalyticsSDK::instance().EnableAutoTrack();
-    // No trusted time source is reachable from here yet: the device's clock is the reading.
-    AnalyticsSDK::instance().CalibrateTime(eng::WallClock::NowUtcMs());
+    AnalyticsSDK::instance().CalibrateTimeFromServer();
     if (!PlayerData::Unicode().empty()) {
         DoLogin();
     }
