@@ -90,7 +90,72 @@ bool IsWebUrl(const std::string& url) {
     });
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The file a "file:///..." URL names, when it is a regular file inside the resources folder (our
+// own pages), as the URL of its real path; otherwise empty. Symbolic links and ".." are resolved
+// before the test, so neither leads out of the folder; a query or a fragment is refused, as the
+// opener would take it for part of the file name.
+std::string ResourceFileUrl(const std::string& url) {
+    constexpr std::string_view kScheme = "file://";
+    if (url.size() <= kScheme.size() || url[kScheme.size()] != '/') {
+        return {};
+    }
+    for (size_t i = 0; i < kScheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) {
+            return {};
+        }
+    }
+    std::string path;
+    for (size_t i = kScheme.size(); i < url.size(); ++i) {
+        char c = url[i];
+        if (c == '%' && i + 2 < url.size() && HexDigit(url[i + 1]) >= 0 && HexDigit(url[i + 2]) >= 0) {
+            c = static_cast<char>(HexDigit(url[i + 1]) * 16 + HexDigit(url[i + 2]));
+            i += 2;
+        } else if (c == '%' || c == '?' || c == '#') {
+            return {};
+        }
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            return {};
+        }
+        path += c;
+    }
+    std::error_code ec;
+    const std::filesystem::path file = std::filesystem::canonical(path, ec);
+    if (ec || !std::filesystem::is_regular_file(file, ec)) {
+        return {};
+    }
+    const std::filesystem::path root = std::filesystem::canonical(Settings::GetString("resourcesDir"), ec);
+    if (ec) {
+        return {};
+    }
+    auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    if (rootEnd != root.end() || fileAt == file.end()) {
+        return {};
+    }
+    return FileUrl(file.string());
+}
+
 }  // namespace
+
+std::string FileUrl(std::string_view absolutePath) {
+    std::string url = "file://";
+    for (char c : absolutePath) {
+        auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += c;
+        } else {
+            url += fmt::format("%{:02X}", u);
+        }
+    }
+    return url;
+}
 
 DesktopDevice::DesktopDevice(DesktopDeviceDef def) : def_(std::move(def)) {}
 
@@ -185,13 +250,16 @@ std::string DesktopDevice::DeviceUniqueId() {
 
 bool DesktopDevice::OpenURL(const std::string& url) {
     ReapOpeners();
-    if (!IsWebUrl(url)) {
-        ENG_LOG_WARN(kCategory, "OpenURL('{}'): only http and https addresses are opened", url);
+    std::string argument = IsWebUrl(url) ? url : ResourceFileUrl(url);
+    if (argument.empty()) {
+        ENG_LOG_WARN(kCategory,
+                     "OpenURL('{}'): only http and https addresses, and files inside the resources folder, "
+                     "are opened",
+                     url);
         return false;
     }
     // An argv array and no shell: the URL reaches the opener as one argument whatever it holds.
     std::string program = def_.openCommand;
-    std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -18,8 +19,9 @@ public:
     virtual std::string OperatingSystem() = 0;     // E.g. "Linux 6.1 x86_64".
     // 32 lower-case hex digits, the same on every run on this device (until its data is wiped).
     virtual std::string DeviceUniqueId() = 0;
-    // Hands an http(s) URL to the browser; anything else is refused with a warning. True when
-    // handed over (not when the page loaded).
+    // Hands an http(s) URL to the browser, or a file:// URL of a file inside the resources folder
+    // (the resourcesDir setting; our own pages); anything else is refused with a warning. True
+    // when handed over (not when the page loaded).
     virtual bool OpenURL(const std::string& url) = 0;
     virtual std::string NewGuid() = 0;  // Random UUID v4, "xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx".
 
@@ -68,6 +70,10 @@ private:
     std::string clipboard_;
     std::vector<int> openerPids_;  // Spawned openers not yet waited for.
 };
+
+// "file://" and the absolute path, percent-encoded but for the path's separators and the
+// unreserved characters, so the URL names the path exactly.
+std::string FileUrl(std::string_view absolutePath);
 
 class Device {
 public:

@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/app/Device.h"
 #include "engine/core/Log.h"
 
 #ifndef BRIGHTLAKE_SOURCE_RESOURCES
@@ -69,7 +70,13 @@ std::optional<std::string> KnownDefault(std::string_view key) {
     if (key == "httpTimeoutSec") {
         return std::string("15");
     }
-    if (key == "caFile" || key == "privacyPolicyUrl" || key == "timeServer") {
+    if (key == "privacyPolicyUrl") {
+        return FileUrl((std::filesystem::absolute(Settings::GetString("resourcesDir")) / "privacy" /
+                        "privacy.html")
+                           .lexically_normal()
+                           .string());
+    }
+    if (key == "caFile" || key == "timeServer") {
         return std::string();
     }
     return std::nullopt;
@@ -93,6 +100,9 @@ Found Find(const std::string& key) {
     }
     if (auto it = state.file.find(key); it != state.file.end()) {
         const Json& value = it->second;
+        if (value.is_null()) {
+            return {"", &value, "the settings file"};  // Cleared on purpose: no value, not the default.
+        }
         std::string text = value.is_string() ? value.get<std::string>() : value.dump();
         if (!text.empty()) {
             return {text, &value, "the settings file"};
@@ -151,8 +161,8 @@ Result<void> Settings::Load(const std::string& path) {
     }
     std::map<std::string, Json, std::less<>> values;
     for (auto& [key, value] : parsed.items()) {
-        if (!value.is_string() && !value.is_number() && !value.is_boolean()) {
-            return Fail(fmt::format("Settings::Load('{}'): '{}' is {}; expected a string, number or bool",
+        if (!value.is_string() && !value.is_number() && !value.is_boolean() && !value.is_null()) {
+            return Fail(fmt::format("Settings::Load('{}'): '{}' is {}; expected a string, number, bool or null",
                                     path, key, value.type_name()));
         }
         values.emplace(key, value);
@@ -168,7 +178,7 @@ std::string Settings::GetString(const std::string& key, const std::string& def) 
 
 int Settings::GetInt(const std::string& key, int def) {
     Found found = Find(key);
-    if (found.source.empty()) {
+    if (found.source.empty() || (found.json != nullptr && found.json->is_null())) {
         return def;
     }
     if (found.json != nullptr && !found.json->is_string() && !found.json->is_number_integer()) {
@@ -187,7 +197,7 @@ int Settings::GetInt(const std::string& key, int def) {
 
 float Settings::GetFloat(const std::string& key, float def) {
     Found found = Find(key);
-    if (found.source.empty()) {
+    if (found.source.empty() || (found.json != nullptr && found.json->is_null())) {
         return def;
     }
     if (found.json != nullptr && found.json->is_number()) {
@@ -205,7 +215,7 @@ float Settings::GetFloat(const std::string& key, float def) {
 
 bool Settings::GetBool(const std::string& key, bool def) {
     Found found = Find(key);
-    if (found.source.empty()) {
+    if (found.source.empty() || (found.json != nullptr && found.json->is_null())) {
         return def;
     }
     if (found.json != nullptr && found.json->is_boolean()) {
@@ -223,6 +233,11 @@ bool Settings::GetBool(const std::string& key, bool def) {
     }
     WarnUnparsed(key, found, "true or false");
     return def;
+}
+
+bool Settings::IsSet(const std::string& key) {
+    const std::string source = Find(key).source;
+    return !source.empty() && source != "the default";
 }
 
 void Settings::Set(const std::string& key, std::string value) {

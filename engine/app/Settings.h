@@ -18,8 +18,10 @@ namespace eng {
 //   serverBaseUrl     the game server. https://127.0.0.1:8443, a local brightlake-server.
 //   caFile            extra CA certificate to trust (the local server's own). None: system CAs only.
 //   httpTimeoutSec    longest an HTTP transfer may take, connecting included. 15.
-//   privacyPolicyUrl  page the privacy-policy link opens. None: the link is hidden.
-//   timeServer        where the trusted wall-clock time comes from. None: the game server.
+//   privacyPolicyUrl  page both agreement links open. Our own page in the resources folder,
+//                     file://<resourcesDir>/privacy/privacy.html. Cleared (below): the links are hidden.
+//   timeServer        SNTP server the analytics clock is calibrated against, "host" or "host:port"
+//                     (port 123 by default; "[v6 address]:port"). None: the device's clock, uncalibrated.
 //   logFile           log lines are appended here too. <dataDir>/brightlake.log.
 //   fontFile          the UI font. None: WenQuanYi Micro Hei from the system fonts.
 //   ad...Id           ad-slot ids of the platforms' ad accounts (game/platform/SDKAdapters.h).
@@ -37,11 +39,17 @@ public:
 
     // The value from, in order: Set, the environment (EnvName(key)), the file, the known key's
     // default above, then def. An empty string in the environment or the file counts as unset.
-    // A value that does not parse as the asked type is warned and reads as def.
+    // A key is cleared on purpose, so that it reads as "" and not as its default, by Set(key, "")
+    // or by null in the file. A value that does not parse as the asked type is warned and reads
+    // as def.
     static std::string GetString(const std::string& key, const std::string& def = "");
     static int GetInt(const std::string& key, int def = 0);
     static float GetFloat(const std::string& key, float def = 0.0f);
     static bool GetBool(const std::string& key, bool def = false);  // true/false, 1/0, yes/no, on/off.
+
+    // Whether Set, the environment or the file gives the key a value (a cleared one included);
+    // false when it reads its default.
+    static bool IsSet(const std::string& key);
 
     // Wins over the environment and the file until Reset. Tests and command-line flags.
     static void Set(const std::string& key, std::string value);

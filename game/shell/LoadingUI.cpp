@@ -94,6 +94,10 @@ void LoadingUI::Awake() {
     if (eng::Toggle* t = toggle.Get()) {
         t->SetIsOn(PlayerData::Agree(), false);
     }
+    CertificatePopupUI::ShowPolicyLinks(PrivatePolicy.Get(), UserPolicy.Get());
+    if (eng::Transform* between = GetTransform()->Find("agreement/and")) {
+        between->GetGameObject()->SetActive(CertificatePopupUI::HasPrivacyPolicy());  // "与" between the links.
+    }
 }
 
 void LoadingUI::Start() {

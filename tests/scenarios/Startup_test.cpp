@@ -2,12 +2,16 @@
 // login tap without the agreement (the hint and the privacy pop-up, whose OK stores the agreement
 // and starts the WeChat login), a returning player whose server cannot be reached (login rounds
 // that back off and never stall a frame), and a new player's whole way in against the real local
-// server, with the progress texts the bar shows while the first scene loads.
+// server, with the progress texts the bar shows while the first scene loads. Also: the agreement
+// links open our own privacy page (or are hidden when its address is cleared), and the analytics
+// clock is calibrated against the time server of the settings (a fake one on loopback).
 #include "game/shell/startup/StartUp.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -16,8 +20,11 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include "engine/app/Clock.h"
+#include "engine/app/Device.h"
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/app/Time.h"
@@ -45,6 +52,7 @@
 #include "game/shell/startup/LoadingController.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/backend/support/ServerProcess.h"
+#include "tests/engine/support/FakeSntpServer.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
 
@@ -173,6 +181,127 @@ TEST_F(StartupScenario, WithoutTheAgreementALoginTapShowsTheHintAndThePrivacyPop
     app_->StepSeconds(20);
     EXPECT_THAT(hostCalls_, ElementsAre("weiLogin"));
     EXPECT_EQ(loading->LoginRounds(), 1);
+}
+
+// The device's browser as a script that writes down each address it is handed, so the whole way
+// from a tap to the opener runs as shipped (the address check included).
+class BrowserLog {
+public:
+    explicit BrowserLog(const std::filesystem::path& dir) : script_(dir / "browser.sh") {
+        std::ofstream(script_) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n";
+        std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
+        eng::Device::Set(std::make_unique<eng::DesktopDevice>(
+            eng::DesktopDeviceDef{.dataDir = dir.string(), .openCommand = script_.string()}));
+    }
+    ~BrowserLog() { eng::Device::Set(nullptr); }
+    // The addresses, once `count` are there (the script runs on its own), or what came in 5 s.
+    std::vector<std::string> Opened(size_t count) const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 500 && lines.size() < count; ++i) {
+            lines.clear();
+            std::ifstream in(script_.string() + ".log");
+            for (std::string line; std::getline(in, line);) {
+                lines.push_back(line);
+            }
+            if (lines.size() < count) {
+                ::usleep(10000);
+            }
+        }
+        return lines;
+    }
+
+private:
+    std::filesystem::path script_;
+};
+
+TEST_F(StartupScenario, BothAgreementLinksOpenOurOwnPrivacyPageInTheBrowser) {
+    BrowserLog browser(dataDir_);
+    UseHost(/*answer=*/false);
+    LoadingUI* loading = Start();
+    ASSERT_NE(loading, nullptr);
+    Tap(loading, "agreement/UserPolicy");
+    Tap(loading, "agreement/PrivatePolicy");
+    Tap(loading, "loginButton");  // Without the agreement: the pop-up with its own two links.
+    UIBase* popup = UIManager::instance()->GetShowInstance(eUIType::CertificatePopupUI);
+    ASSERT_NE(popup, nullptr);
+    app_->StepSeconds(0.5f);
+    Tap(popup, "panel/links/PrivatePolicy");
+    Tap(popup, "panel/links/UserPolicy");
+
+    const std::filesystem::path page =
+        std::filesystem::canonical(std::filesystem::path(BRIGHTLAKE_SOURCE_RESOURCES) / "privacy/privacy.html");
+    const std::string url = eng::FileUrl(page.string());
+    EXPECT_THAT(browser.Opened(4), ElementsAre(url, url, url, url));
+    // A page a player can read: Chinese, both documents, nothing fetched from elsewhere.
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_THAT(html, ::testing::HasSubstr("<meta charset=\"utf-8\">"));
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"agreement\">\n  <h2>用户协议</h2>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("id=\"privacy\">\n  <h2>隐私政策</h2>"));
+    EXPECT_THAT(html, ::testing::HasSubstr("身份证号码"));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("http")));
+    EXPECT_THAT(html, ::testing::Not(::testing::HasSubstr("<script")));
+}
+
+TEST_F(StartupScenario, AClearedPrivacyAddressHidesBothLinksOnBothWindows) {
+    eng::Settings::Set("privacyPolicyUrl", "");
+    UseHost(/*answer=*/false);
+    LoadingUI* loading = Start();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_FALSE(Shown(loading, "agreement/PrivatePolicy"));
+    EXPECT_FALSE(Shown(loading, "agreement/UserPolicy"));
+    EXPECT_FALSE(Shown(loading, "agreement/and")) << "no dangling \"与\" between two missing links";
+    EXPECT_TRUE(Shown(loading, "agreement/toggle")) << "the agreement itself is still asked for";
+    Tap(loading, "loginButton");
+    UIBase* popup = UIManager::instance()->GetShowInstance(eUIType::CertificatePopupUI);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(Shown(popup, "panel/links/PrivatePolicy"));
+    EXPECT_FALSE(Shown(popup, "panel/links/UserPolicy"));
+    EXPECT_TRUE(Shown(popup, "panel/buttonOK"));
+}
+
+TEST_F(StartupScenario, TheAnalyticsClockIsCalibratedAgainstTheTimeServerWithoutHoldingAFrame) {
+    // The phone's clock is 90 s slow against the time server.
+    eng::test::FakeSntpServer timeServer(eng::WallClock::NowUtcMs() + 90'000);
+    eng::Settings::Set("timeServer", timeServer.Address());
+    UseHost(/*answer=*/false);
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(StepUntil([] { return AnalyticsSDK::instance().IsCalibrated(); }, 10));
+    EXPECT_EQ(timeServer.Requests(), 1);
+    EXPECT_TRUE(log_.Contains("时间校准完成"));
+    AnalyticsSDK::instance().Track("probe", {});
+    std::ifstream events(dataDir_ / "analytics-events.jsonl");
+    std::string line, last;
+    while (std::getline(events, line)) {
+        last = line;
+    }
+    ASSERT_THAT(last, ::testing::HasSubstr("\"probe\""));
+    const int64_t eventTime = nlohmann::json::parse(last)["#time"].get<int64_t>();
+    // Off by at most half the exchange's round trip in frames of the fake clock.
+    EXPECT_NEAR(static_cast<double>(eventTime - eng::WallClock::NowUtcMs()), 90'000.0, 1'000.0);
+    EXPECT_LT(longestFrameSec_, 0.5) << "a frame waited for the time server";
+}
+
+TEST_F(StartupScenario, WithoutATimeServerTheDeviceClockStaysAndThatIsSaidOnce) {
+    UseHost(/*answer=*/false);
+    ASSERT_NE(Start(), nullptr);
+    app_->StepSeconds(0.5f);
+    AnalyticsSDK::instance().CalibrateTimeFromServer();  // A second ask says nothing new.
+    EXPECT_EQ(log_.Count("nothing calibrates the analytics clock"), 1);
+    EXPECT_FALSE(AnalyticsSDK::instance().IsCalibrated());
+    EXPECT_EQ(AnalyticsSDK::instance().NowUtcMs(), eng::WallClock::NowUtcMs());
+}
+
+TEST_F(StartupScenario, ATimeServerThatNeverAnswersLeavesTheClockAsItWas) {
+    eng::test::FakeSntpServer timeServer(eng::WallClock::NowUtcMs() + 90'000, eng::test::FakeSntpServer::Mode::Silent);
+    eng::Settings::Set("timeServer", timeServer.Address());
+    UseHost(/*answer=*/false);
+    ASSERT_NE(Start(), nullptr);
+    ASSERT_TRUE(StepUntil([this] { return log_.Contains("时间校准失败"); }, 10));
+    EXPECT_EQ(timeServer.Requests(), 1);
+    EXPECT_FALSE(AnalyticsSDK::instance().IsCalibrated());
+    EXPECT_EQ(AnalyticsSDK::instance().NowUtcMs(), eng::WallClock::NowUtcMs());
+    EXPECT_LT(longestFrameSec_, 0.5) << "a frame waited for the time server";
 }
 
 TEST_F(StartupScenario, AReturningPlayersLoginRetriesInRoundsThatBackOffWithoutStallingAFrame) {

@@ -19,13 +19,28 @@ T* At(eng::Component* self, std::string_view path) {
 
 }  // namespace
 
+bool CertificatePopupUI::HasPrivacyPolicy() {
+    return !eng::Settings::GetString("privacyPolicyUrl").empty();
+}
+
 void CertificatePopupUI::OpenPrivacyPolicy() {
     const std::string url = eng::Settings::GetString("privacyPolicyUrl");
     if (url.empty()) {
-        eng::Log::Warning("privacyPolicyUrl is not set: the privacy policy cannot be opened");
+        eng::Log::Warning("privacyPolicyUrl is cleared: the privacy policy cannot be opened");
         return;
     }
-    eng::Device::Get().OpenURL(url);
+    if (!eng::Device::Get().OpenURL(url)) {
+        eng::Log::Warning("隐私政策打不开: " + url);
+    }
+}
+
+void CertificatePopupUI::ShowPolicyLinks(eng::Button* privatePolicy, eng::Button* userPolicy) {
+    const bool shown = HasPrivacyPolicy();
+    for (eng::Button* link : {privatePolicy, userPolicy}) {
+        if (link != nullptr) {
+            link->GetGameObject()->SetActive(shown);
+        }
+    }
 }
 
 void CertificatePopupUI::Awake() {
@@ -47,6 +62,7 @@ void CertificatePopupUI::Awake() {
     if (eng::Button* b = UserPolicy.Get()) {
         userConn_ = b->onClick.Subscribe([] { OpenPrivacyPolicy(); });
     }
+    ShowPolicyLinks(PrivatePolicy.Get(), UserPolicy.Get());
 }
 
 void CertificatePopupUI::ToggleClicked(bool check) {

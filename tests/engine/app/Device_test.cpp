@@ -9,11 +9,13 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "engine/app/Settings.h"
 #include "engine/core/Log.h"
 #include "tests/engine/support/TempDir.h"
 
@@ -111,6 +113,78 @@ TEST(DesktopDeviceOpenURL, WarnsWhenThereIsNoOpener) {
     LogCapture log;
     EXPECT_FALSE(device.OpenURL("https://example.com/"));
     EXPECT_TRUE(log.Contains(kNoOpener));
+}
+
+// A resources folder with our page, a page beside it and a link out of it; the opener is a
+// script that writes down the one argument it was given.
+class DesktopDeviceOpenFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        res_ = dir_.File("res");
+        fs::create_directories(res_ + "/privacy");
+        fs::create_directories(dir_.File("res-evil"));
+        dir_.Write("res/privacy/privacy.html", "<html></html>");
+        dir_.Write("res/privacy/隐私 政策.html", "<html></html>");
+        dir_.Write("outside.html", "<html></html>");
+        dir_.Write("res-evil/a.html", "<html></html>");
+        fs::create_symlink(dir_.File("outside.html"), res_ + "/link.html");
+        opener_ = dir_.Write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
+        fs::permissions(opener_, fs::perms::owner_all);
+        Settings::Set("resourcesDir", res_);
+    }
+    void TearDown() override { Settings::Reset(); }
+
+    // The arguments the opener wrote down, once `count` of them are there (it runs on its own).
+    std::vector<std::string> Opened(size_t count) const {
+        std::vector<std::string> lines;
+        for (int i = 0; i < 500 && lines.size() < count; ++i) {
+            lines.clear();
+            std::ifstream in(opener_ + ".log");
+            for (std::string line; std::getline(in, line);) {
+                lines.push_back(line);
+            }
+            if (lines.size() < count) {
+                ::usleep(10000);
+            }
+        }
+        return lines;
+    }
+
+    TempDir dir_;
+    std::string res_;
+    std::string opener_;
+};
+
+TEST_F(DesktopDeviceOpenFile, HandsAPageInsideTheResourcesFolderToTheOpener) {
+    DesktopDevice device({.dataDir = "", .openCommand = opener_});
+    EXPECT_TRUE(device.OpenURL(FileUrl(res_ + "/privacy/privacy.html")));
+    EXPECT_TRUE(device.OpenURL("FILE://" + res_ + "/privacy/../privacy/privacy.html"));
+    EXPECT_TRUE(device.OpenURL(FileUrl(res_ + "/privacy/隐私 政策.html")));
+    const std::string page = FileUrl(fs::canonical(res_ + "/privacy/privacy.html").string());
+    EXPECT_THAT(Opened(3), ::testing::ElementsAre(page, page, ::testing::EndsWith("/privacy/%E9%9A%90%E7%A7%81%20%E6%94%BF%E7%AD%96.html")));
+}
+
+TEST_F(DesktopDeviceOpenFile, RefusesEveryOtherFile) {
+    QuietStderr quiet;
+    DesktopDevice device({.dataDir = "", .openCommand = opener_});
+    const std::string refused[] = {
+        "file://" + res_ + "/../outside.html",   // Up and out.
+        "file://" + res_ + "/link.html",         // A link that leads out.
+        "file://" + dir_.File("res-evil/a.html"),  // A folder whose name starts like ours.
+        "file://" + res_ + "/privacy",           // A folder.
+        "file://" + res_ + "/missing.html",
+        "file://" + res_ + "/privacy/privacy.html?x=1",
+        "file://" + res_ + "/privacy/privacy.html#privacy",
+        "file://" + res_ + "/privacy/privacy.html%00.png",
+        "file://localhost" + res_ + "/privacy/privacy.html",
+        "file:" + res_ + "/privacy/privacy.html",
+    };
+    for (const std::string& url : refused) {
+        LogCapture log;
+        EXPECT_FALSE(device.OpenURL(url)) << url;
+        EXPECT_TRUE(log.Contains("files inside the resources folder")) << url;
+    }
+    EXPECT_FALSE(fs::exists(opener_ + ".log")) << "the opener never ran";
 }
 
 TEST(DesktopDeviceNewGuid, IsARandomVersion4UuidInLowerCase) {

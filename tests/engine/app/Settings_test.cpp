@@ -166,6 +166,31 @@ TEST_F(SettingsLoad, TheSampleFileLoadsWithEveryDefault) {
     EXPECT_EQ(Settings::GetString("resourcesDir"), BRIGHTLAKE_SOURCE_RESOURCES);
 }
 
+TEST_F(SettingsLoad, ThePrivacyPageDefaultsToOurOwnPageInTheResourcesFolder) {
+    ScopedEnv resources("BRIGHTLAKE_RESOURCES_DIR", std::nullopt);
+    ScopedEnv noUrl("BRIGHTLAKE_PRIVACY_POLICY_URL", std::nullopt);
+    Settings::Set("resourcesDir", "/opt/brightlake/my resources");
+    EXPECT_EQ(Settings::GetString("privacyPolicyUrl"),
+              "file:///opt/brightlake/my%20resources/privacy/privacy.html");
+    EXPECT_FALSE(Settings::IsSet("privacyPolicyUrl"));
+    ASSERT_TRUE(Settings::Load(dir_.Write("placeholder.json", R"({"privacyPolicyUrl": ""})")));
+    EXPECT_EQ(Settings::GetString("privacyPolicyUrl"), "file:///opt/brightlake/my%20resources/privacy/privacy.html")
+        << "an empty string is a placeholder, as for every key";
+}
+
+TEST_F(SettingsLoad, ANullInTheFileOrAnEmptySetClearsAKeyOnPurpose) {
+    ScopedEnv noUrl("BRIGHTLAKE_PRIVACY_POLICY_URL", std::nullopt);
+    ASSERT_TRUE(Settings::Load(dir_.Write("cleared.json", R"({"privacyPolicyUrl": null, "httpTimeoutSec": null})")));
+    EXPECT_EQ(Settings::GetString("privacyPolicyUrl", "fallback"), "");
+    EXPECT_TRUE(Settings::IsSet("privacyPolicyUrl"));
+    EXPECT_EQ(Settings::GetInt("httpTimeoutSec", 7), 7) << "a cleared number reads as the caller's default";
+    Settings::Reset();
+    Settings::Set("privacyPolicyUrl", "");
+    EXPECT_EQ(Settings::GetString("privacyPolicyUrl"), "");
+    EXPECT_TRUE(Settings::IsSet("privacyPolicyUrl"));
+    EXPECT_FALSE(Settings::IsSet("timeServer"));
+}
+
 struct BadFileCase {
     const char* name;  // Read as part of the test name.
     const char* text;
