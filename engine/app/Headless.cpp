@@ -21,7 +21,11 @@ Headless::Headless(const HeadlessDef& def) : def_(def), loop_(FrameLoopDef{}) {
     Input::Reset();
     RealClock::SetFake(0);
     Time::Reset(0);  // The first stepped frame lasts one frame time, like every other.
-    WallClock::SetFake(def.wallUtcMs, def.wallOffsetSec);
+    if (def.fakeWallClock) {
+        WallClock::SetFake(def.wallUtcMs, def.wallOffsetSec);
+    } else {
+        WallClock::UseSystem();
+    }
     Screen::SetSize(def.screenWidth, def.screenHeight);
     Random::Seed(def.seed);
     Screen::SetSafeArea({});
@@ -41,7 +45,9 @@ Headless::~Headless() {
 void Headless::StepFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
         RealClock::AdvanceFake(def_.frameSec);
-        WallClock::AdvanceFake(def_.frameSec);
+        if (def_.fakeWallClock) {
+            WallClock::AdvanceFake(def_.frameSec);
+        }
         loop_.Tick();
     }
 }

@@ -1,6 +1,7 @@
 // Headless: drives the real frame loop with no window, no sound and fixed time, for tests, the
-// autoplay bot and `brightlake --headless`. It fakes the real-time and wall clocks, advancing both
-// by exactly one frame time per frame, and injects pointer and key events. One at a time.
+// autoplay bot and `brightlake --headless`. It fakes the real-time and (unless told not to) the
+// wall clock, advancing both by exactly one frame time per frame, and injects pointer and key
+// events. One at a time.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,9 @@ struct HeadlessDef {
     uint32_t seed = 12345;                // Seeds eng::Random.
     int64_t wallUtcMs = 1798761600000;    // 2027-01-01 00:00 UTC.
     int wallOffsetSec = 8 * 3600;         // China time.
+    // False: the wall clock is the system's (wallUtcMs and wallOffsetSec unused), for a run whose
+    // stored dates must be true ones, such as a headless run on the player's own data.
+    bool fakeWallClock = true;
 };
 
 class Headless {

@@ -17,6 +17,7 @@
 #include "engine/app/FramePacer.h"
 #include "engine/app/Headless.h"
 #include "engine/app/Screen.h"
+#include "engine/app/Settings.h"
 #include "engine/app/Time.h"
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
@@ -152,8 +153,13 @@ int RunStepped(const GameOptions& options) {
         renderer = eng::CreateNullRenderer();
     }
     eng::Audio::Init(/*headless=*/true);
+    // On the player's own data folder (dataDir at its default), the run stores what a real run
+    // stores, so its dates must be true: a fixed 2027-01-01 written as lastLoginDate would make
+    // the next real run skip a due daily clearing. A data folder chosen for the run (tests, CI,
+    // the bot) keeps the fixed clock, so runs repeat exactly.
     eng::Headless app({.screenWidth = window ? window->DrawableWidth() : 750,
-                       .screenHeight = window ? window->DrawableHeight() : 1334});
+                       .screenHeight = window ? window->DrawableHeight() : 1334,
+                       .fakeWallClock = eng::Settings::IsSet("dataDir")});
     renderer->AttachTo(app.Loop());
     StartupScene scene = BuildStartupScene(options);
     if (!scene.ok) {

@@ -1,14 +1,19 @@
 // The game binary run headless, as `make play` and CI run it: it boots from its settings, steps
-// its start-up scene and says plainly what is not built yet; bad input fails with a message.
+// its start-up scene and says plainly what is not built yet; bad input fails with a message. On
+// the player's own data folder it stores true dates; on a chosen one, the fixed test clock's.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+
+#include "engine/storage/PlayerPrefs.h"
 
 namespace {
 
@@ -71,6 +76,47 @@ TEST_F(HeadlessGame, AWindowedRunWithoutVsyncIsHeldToTheTargetFrameRate) {
     EXPECT_GT(fps, 0.0);
     EXPECT_LE(fps, 65.0) << "the frame pacer holds the target of 60";
     EXPECT_THAT(run.output, ::testing::HasSubstr("(target 60)"));
+}
+
+// The stored last-run date of the prefs file, read back as a time stamp of the local zone.
+std::optional<std::time_t> StoredLoginTime(const std::filesystem::path& prefs) {
+    if (!eng::PlayerPrefs::Open(prefs.string())) {
+        return std::nullopt;
+    }
+    const std::string stored = eng::PlayerPrefs::GetString("lastLoginDate");
+    eng::PlayerPrefs::Close();
+    std::tm t{};
+    if (std::sscanf(stored.c_str(), "%d-%d-%d,%d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                    &t.tm_sec) != 6) {
+        return std::nullopt;
+    }
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+}
+
+TEST_F(HeadlessGame, OnThePlayersOwnDataFolderItStoresTheTrueDateOfTheRun) {
+    // The data folder at its default place (under XDG_DATA_HOME), as `make play` runs it.
+    const std::string env = "env -u BRIGHTLAKE_DATA_DIR XDG_DATA_HOME=" + dataDir_.string();
+    const std::time_t before = std::time(nullptr);
+    GameRun run = RunGame("--headless --seconds 2", env);
+    const std::time_t after = std::time(nullptr);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::optional<std::time_t> stored = StoredLoginTime(dataDir_ / "brightlake" / "prefs.db");
+    ASSERT_TRUE(stored.has_value()) << "no readable lastLoginDate";
+    // Whole seconds, and the run's game time may run ahead of the wall clock by its 2 s.
+    EXPECT_GE(*stored, before - 1);
+    EXPECT_LE(*stored, after + 3);
+}
+
+TEST_F(HeadlessGame, OnAChosenDataFolderItKeepsTheFixedClockSoRunsRepeat) {
+    GameRun run = RunGame("--headless --seconds 2", Env());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(eng::PlayerPrefs::Open((dataDir_ / "prefs.db").string()));
+    const std::string stored = eng::PlayerPrefs::GetString("lastLoginDate");
+    eng::PlayerPrefs::Close();
+    EXPECT_THAT(stored, ::testing::StartsWith("2027-01-01,08:00:0")) << "2027-01-01 00:00 UTC in China time";
 }
 
 TEST_F(HeadlessGame, RefusesBadInputWithAClearMessage) {
