@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
+#include "game/platform/ShareRecordUI.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/CoinCounter.h"
 #include "game/shell/ConfirmUI.h"
@@ -76,6 +77,7 @@ void RegisterShellWindows() {
     UIRegistry::Register<TipsUI>(eUIType::TipsUI);
     UIRegistry::Register<CountingDownUI>(eUIType::CountingDownUI);
     UIRegistry::Register<RewardUI>(eUIType::RewardUI);
+    UIRegistry::Register<ShareRecordUI>(eUIType::DouYinShareRecordScreen);
     eng::ComponentRegistry::Register<MessageUI>("MessageUI");
     eng::ComponentRegistry::Register<ItemMessage>("ItemMessage");
     eng::ComponentRegistry::Register<CoinCounter>("CoinCounter");

@@ -46,8 +46,8 @@ public:
     static Factory Find(eUIType type);                    // Empty when none is registered.
 };
 
-// Registers the shell's own windows (ConfirmUI, TipsUI, CountingDownUI, RewardUI) and components.
-// Safe to call more than once; instance() calls it.
+// Registers the shell's own windows (ConfirmUI, TipsUI, CountingDownUI, RewardUI, the share
+// window) and components. Safe to call more than once; instance() calls it.
 void RegisterShellWindows();
 
 class UIManager final : public eng::Component {

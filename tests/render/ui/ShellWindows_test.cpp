@@ -2,13 +2,15 @@
 // window: a confirm dialog opened through UIManager over a sky background, with a floating message
 // rising above it and three item gains. The PNGs go to <build>/artifacts/confirm.png (the dialog
 // alone) and confirm_message.png for a person to look at; the checks make sure the panel, its buttons, the
-// message pill and its text are really drawn.
+// message pill and its text are really drawn. Also the share window (share_record.png), opened
+// through a platform that can share.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +23,11 @@
 #include "engine/render/Texture.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
+#include "engine/resources/Resources.h"
+#include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/platform/SDKManager.h"
+#include "game/platform/ShareRecordUI.h"
 #include "game/shell/ConfirmUI.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/MessageUI.h"
@@ -149,6 +155,44 @@ TEST_F(ShellWindowsScreenshot, TheRulesDialogAndTheCountdown) {
     img = Shoot("countdown.png");
     ASSERT_TRUE(img.has_value());
     EXPECT_GT(CountNear(*img, Hex("#FF8A1F"), 50, {200, 500, 550, 1000}), 2000) << "the orange 3";
+}
+
+// The platform of a build that can share (the shipped one cannot), for the share window.
+class SharingAdapter final : public SDKCoreBase {
+public:
+    std::string PlatformName() const override { return "test"; }
+    bool SupportShare() const override { return true; }
+};
+
+TEST_F(ShellWindowsScreenshot, TheShareWindowOffersTheStagesGold) {
+    SkyScene();
+    eng::Resources::RegisterText("Configs/base",
+                                 "########\nstage\nid-theme-gold\n1&1&200\n6&1&1000\n");
+    Configs::Update();
+    PlayerData::serverData() = protocol::RedPacketServerData{};
+    PlayerData::serverData()->stage = 6;
+    PlayerData::SetCoin(2580);
+    SDKManager::ResetProcessState(std::make_unique<SharingAdapter>());
+    UIManager::ShowShareRecordUI();
+    auto* share = dynamic_cast<ShareRecordUI*>(UIManager::instance()->GetShowInstance(eUIType::DouYinShareRecordScreen));
+    ASSERT_NE(share, nullptr);
+    app.StepSeconds(0.6f);
+    std::optional<eng::CapturedImage> img = Shoot("share_record.png");
+    SDKManager::ResetProcessState();
+    eng::Resources::UnregisterText("Configs/base");
+    Configs::Update();
+    ASSERT_TRUE(img.has_value());
+
+    EXPECT_EQ(share->gold->text, "+1000");
+    Region p = RegionOf(share->GetTransform()->Find("panel")->GetGameObject());
+    EXPECT_GT(CountNear(*img, eng::Color::White(), 4, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 4) << "white panel";
+    EXPECT_GT(CountNear(*img, Hex("#5FC441"), 40, RegionOf(share->share->GetGameObject())), 5000)
+        << "green share button";
+    EXPECT_GT(CountNear(*img, Hex("#FFC629"), 30, RegionOf(share->gold->GetGameObject())), 300) << "gold text";
+    EXPECT_GT(CountNear(*img, Hex("#FF6B6B"), 40, RegionOf(share->close->GetGameObject())), 400) << "red close";
+    Region picture = RegionOf(share->GetTransform()->Find("panel/icon/picture")->GetGameObject());
+    EXPECT_GT(CountNear(*img, Hex("#FF8A1F"), 40, picture), 200) << "the play mark of the recording";
+    EXPECT_GT(CountNear(*img, Hex("#3FAE2A"), 60, picture), 200) << "the share badge";
 }
 
 }  // namespace
