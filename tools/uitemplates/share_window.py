@@ -6,7 +6,8 @@ draws its two sprites with the signed-distance painter of ui-sprites/sprites.py:
                                         recording dot and a green share badge
   resources/ui/sprites/sharecamera.png  a small white video camera for the share button
 The window's parts the game finds by name: "close", "share" (buttons) and "gold" (the reward text).
-Run from anywhere; the outputs are committed, so the game never needs Python."""
+Run from anywhere (--out DIR: under DIR instead of resources/); the outputs are committed, so the
+game never needs Python."""
 import math
 import os
 import sys
@@ -16,12 +17,10 @@ ROOT = os.path.join(HERE, "..", "..")
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(ROOT, "tools", "ui-sprites"))
 
-from startup_windows import (SECONDARY, TEXT_DARK, button, close_button, deco, img, node, panel, rt,  # noqa: E402
-                             text, window, write_templates)
+from startup_windows import (SECONDARY, TEXT_DARK, button, close_button, deco, img, node, panel,  # noqa: E402
+                             resources_root, rt, text, window, write_templates)
 from shell_windows import coin  # noqa: E402
 from sprites import Canvas, circle, hexc, rbox, ring  # noqa: E402
-
-SPRITES = os.path.join(ROOT, "resources", "ui", "sprites")
 
 
 def triangle(ax, ay, bx, by, cx, cy):
@@ -117,10 +116,12 @@ def share_ui():
 
 
 def main():
-    os.makedirs(SPRITES, exist_ok=True)
-    share_record_sprite().save(os.path.join(SPRITES, "sharerecord.png"))
-    video_sprite().save(os.path.join(SPRITES, "sharecamera.png"))
-    write_templates((share_ui(),))
+    root = resources_root(__doc__)
+    sprites = os.path.join(root, "ui", "sprites")
+    os.makedirs(sprites, exist_ok=True)
+    share_record_sprite().save(os.path.join(sprites, "sharerecord.png"))
+    video_sprite().save(os.path.join(sprites, "sharecamera.png"))
+    write_templates((share_ui(),), root)
 
 
 if __name__ == "__main__":
