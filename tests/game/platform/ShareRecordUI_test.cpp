@@ -68,7 +68,8 @@ protected:
         testing_support::GiveServerRecord(stage);
         UIManager::ShowShareRecordUI();
         app_.StepSeconds(0.5f);  // The pop-in.
-        return dynamic_cast<ShareRecordUI*>(UIManager::instance()->GetShowInstance(eUIType::DouYinShareRecordScreen));
+        return dynamic_cast<ShareRecordUI*>(
+            UIManager::instance()->GetShowInstance(eUIType::DouYinShareRecordScreen));
     }
     void TapShare(ShareRecordUI* w) {
         app_.Tap(w->share->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
@@ -155,6 +156,18 @@ TEST_F(ShareWindow, AFailedOrCancelledSharePaysNothingAndStaysOpen) {
     adapter_->Succeed();
     EXPECT_EQ(PlayerData::Coin(), 383);
     EXPECT_EQ(adapter_->requests, 3);
+}
+
+TEST_F(ShareWindow, TheCloseButtonClosesWithoutAskingThePlatformOrPaying) {
+    PlayerData::SetCoin(50);
+    ShareRecordUI* w = Open(3);
+    ASSERT_NE(w, nullptr);
+    app_.Tap(w->close->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    TapShare(w);  // A second finger on "share" while the window closes.
+    app_.StepSeconds(1.0f);
+    EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::DouYinShareRecordScreen), nullptr);
+    EXPECT_EQ(adapter_->requests, 0);
+    EXPECT_EQ(PlayerData::Coin(), 50);
 }
 
 }  // namespace
