@@ -60,10 +60,20 @@ function(brightlake_test_suite name dir label lib)
   target_compile_definitions(${name} PRIVATE
     BRIGHTLAKE_SOURCE_RESOURCES="${BRIGHTLAKE_SOURCE_RESOURCES}"
     BRIGHTLAKE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # GCC's sanitizer runtime (up to GCC 13) may take a dynamic TLS block of a loaded library (the GL
+  # driver's) for one with an old glibc header, by the block's offset in its page alone, and its
+  # leak check then dies reading a made-up range: "Tracer caught signal 11" after a test that passed,
+  # or not, as the memory layout falls. Not intercepting __tls_get_addr avoids it; the leak check
+  # still scans every thread's stack and static TLS. Appended, so the caller's ASAN_OPTIONS stay.
+  set(sanitizer_env)
+  if(BRIGHTLAKE_SANITIZE)
+    set(sanitizer_env ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:intercept_tls_get_addr=0")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES LABELS ${label}
-               ENVIRONMENT "BRIGHTLAKE_RESOURCES_DIR=${BRIGHTLAKE_SOURCE_RESOURCES}")
+               ENVIRONMENT "BRIGHTLAKE_RESOURCES_DIR=${BRIGHTLAKE_SOURCE_RESOURCES}"
+               ${sanitizer_env})
 endfunction()
 
 # Every bench/<area>_bench.cpp becomes the program <area>_bench; `bench` builds and runs them all.
