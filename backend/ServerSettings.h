@@ -31,7 +31,11 @@ struct ServerSettings {
     int64_t maxBodyBytes = 16384;   // Larger body: 413.
     double readTimeoutSec = 15.0;   // Slow clients and idle keep-alive connections are closed after it.
     int64_t maxConnections = 1024;  // Beyond: 503.
-    bool release = false;           // Release configuration: refuses the stand-ins and test settings.
+    int64_t maxHandshakingPerAddress = 16;   // Connections of one address still in their handshake.
+    int64_t maxConnectionsPerAddress = 256;  // All connections of one address (carrier NAT shares one).
+    double handshakeTimeoutSec = 5.0;        // For the PROXY header and the TLS handshake.
+    std::string trustedProxies;              // Comma-separated balancer addresses that send PROXY v1.
+    bool release = false;                  // Release configuration: refuses the stand-ins and test settings.
     std::string wechatExchange = "local";  // "local": the stand-in for the desktop host's codes; "oauth".
     std::string wechatBaseUrl = "https://api.weixin.qq.com";
     std::string wechatAppId;

@@ -1,6 +1,7 @@
 // brightlake-server: reads its settings, opens the store, loads the rules, makes or loads its
 // certificate, serves HTTPS until SIGTERM or SIGINT, then stops cleanly. Machine-readable lines
 // go to stdout ("ca file: PATH", "listening on ADDRESS:PORT", "stopped"); the log goes to stderr.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +128,19 @@ int Run(const std::vector<std::string>& args) {
     serverDef.maxBodyBytes = static_cast<size_t>(settings.maxBodyBytes);
     serverDef.readTimeoutSec = settings.readTimeoutSec;
     serverDef.maxConnections = static_cast<int>(settings.maxConnections);
+    serverDef.maxHandshakingPerAddress = static_cast<int>(settings.maxHandshakingPerAddress);
+    serverDef.maxConnectionsPerAddress = static_cast<int>(settings.maxConnectionsPerAddress);
+    serverDef.handshakeTimeoutSec = settings.handshakeTimeoutSec;
+    for (size_t start = 0; start < settings.trustedProxies.size();) {
+        size_t comma = std::min(settings.trustedProxies.find(',', start), settings.trustedProxies.size());
+        std::string proxy = settings.trustedProxies.substr(start, comma - start);
+        proxy.erase(0, proxy.find_first_not_of(' '));
+        proxy.erase(proxy.find_last_not_of(' ') + 1);
+        if (!proxy.empty()) {
+            serverDef.trustedProxies.push_back(proxy);
+        }
+        start = comma + 1;
+    }
     if (!settings.tlsCertFile.empty()) {
         serverDef.certFile = settings.tlsCertFile;
         serverDef.keyFile = settings.tlsKeyFile;

@@ -168,7 +168,9 @@ start_server() {  # start_server STORE
     server_dir=$work/server-$store
     [ -s "$work/metrics-token" ] || od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >"$work/metrics-token"
     local args=(--data-dir "$server_dir" --port 0 --threads "$threads" --rules-file "$work/rules.json"
-                --metrics-token-file "$work/metrics-token")
+                --metrics-token-file "$work/metrics-token"
+                # Every wrk connection comes from 127.0.0.1 at once: lift the caps per address.
+                --max-handshaking-per-address 65536 --max-connections-per-address 65536)
     if [ "$store" = postgres ]; then
         args+=(--store postgres --pg "$pg_conninfo")
     fi

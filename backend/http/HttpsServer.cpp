@@ -4,6 +4,7 @@
 // handshake -> read -> Router::Handle -> write -> read ... until the client or a limit ends it.
 #include "backend/http/HttpsServer.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -68,7 +69,77 @@ struct Shared {
     std::atomic<int> busy{0};  // Requests between Handle and the end of their reply's write.
     std::mutex sessionsMutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+    std::vector<asio::ip::address> trustedProxies;  // Parsed from def.trustedProxies.
+
+    struct PerAddress {
+        int handshaking = 0;
+        int total = 0;
+    };
+    std::mutex addressesMutex;
+    std::unordered_map<std::string, PerAddress> addresses;  // Only addresses with a connection.
+
+    // Counts a new connection of the address; false (and nothing counted) when it is at a cap.
+    bool Admit(const std::string& address) {
+        std::lock_guard lock(addressesMutex);
+        PerAddress& counts = addresses[address];
+        if (counts.handshaking >= def.maxHandshakingPerAddress ||
+            counts.total >= def.maxConnectionsPerAddress) {
+            if (counts.total == 0) {
+                addresses.erase(address);
+            }
+            return false;
+        }
+        ++counts.handshaking;
+        ++counts.total;
+        return true;
+    }
+    void Release(const std::string& address, bool handshaking, bool counted) {
+        std::lock_guard lock(addressesMutex);
+        auto it = addresses.find(address);
+        if (it == addresses.end()) {
+            return;
+        }
+        it->second.handshaking -= handshaking ? 1 : 0;
+        it->second.total -= counted ? 1 : 0;
+        if (it->second.total <= 0) {
+            addresses.erase(it);
+        }
+    }
 };
+
+// The text form the caps key on: an IPv4 client of a dual-stack socket counts as its IPv4 address.
+std::string AddressKey(const asio::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped()) {
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    }
+    return address.to_string();
+}
+
+// The client's address from a PROXY protocol v1 line ("PROXY TCP4 SRC DST SPORT DPORT" without
+// its CRLF); "" for "PROXY UNKNOWN" (a balancer's own health check); nullopt when malformed.
+std::optional<std::string> ProxySource(std::string_view line) {
+    auto next = [&line]() {
+        size_t space = line.find(' ');
+        std::string_view word = line.substr(0, space);
+        line = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+        return word;
+    };
+    if (next() != "PROXY") {
+        return std::nullopt;
+    }
+    std::string_view family = next();
+    if (family == "UNKNOWN") {
+        return std::string();
+    }
+    std::string source(next());
+    beast::error_code ec;
+    asio::ip::address address = asio::ip::make_address(source, ec);
+    if (ec || (family == "TCP4" && !address.is_v4()) || (family == "TCP6" && !address.is_v6()) ||
+        (family != "TCP4" && family != "TCP6")) {
+        return std::nullopt;
+    }
+    return AddressKey(address);
+}
 
 std::chrono::steady_clock::duration Seconds(double sec) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -95,6 +166,9 @@ public:
 
     ~Session() {
         shared_->connections.fetch_sub(1);
+        if (admitted_) {
+            shared_->Release(address_, handshaking_, true);
+        }
         std::lock_guard lock(shared_->sessionsMutex);
         shared_->sessions.erase(this);
     }
@@ -104,7 +178,7 @@ public:
             std::lock_guard lock(shared_->sessionsMutex);
             shared_->sessions.emplace(this, weak_from_this());
         }
-        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Handshake(); });
+        asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->Begin(); });
     }
 
     // From Stop: ends the connection whatever it is doing; its pending operation completes with
@@ -117,18 +191,70 @@ public:
     }
 
 private:
+    // Finds the client's address (the peer's, or a trusted balancer's PROXY header's) and counts
+    // the connection against its caps before any TLS work is spent on it.
+    void Begin() {
+        beast::error_code ec;
+        Socket& socket = beast::get_lowest_layer(stream_).socket();
+        socket.set_option(tcp::no_delay(true), ec);
+        asio::ip::address peer = socket.remote_endpoint(ec).address();
+        if (ec) {
+            return;  // Gone already.
+        }
+        beast::get_lowest_layer(stream_).expires_after(
+            Seconds(std::min(shared_->def.handshakeTimeoutSec, shared_->def.readTimeoutSec)));
+        const auto& trusted = shared_->trustedProxies;
+        if (std::find(trusted.begin(), trusted.end(), peer) != trusted.end()) {
+            return ReadProxyHeader(AddressKey(peer));
+        }
+        if (Admit(AddressKey(peer))) {
+            Handshake();
+        }
+    }
+
+    bool Admit(std::string address) {
+        if (!shared_->Admit(address)) {
+            return false;  // Closed without a word: answering would cost what the cap saves.
+        }
+        address_ = std::move(address);
+        admitted_ = true;
+        handshaking_ = true;
+        return true;
+    }
+
+    void ReadProxyHeader(std::string balancer) {
+        // A v1 header is at most 107 bytes with its CRLF; the TLS bytes after it are kept.
+        asio::async_read_until(
+            beast::get_lowest_layer(stream_), asio::dynamic_buffer(proxyBytes_, 107), "\r\n",
+            [self = shared_from_this(), balancer](beast::error_code ec, size_t lineBytes) {
+                if (ec) {
+                    return;  // No header, a broken one, or too slow: not a client of the balancer's.
+                }
+                std::optional<std::string> source =
+                    ProxySource(std::string_view(self->proxyBytes_).substr(0, lineBytes - 2));
+                if (!source) {
+                    return;
+                }
+                self->proxyBytes_.erase(0, lineBytes);
+                if (self->Admit(source->empty() ? balancer : *source)) {
+                    self->Handshake();
+                }
+            });
+    }
+
     void Handshake() {
-        beast::error_code ignored;
-        beast::get_lowest_layer(stream_).socket().set_option(tcp::no_delay(true), ignored);
-        beast::get_lowest_layer(stream_).expires_after(Seconds(shared_->def.readTimeoutSec));
-        stream_.async_handshake(ssl::stream_base::server,
-                                [self = shared_from_this()](beast::error_code ec) { self->OnHandshake(ec); });
+        stream_.async_handshake(
+            ssl::stream_base::server, asio::buffer(proxyBytes_),
+            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHandshake(ec); });
     }
 
     void OnHandshake(beast::error_code ec) {
+        shared_->Release(address_, true, false);
+        handshaking_ = false;
         if (ec) {
             return;  // A scanner, a client that does not trust us, or a time-out: nothing to answer.
         }
+        proxyBytes_ = std::string();
         Read();
     }
 
@@ -295,6 +421,10 @@ private:
     std::array<char, 16384> drainBuffer_{};
     size_t drained_ = 0;
     bool overloaded_ = false;
+    std::string address_;    // The client's, as the caps count it.
+    bool admitted_ = false;  // Counted in the caps of address_.
+    bool handshaking_ = false;
+    std::string proxyBytes_;  // The PROXY header's read, then the TLS bytes that came with it.
 };
 
 }  // namespace
@@ -375,6 +505,13 @@ int HttpsServer::Port() const {
 
 eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDef& def, Router& router) {
     auto impl = std::make_unique<Impl>(def, router);
+    for (const std::string& text : def.trustedProxies) {
+        beast::error_code ec;
+        impl->shared->trustedProxies.push_back(asio::ip::make_address(text, ec));
+        if (ec) {
+            return eng::Fail(fmt::format("HttpsServer: trusted proxy '{}': not an IP address", text));
+        }
+    }
     ssl::context& tls = impl->shared->tls;
     tls.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                     ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
 
@@ -32,6 +33,15 @@ struct HttpsServerDef {
     size_t maxBodyBytes = 16384;     // A larger body gets 413 (the protocol sends none).
     double readTimeoutSec = 15.0;    // For the handshake, each request, and keep-alive idling.
     int maxConnections = 1024;       // Further connections get 503 and are closed.
+    // Per client address, before the global cap: connections still in their TLS handshake (a
+    // client holding many idle sockets is cut off here), and all of them (sized for carrier NAT,
+    // where many players share one address). Beyond either, a connection is closed at once.
+    int maxHandshakingPerAddress = 16;
+    int maxConnectionsPerAddress = 256;
+    double handshakeTimeoutSec = 5.0;  // For the PROXY header and the TLS handshake.
+    // Balancers whose connections start with a PROXY protocol (v1) header naming the client; the
+    // client's address then counts in the caps. Connections from anywhere else never may.
+    std::vector<std::string> trustedProxies;
 };
 
 class HttpsServer {
