@@ -35,6 +35,7 @@
 #include "game/shell/AudioManager.h"
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/game/battle/support/BattleFixture.h"
+#include "tests/scenarios/support/ToyFinger.h"
 
 namespace game::battle_test {
 namespace {
@@ -71,67 +72,13 @@ protected:
     }
 
     static eng::Camera& Cam() { return *eng::Camera::Main(); }
-    static Vec2 ScreenOf(Vec3 world) {
-        const Vec3 s = Cam().WorldToScreenPoint(world);
-        return {s.x, s.y};
-    }
-    // Where a finger aims at an object: the middle of its first box (a toy's pivot may lie outside it).
-    static Vec2 ScreenOf(const GameObject* obj) {
-        if (const auto* box = obj->GetComponentInChildren<eng::BoxCollider>()) {
-            return ScreenOf(box->GetTransform()->TransformPoint(box->Center()));
-        }
-        return ScreenOf(obj->GetTransform()->Position());
-    }
-
-    // The object the screen would pick at a screen point, resolved as it resolves it; null when the
-    // point is over a control or over nothing pickable.
-    static GameObject* PickAt(Vec2 s) {
-        std::vector<eng::UiHit> ui = eng::EventSystem::RaycastAll(s);
-        if (ui.empty() || ui.front().gameObject->Name() != "touch") {
-            return nullptr;
-        }
-        const Vec3 p = Cam().ScreenToWorldPoint({s.x, s.y, 0});
-        auto hits = eng::Physics::RaycastAll(p, Cam().GetTransform()->Forward(), 255, Layers::SceneObjMask());
-        const eng::RaycastHit* best = nullptr;
-        for (const auto& h : hits) {
-            if (best == nullptr || (h.point - p).SqrLength() < (best->point - p).SqrLength()) {
-                best = &h;
-            }
-        }
-        if (best == nullptr) {
-            return nullptr;
-        }
-        GameObject* g = best->gameObject.Get();
-        eng::Transform* parent = g->GetTransform()->Parent();
-        return parent == nullptr || parent->GetGameObject()->Name() == "birthroot" ? g
-                                                                                   : parent->GetGameObject();
-    }
-    // A toy of the pile that a tap at its own screen point reaches, preferring the given kinds.
+    static Vec2 ScreenOf(Vec3 world) { return test::ScreenOf(world); }
+    static Vec2 ScreenOf(const GameObject* obj) { return test::ScreenOf(obj); }
+    static GameObject* PickAt(Vec2 s) { return test::PickAt(s); }
     GameObject* Reachable(const std::vector<std::string>& preferred) {
-        GameObject* any = nullptr;
-        for (GameObject* toy : Pile()) {
-            if (PickAt(ScreenOf(toy)) != toy) {
-                continue;
-            }
-            if (std::find(preferred.begin(), preferred.end(), toy->Name()) != preferred.end()) {
-                return toy;
-            }
-            if (any == nullptr) {
-                any = toy;
-            }
-        }
-        return any;
+        return test::Reachable(B(), preferred);
     }
-    std::vector<std::string> OpenGroups() {
-        std::vector<std::string> kinds;
-        for (const auto& r : B().slots.restoreObjs) {
-            if (r && !B().slots.composeIDs.contains(r->Name()) &&
-                std::find(kinds.begin(), kinds.end(), r->Name()) == kinds.end()) {
-                kinds.push_back(r->Name());
-            }
-        }
-        return kinds;
-    }
+    std::vector<std::string> OpenGroups() { return test::OpenGroups(B()); }
     // A press at `from`, a drag through `steps` even moves to `to`, the release there.
     void Drag(Vec2 from, Vec2 to, int steps = 8) {
         app_.PointerDown(from);

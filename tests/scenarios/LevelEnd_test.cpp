@@ -1,0 +1,275 @@
+// The end of a level headless in the whole game, against the real local server, played by taps:
+// a new player wins the first level, the summary pays its gold and stars and its guide on the
+// return button leads to the menu at "02"; a level-2 player loses by time-out, the revival offer's
+// countdown stands while the video plays, the revival gives 300 seconds, a sixth slot and the
+// slot toys back, the player wins, and the summary's Continue starts level 3.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/app/Headless.h"
+#include "engine/app/Settings.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
+#include "engine/resources/SceneLoader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/battle/BattleBase.h"
+#include "game/battle/BattleHelper.h"
+#include "game/battlefront/BattleUI.h"
+#include "game/battlefront/GuideUI.h"
+#include "game/battlefront/MainUI.h"
+#include "game/battlefront/SettleFailUI.h"
+#include "game/battlefront/SettleNormalUI.h"
+#include "game/gamedata/GlobalData.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/platform/AndroidHost.h"
+#include "game/platform/SDKManager.h"
+#include "game/server/HttpAdapter.h"
+#include "game/shell/EventCenter.h"
+#include "game/shell/LoadingUI.h"
+#include "game/shell/UIManager.h"
+#include "game/shell/startup/StartUp.h"
+#include "game/shell/startup/StartupComponents.h"
+#include "tests/backend/support/ServerProcess.h"
+#include "tests/scenarios/support/GameProcess.h"
+#include "tests/scenarios/support/RecordingHost.h"
+#include "tests/scenarios/support/ToyFinger.h"
+
+namespace game {
+namespace {
+
+// A platform whose rewarded videos end only when the test says so.
+class HeldVideoSdk final : public SDKCoreBase {
+public:
+    std::string PlatformName() const override { return "test"; }
+    void StartRecord() override {}
+    void WatchVideo(const std::string& type, BoolCallback close, VideoErrorCallback /*error*/,
+                    bool /*rewardVideo*/) override {
+        asked.push_back(type);
+        pending.push_back(std::move(close));
+    }
+    std::vector<std::string> asked;
+    std::vector<BoolCallback> pending;
+};
+
+class LevelEndScenario : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dataDir_ = std::filesystem::temp_directory_path() /
+                   ("brightlake-levelend-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dataDir_);
+        std::filesystem::create_directories(dataDir_ / "game");
+        auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
+        ASSERT_TRUE(server.has_value()) << server.error().message;
+        server_ = std::move(*server);
+        eng::Settings::Set("dataDir", (dataDir_ / "game").string());
+        eng::Settings::Set("serverBaseUrl", server_->Url("/"));
+        eng::Settings::Set("caFile", server_->CaFile());
+    }
+    void TearDown() override {
+        StopGame();
+        eng::Settings::Reset();
+        server_.reset();
+        std::filesystem::remove_all(dataDir_);
+    }
+
+    // One run of the game process, up to the loading window on screen.
+    void StartGame() {
+        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
+        RegisterStartupComponents();
+        HttpAdapter::instance().ResetProcessState();
+        MainUI::ResetProcessState();
+        auto sdk = std::make_unique<HeldVideoSdk>();
+        sdk_ = sdk.get();
+        SDKManager::ResetProcessState(std::move(sdk));
+        AndroidHost::SetCurrent(std::make_unique<game::test::RecordingHost>(&hostCalls_));
+        auto built = BuildStartupScene();
+        ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
+        ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
+        app_->StepSeconds(0.1f);
+    }
+    void StopGame() {
+        if (!app_) {
+            return;
+        }
+        eng::HttpClient::Get().Reset();
+        MainUI::ResetProcessState();
+        game::test::EndGameProcess(app_);
+        sdk_ = nullptr;
+    }
+    // A new player logs in from the loading window and passes the identity check.
+    void LogInNewPlayer() {
+        PlayerData::SetAgree(true);
+        eng::Transform* login = LoadingUI::Current()->GetTransform()->Find("loginButton");
+        ASSERT_NE(login, nullptr);
+        app_->Tap(login->GetComponent<eng::RectTransform>()->ScreenCenter());
+        ASSERT_TRUE(StepUntil([] { return PlayerData::serverData().has_value(); })) << server_->Stderr();
+        bool certified = false;
+        HttpAdapter::instance().DoCertificate(
+            "王 小明", "11010519900307005X", [&](const std::string&) { certified = true; },
+            [](const std::string& why) { ADD_FAILURE() << why; });
+        ASSERT_TRUE(StepUntil([&] { return certified; })) << server_->Stderr();
+    }
+
+    // Frames until the condition holds; the network is real, so the bound is real time.
+    bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            eng::HttpClient::Get().WaitForActivity(2);
+            app_->StepFrames(1);
+        }
+        return true;
+    }
+    void Tap(const eng::Component* control) {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->GetGameObject()->ActiveInHierarchy()) << control->GetGameObject()->Name();
+        app_->Tap(control->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    }
+    template <typename T>
+    static T* Window(eUIType type) {
+        return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
+    }
+    static BattleBase& B() { return *GlobalData::battleInfo; }
+    bool InLevel(int stage) {
+        return StepUntil([stage] {
+            return GlobalData::InBattle && GlobalData::battleInfo &&
+                   GlobalData::battleInfo->stageCfg.id == stage && BattleHelper::battleUI.Get() != nullptr;
+        });
+    }
+    // Taps one toy that a finger reaches, one of a group already in the slots when there is one;
+    // false when none is in reach this frame.
+    bool TapAToy() {
+        eng::GameObject* toy = game::test::Reachable(B(), game::test::OpenGroups(B()));
+        if (toy == nullptr) {
+            return false;
+        }
+        app_->Tap(game::test::ScreenOf(toy));
+        app_->StepUntil([] { return B().slots.composeIngIDs.empty() && B().slots.composeIDs.empty(); }, 600);
+        return true;
+    }
+    // Plays the level out by taps, up to the summary on screen.
+    SettleNormalUI* WinByTaps() {
+        for (int tries = 0; tries < 300 && !B().Win() && GlobalData::InBattle; ++tries) {
+            if (!TapAToy()) {
+                app_->StepFrames(10);  // Toys still moving: let them come to rest.
+            }
+        }
+        EXPECT_TRUE(B().Win()) << "the level is won by taps";
+        StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; });
+        app_->StepFrames(1);  // Start.
+        return Window<SettleNormalUI>(eUIType::SettleNormalUI);
+    }
+
+    std::filesystem::path dataDir_;
+    std::unique_ptr<srv::test::ServerProcess> server_;
+    std::unique_ptr<eng::Headless> app_;
+    HeldVideoSdk* sdk_ = nullptr;
+    std::vector<std::string> hostCalls_;
+    eng::LogCapture quiet_;
+};
+
+TEST_F(LevelEndScenario, TheFirstWinsSummaryPaysGoldAndStarsAndItsGuideLeadsToTheMenuAtLevel2) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(LogInNewPlayer());
+    UIManager::instance()->Close(eUIType::CertificateUI);
+    EventCenter::StartLoadScene.Invoke();  // As the identity window does once the check passed.
+    ASSERT_TRUE(InLevel(1)) << eng::SceneLoader::ActiveSceneName();
+    const int coins = PlayerData::Coin();
+    const int stars = PlayerData::StarNum();
+
+    SettleNormalUI* summary = WinByTaps();
+    ASSERT_NE(summary, nullptr);
+    ASSERT_GT(B().Gold(), 0);
+    EXPECT_EQ(PlayerData::Coin(), coins + B().Gold());
+    EXPECT_EQ(PlayerData::StarNum(), stars + B().StarNum());
+    EXPECT_EQ(summary->goldAddText->text, fmt::format("+{0}", B().Gold()));
+    EXPECT_EQ(summary->starAddText->text, fmt::format("+{0}", B().StarNum()));
+    EXPECT_EQ(PlayerData::Stage(), 2);
+
+    ASSERT_TRUE(StepUntil([&] { return summary->guideui.Get() != nullptr; }, 5)) << "a guide at level 2";
+    EXPECT_EQ(summary->guideui->guideObj.Get(), summary->returnBtn->GetTransform());
+    app_->StepSeconds(0.6f);  // The guide answers taps half a second after it opened.
+    Tap(summary->returnBtn.Get());
+    ASSERT_TRUE(StepUntil([] {
+        return eng::SceneLoader::ActiveSceneName() == "main" && Window<MainUI>(eUIType::MainUI) != nullptr;
+    }));
+    EXPECT_EQ(Window<MainUI>(eUIType::MainUI)->stage->text, "02");
+    EXPECT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << "the server took level 2";
+}
+
+TEST_F(LevelEndScenario, Level2LostByTimeIsRevivedWhileTheVideoHoldsTheCountdownThenWonAndContinued) {
+    // A first run makes a certified player at level 2; the second is that player coming back.
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(LogInNewPlayer());
+    HttpAdapter::instance().StageUpdate(2);
+    ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
+    StopGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; })) << server_->Stderr();
+    app_->StepSeconds(0.5f);
+    Tap(Window<MainUI>(eUIType::MainUI)->startGameButton.Get());
+    ASSERT_TRUE(InLevel(2)) << eng::SceneLoader::ActiveSceneName();
+    const int slotsBefore = PlayerData::RestoreCount();
+    ASSERT_LT(slotsBefore, PlayerData::storeMaxNum);
+    app_->StepSeconds(1.0f);
+    for (int taps = 0; B().slots.restoreObjs.size() < 2 && taps < 60; ++taps) {
+        if (!TapAToy()) {
+            app_->StepFrames(10);
+        }
+    }
+    ASSERT_FALSE(B().slots.restoreObjs.empty());
+    const size_t onPile = game::test::PileToys(B()).size() + B().slots.restoreObjs.size();
+
+    B().clock.time = 0.05f;  // The rest of the level's clock runs out.
+    ASSERT_TRUE(StepUntil([] { return Window<SettleFailUI>(eUIType::SettleFailUI) != nullptr; }, 20));
+    app_->StepFrames(1);
+    SettleFailUI* offer = Window<SettleFailUI>(eUIType::SettleFailUI);
+    EXPECT_TRUE(offer->failTimeEnd->GetGameObject()->ActiveInHierarchy()) << "the time-up face";
+    EXPECT_FALSE(offer->failIsMax->GetGameObject()->ActiveInHierarchy());
+    EXPECT_TRUE(offer->everAdd->GetGameObject()->ActiveInHierarchy()) << "a slot comes with the revival";
+    app_->StepSeconds(1.0f);
+    Tap(offer->continueButton.Get());
+    ASSERT_EQ(sdk_->asked, std::vector<std::string>{"Continue"});
+    const std::string shown = offer->timeText->text;
+    app_->StepSeconds(6.0f);
+    ASSERT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), offer) << "no defeat while the video plays";
+    EXPECT_EQ(offer->timeText->text, shown);
+
+    sdk_->pending.front()(true);
+    app_->StepFrames(2);
+    EXPECT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), nullptr);
+    EXPECT_NEAR(B().clock.time, 300, 0.5f);
+    EXPECT_EQ(PlayerData::RestoreCount(), slotsBefore + 1);
+    EXPECT_EQ(static_cast<int>(BattleHelper::battleUI->locks.size()),
+              PlayerData::storeMaxNum - slotsBefore - 1);
+    EXPECT_TRUE(B().slots.restoreObjs.empty());
+    EXPECT_EQ(game::test::PileToys(B()).size(), onPile) << "the slot toys are back on the pile";
+    EXPECT_TRUE(GlobalData::InBattle);
+
+    SettleNormalUI* summary = WinByTaps();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(PlayerData::Stage(), 3);
+    app_->StepSeconds(0.5f);
+    Tap(summary->continueBtn.Get());
+    ASSERT_TRUE(InLevel(3)) << "Continue starts the next level";
+    EXPECT_EQ(Window<SettleNormalUI>(eUIType::SettleNormalUI), nullptr);
+    EXPECT_EQ(B().reStartGameCount, 0);
+    EXPECT_EQ(eng::SceneLoader::ActiveSceneName(), "battle");
+}
+
+}  // namespace
+}  // namespace game
