@@ -104,6 +104,8 @@ constexpr Vec3 kThrowBackVelocity{0, 2, 5};
 
 constexpr int kMergeVibrateMs = 50;
 constexpr float kCoinStaggerSec = 0.1f;  // Coins of one reward leave one after another.
+// The last of at most ten staggered coins lands 1.9 s after the first leaves.
+constexpr double kCoinsLandWithinSec = 2.5;
 
 float Clamp01(float f) {
     return f < 0 ? 0 : (f > 1 ? 1 : f);
@@ -427,6 +429,11 @@ eng::Routine BattleBase::_Result(bool win) {
             ComboClear();
         }
         clock.time = 0;
+        // The combo's last payout is still flying to the counter, and the summary pays the gold
+        // that has landed: wait for the coins (bounded, should an effect be dropped on the way).
+        const double giveUpAt = eng::Time::Elapsed() + kCoinsLandWithinSec;
+        co_await eng::Wait::Until(
+            [this, giveUpAt] { return coinsInFlight_ <= 0 || eng::Time::Elapsed() >= giveUpAt; });
         const int r = PlayerData::GetRealStage();
         std::vector<int> newGroups;
         const auto& stages = Configs::stage();
@@ -667,7 +674,8 @@ void BattleBase::PlayBirthAni() {
 }
 
 bool BattleBase::IsStageToy(const Configs::toiesItem& row) const {
-    return std::find(stageCfg.toyGroup.begin(), stageCfg.toyGroup.end(), row.group) != stageCfg.toyGroup.end();
+    return std::find(stageCfg.toyGroup.begin(), stageCfg.toyGroup.end(), row.group) !=
+           stageCfg.toyGroup.end();
 }
 
 std::shared_ptr<const eng::Template> BattleBase::LoadToyTemplate(int id) {
@@ -1088,12 +1096,14 @@ void BattleBase::CreateComposeMoveObj(Vec3 screenPos, bool bomb) {
     const float worth = a <= 10 ? 1.0f : static_cast<float>(a) / 10.0f;
     std::weak_ptr<BattleBase> weak = weak_from_this();
     for (int i = 0; i < n; ++i) {
+        ++coinsInFlight_;
         BattleHelper::EffectCreate("gold", {screenPos.x, screenPos.y}, BattleHelper::goldPos,
                                    bomb ? Vec3{} : Vec3{0, -1, 0}, 1, kCoinStaggerSec * static_cast<float>(i),
                                    [weak, worth] {
                                        AudioManager::PlaySound(AudioNames::gold);
                                        if (auto battle = weak.lock()) {
                                            battle->earned.gold += worth;
+                                           --battle->coinsInFlight_;
                                        }
                                    });
     }
@@ -1125,11 +1135,13 @@ void BattleBase::ComboClear() {
         std::weak_ptr<BattleBase> weak = weak_from_this();
         const eng::Vec2 from = CanvasToScreen(BattleHelper::comboPos);
         for (int i = 0; i < n; ++i) {
+            ++coinsInFlight_;
             BattleHelper::EffectCreate("gold", from, BattleHelper::goldPos, {0, -1, 0}, 1,
                                        kCoinStaggerSec * static_cast<float>(i), [weak, worth] {
                                            AudioManager::PlaySound(AudioNames::gold);
                                            if (auto battle = weak.lock()) {
                                                battle->earned.gold += static_cast<float>(worth);
+                                               --battle->coinsInFlight_;
                                            }
                                        });
         }

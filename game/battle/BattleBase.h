@@ -242,6 +242,8 @@ protected:
     eng::GameObject* BattleRoot() const;      // The scene object "battle".
     // Starts a routine on the battle screen; false (routine dropped) without one.
     static bool Run(eng::Routine routine);
+
+    int coinsInFlight_ = 0;  // Gold coins on their way to the counter, paid when they land.
 };
 
 }  // namespace game

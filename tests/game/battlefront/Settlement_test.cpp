@@ -148,7 +148,9 @@ protected:
         app_.Tap(button->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
     }
     static std::string TextOf(const eng::ObjRef<eng::Text>& t) { return t ? t->text : "<none>"; }
-    static bool IsShown(const eng::Component* c) { return c != nullptr && c->GetGameObject()->ActiveInHierarchy(); }
+    static bool IsShown(const eng::Component* c) {
+        return c != nullptr && c->GetGameObject()->ActiveInHierarchy();
+    }
     static bool IsShown(const eng::ObjRef<eng::Transform>& t) { return IsShown(t.Get()); }
 
     SettleSdk* sdk_ = nullptr;
@@ -218,8 +220,8 @@ TEST_F(Settlement, TheStarBarFillsAtTenStarsASecondAndGlowsOnceFull) {
 
 struct ShareCase {
     const char* name;
-    int stage;         // Stage row played.
-    int stageGold;     // The row's gold as this test sets it.
+    int stage;      // Stage row played.
+    int stageGold;  // The row's gold as this test sets it.
     int expectedShare;
 };
 // clang-format off
@@ -380,7 +382,8 @@ TEST_F(Settlement, ReturnLeavesForTheMainMenu) {
 TEST_F(Settlement, ContinueFadesTheSummaryAndStartsTheNextLevel) {
     Play(5);
     WinByPicking();
-    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     EXPECT_EQ(PlayerData::Stage(), 6);
     SettleNormalUI* summary = Window<SettleNormalUI>(eUIType::SettleNormalUI);
     app_.StepSeconds(0.5f);
@@ -390,12 +393,28 @@ TEST_F(Settlement, ContinueFadesTheSummaryAndStartsTheNextLevel) {
     ASSERT_NE(Window<SettleNormalUI>(eUIType::SettleNormalUI), nullptr) << "still fading";
     EXPECT_LT(summary->bg->color.a, 0.7f);
     EXPECT_FALSE(summary->GetGameObject()->GetComponent<eng::CanvasGroup>()->interactable);
-    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) == nullptr; }, 60));
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) == nullptr; }, 60));
     ASSERT_TRUE(app_.StepUntil([] { return GlobalData::InBattle; }, 900)) << "the next level is dealt";
     EXPECT_NE(GlobalData::battleInfo, won);
     EXPECT_EQ(B().stageCfg.id, PlayerData::GetRealStage());
     EXPECT_EQ(B().stageCfg.id, 6);
     EXPECT_FALSE(GlobalData::isPaused);
+}
+
+TEST_F(Settlement, TheSummaryPaysTheGoldOfTheCombosLastCoinsThatAWinSetsFlying) {
+    Play(5);
+    const int coins = PlayerData::Coin();
+    WinByPicking();
+    ASSERT_GT(B().combo.comboCount, 0) << "the last merge keeps a combo running into the win";
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 600));
+    app_.StepFrames(1);
+    SettleNormalUI* summary = Window<SettleNormalUI>(eUIType::SettleNormalUI);
+    const int paid = PlayerData::Coin() - coins;
+    app_.StepSeconds(3.0f);  // Longer than any coin's flight.
+    EXPECT_EQ(B().Gold(), paid) << "every coin the level earned is in the summary's payment";
+    EXPECT_EQ(TextOf(summary->goldAddText), fmt::format("+{0}", paid));
 }
 
 // ---- from the win to the summary ---------------------------------------------------------------
@@ -404,7 +423,8 @@ TEST_F(Settlement, WithRedPacketsOffAWinOpensTheSummaryDirectly) {
     Play(5);
     PlayerData::serverData()->redOpen = false;
     WinByPicking();
-    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     EXPECT_FALSE(Seam("UIManager::Show(NormalRedPacketUI)"));
 }
 
@@ -412,7 +432,8 @@ TEST_F(Settlement, WithRedPacketsOnTheSummaryStandsInForTheUnbuiltPacket) {
     Play(5);
     PlayerData::serverData()->redOpen = true;
     WinByPicking();
-    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     EXPECT_TRUE(Seam("UIManager::Show(NormalRedPacketUI)"));
 }
 
@@ -436,10 +457,12 @@ TEST_P(WinningLateLevels, OpenTheToyUnlockOnlyUpToLevel274) {
     // rows 114 and 115 brings a toy group the row before lacks. No skill toys, so picking wins.
     tables.Row("113", "113&0&0&10&10&0|1&1|2|3|4|5|6|7&320&660&3001|3002|3003|3004|3005&3|1|2|1|1&10&100");
     tables.Row("114", "114&0&0&10&10&0|1&1|2|3|4|5|6|7|8&320&665&3001|3002|3003|3004|3005&3|1|2|1|1&10&100");
-    tables.Row("115", "115&0&0&10&10&0|1&1|2|3|4|5|6|7|8|9&320&670&3001|3002|3003|3004|3005&3|1|2|1|1&10&100");
+    tables.Row("115",
+               "115&0&0&10&10&0|1&1|2|3|4|5|6|7|8|9&320&670&3001|3002|3003|3004|3005&3|1|2|1|1&10&100");
     Play(GetParam().stage);
     WinByPicking();
-    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     EXPECT_EQ(Shown(eUIType::UnlockToy), GetParam().unlock);
 }
 INSTANTIATE_TEST_SUITE_P(Levels, WinningLateLevels, ::testing::ValuesIn(kUnlockCases),
@@ -622,8 +645,8 @@ protected:
 TEST_F(RewardList, ShowsACardPerRewardAndTheFetchRunsTheCallbackOnceWithoutTheVideo) {
     Play(5);
     std::vector<bool> results;
-    UIManager::instance()->ShowRewardUI({{4001, 3003}, {3001, 2}, {3004, 1}},
-                                        [&results](bool watched) { results.push_back(watched); }, true);
+    UIManager::instance()->ShowRewardUI(
+        {{4001, 3003}, {3001, 2}, {3004, 1}}, [&results](bool watched) { results.push_back(watched); }, true);
     ASSERT_NE(Reward(), nullptr);
     EXPECT_THAT(Amounts(), ElementsAre("+3003", "+2", "+1"));
     EXPECT_TRUE(IsShown(Reward()->AdsButton.Get()));
@@ -638,8 +661,8 @@ TEST_F(RewardList, ShowsACardPerRewardAndTheFetchRunsTheCallbackOnceWithoutTheVi
 TEST_F(RewardList, TheVideoButtonRunsTheCallbackWithTheVideoWatched) {
     Play(5);
     std::vector<bool> results;
-    UIManager::instance()->ShowRewardUI(RewardElemet{4001, 500}, [&results](bool w) { results.push_back(w); },
-                                        true);
+    UIManager::instance()->ShowRewardUI(
+        RewardElemet{4001, 500}, [&results](bool w) { results.push_back(w); }, true);
     app_.StepSeconds(0.5f);
     TapButton(Reward()->AdsButton.Get());
     EXPECT_THAT(sdk_->calls, ::testing::Contains("WatchVideo(reward)"));
