@@ -3,11 +3,14 @@
 // return button leads to the menu at "02"; a level-2 player loses by time-out, the revival offer's
 // countdown stands while the video plays, the revival gives 300 seconds, a sixth slot and the
 // slot toys back, the player wins, and the summary's Continue starts level 3.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -19,6 +22,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/net/HttpClient.h"
+#include "engine/render/Material.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -70,6 +74,9 @@ protected:
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_ / "game");
+        // A level may rise once a second here, so that a test's quick wins all count.
+        std::filesystem::create_directories(dataDir_ / "server");
+        std::ofstream(dataDir_ / "server" / "rules.json") << R"({"play": {"shortestLevelSec": 1}})";
         auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
         ASSERT_TRUE(server.has_value()) << server.error().message;
         server_ = std::move(*server);
@@ -161,6 +168,37 @@ protected:
         app_->StepUntil([] { return B().slots.composeIngIDs.empty() && B().slots.composeIDs.empty(); }, 600);
         return true;
     }
+    // Plays the tutorial as its guide shows: six taps where the finger points, then the rest of
+    // the pile, a kind at a time.
+    void WinTheTutorialByTheGuide() {
+        for (int step = 0; step < 6; ++step) {
+            app_->StepSeconds(0.3f);  // The toy has settled on the table; the player looks.
+            auto* guide = Window<GuideUI>(eUIType::GuideUI);
+            ASSERT_TRUE(guide != nullptr && guide->guideObj) << "guided step " << step;
+            const eng::Transform* target = guide->guideObj.Get();
+            const eng::Vec4 hole = guide->mat->GetVector("_Point");
+            app_->Tap({hole.x, hole.y});
+            ASSERT_TRUE(StepUntil(
+                [&] {
+                    auto* g = Window<GuideUI>(eUIType::GuideUI);
+                    return g == nullptr || g->guideObj.Get() != target;
+                },
+                5))
+                << "the tap took the toy shown at step " << step;
+        }
+        for (int round = 0; round < 30 && GlobalData::InBattle; ++round) {
+            std::vector<eng::GameObject*> pile = game::test::PileToys(B());
+            if (pile.empty()) {
+                break;
+            }
+            std::stable_sort(
+                pile.begin(), pile.end(),
+                [](const eng::GameObject* a, const eng::GameObject* b) { return a->Name() < b->Name(); });
+            app_->StepSeconds(0.3f);
+            app_->Tap(game::test::ScreenOf(pile.front()));
+            app_->StepFrames(2);
+        }
+    }
     // Plays the level out by taps, up to the summary on screen.
     SettleNormalUI* WinByTaps() {
         for (int tries = 0; tries < 300 && !B().Win() && GlobalData::InBattle; ++tries) {
@@ -169,7 +207,11 @@ protected:
             }
         }
         EXPECT_TRUE(B().Win()) << "the level is won by taps";
-        StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; });
+        return Summary();
+    }
+    // The summary once a win has opened it.
+    SettleNormalUI* Summary() {
+        StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 30);
         app_->StepFrames(1);  // Start.
         return Window<SettleNormalUI>(eUIType::SettleNormalUI);
     }
@@ -191,8 +233,9 @@ TEST_F(LevelEndScenario, TheFirstWinsSummaryPaysGoldAndStarsAndItsGuideLeadsToTh
     const int coins = PlayerData::Coin();
     const int stars = PlayerData::StarNum();
 
-    SettleNormalUI* summary = WinByTaps();
-    ASSERT_NE(summary, nullptr);
+    ASSERT_NO_FATAL_FAILURE(WinTheTutorialByTheGuide());
+    SettleNormalUI* summary = Summary();
+    ASSERT_NE(summary, nullptr) << "the tutorial is won";
     ASSERT_GT(B().Gold(), 0);
     EXPECT_EQ(PlayerData::Coin(), coins + B().Gold());
     EXPECT_EQ(PlayerData::StarNum(), stars + B().StarNum());
@@ -217,6 +260,7 @@ TEST_F(LevelEndScenario, Level2LostByTimeIsRevivedWhileTheVideoHoldsTheCountdown
     ASSERT_NO_FATAL_FAILURE(LogInNewPlayer());
     HttpAdapter::instance().StageUpdate(2);
     ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
+    const auto nextRise = std::chrono::steady_clock::now() + std::chrono::milliseconds(1100);
     StopGame();
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; })) << server_->Stderr();
@@ -260,6 +304,7 @@ TEST_F(LevelEndScenario, Level2LostByTimeIsRevivedWhileTheVideoHoldsTheCountdown
     EXPECT_EQ(game::test::PileToys(B()).size(), onPile) << "the slot toys are back on the pile";
     EXPECT_TRUE(GlobalData::InBattle);
 
+    std::this_thread::sleep_until(nextRise);  // The server takes the next level only after a second.
     SettleNormalUI* summary = WinByTaps();
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(PlayerData::Stage(), 3);
