@@ -186,7 +186,9 @@ void GuideUI::Follow() {
     // The finger mimes a tap: it moves in along the line from its place to the target and back.
     const float len = fingeroffset.Length();
     const Vec2 out = len > 0 ? fingeroffset * (1 / len) : Vec2{};
-    const float tipLen = std::min(len, kFingertipReachPx);
+    const float screenScale = std::min(static_cast<float>(eng::Screen::Width()) / kDesignWidth,
+                                       static_cast<float>(eng::Screen::Height()) / kDesignHeight);
+    const float tipLen = std::min({len, kFingertipReach * screenScale, kClickReachPx - 1});
     const Vec2 tip = Vec2{p.x, p.y} + out * tipLen;
     // The mime's outermost point stays inside the tap reach on a screen of any size.
     const float bobPx = std::clamp(kClickReachPx - 1 - tipLen, 0.0f, kBobUnits * scale);

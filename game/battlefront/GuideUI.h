@@ -44,10 +44,10 @@ public:
     // A tap counts as on the target when it lies closer than this to the target's screen point
     // (pixels; the depth of the target is part of the length).
     static constexpr float kClickReachPx = 100;
-    // The fingertip stands at the target plus the offset, but never farther than this from it
-    // (pixels), so a tap where the finger points counts even while it mimes its tap outwards and
-    // a long offset cannot leave it on a neighbouring button.
-    static constexpr float kFingertipReachPx = 80;
+    // The fingertip stands at the target plus the offset, but never farther from it than this
+    // (units of the 960 x 1920 screen, scaled as the offset; and always inside the tap reach), so
+    // a long offset cannot leave it on a neighbouring button and a tap where it points counts.
+    static constexpr float kFingertipReach = 80;
     // Finger offsets are given for a screen of this size and scaled to the real one.
     static constexpr float kDesignWidth = 960;
     static constexpr float kDesignHeight = 1920;

@@ -169,6 +169,41 @@ TEST_P(FingertipOnATallPhone, StandsWhereATapRunsTheAction) {
 INSTANTIATE_TEST_SUITE_P(Offsets, FingertipOnATallPhone, ::testing::ValuesIn(kFingertipCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The summary's long offset on phones small and large: the fingertip rests on the button the guide
+// shows, not beside it (its reach is scaled with the screen, as the offset is).
+struct ScreenCase {
+    const char* name;
+    int width, height;
+};
+const ScreenCase kScreenCases[] = {
+    {"Small450By800", 450, 800},
+    {"Common750By1334", 750, 1334},
+    {"Tall1080By2160", 1080, 2160},
+};
+
+class TheSummarysFinger : public Guide, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    TheSummarysFinger() : Guide(GetParam().width, GetParam().height) {}
+};
+
+TEST_P(TheSummarysFinger, RestsOnTheButtonItShows) {
+    eng::Transform* control = Control({GetParam().width / 2.0f, GetParam().height / 3.0f});
+    GuideUI* guide = Open();
+    ASSERT_NE(guide, nullptr);
+    guide->SetData(control, true, {200, 100}, false, GuideType::none);
+    Vec2 c[4];
+    control->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(c);
+    for (int i = 0; i < 6; ++i) {
+        app_.StepSeconds(0.07f);  // Through the finger's mime.
+        const Vec2 tip = guide->signFinger->GetComponent<eng::RectTransform>()->ScreenCenter();
+        EXPECT_TRUE(tip.x > c[0].x && tip.x < c[2].x && tip.y > c[0].y && tip.y < c[2].y)
+            << "tip (" << tip.x << ", " << tip.y << ") outside the button (" << c[0].x << ", " << c[0].y
+            << ") - (" << c[2].x << ", " << c[2].y << ")";
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Screens, TheSummarysFinger, ::testing::ValuesIn(kScreenCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Guide, CutsItsHoleThroughItsOwnMaterialAtTheTarget) {
     GuideUI* first = Open();
     ASSERT_NE(first, nullptr);
