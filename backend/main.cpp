@@ -226,7 +226,9 @@ int Run(const std::vector<std::string>& args) {
     }
 
     Router router;
-    RouteContext context{**store, *rules, *clock, *random, *wechat, *payout, *identity, *identityHasher};
+    RegistrationLimits registrations;
+    RouteContext context{**store, *rules,    *clock,          *random,      *wechat,
+                         *payout, *identity, *identityHasher, registrations};
     AddRoutes(router, context);
     if (!settings.metricsTokenFile.empty()) {
         eng::Result<std::string> token = ReadSecretFile(settings.metricsTokenFile, "metricsTokenFile");

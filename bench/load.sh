@@ -153,10 +153,12 @@ start_postgres() {
 # ---- the server -----------------------------------------------------------------------------------
 # Grant 19 (a level-clear red packet) with a cap that a run never reaches for one player. What is
 # measured is the ledger's commit path, so video pacing and the one-packet-per-stage rule are off:
-# with them on, nearly every request would be a refusal that writes nothing.
+# with them on, nearly every request would be a refusal that writes nothing. Every player is
+# registered from one address and device, so their limits are lifted too.
 cat >"$work/rules.json" <<'EOF'
 {"grants": {"19": {"amountFen": 30, "dailyCap": 10000}},
- "videos": {"pacing": false}, "play": {"packetRule": false}}
+ "videos": {"pacing": false}, "play": {"packetRule": false},
+ "registrations": {"perAddress": 1000000, "perDevice": 1000000}}
 EOF
 
 server_pid=""

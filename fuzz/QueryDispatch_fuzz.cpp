@@ -38,7 +38,7 @@ struct Harness {
           clock(1704038400000),
           random(1),
           identityHasher(srv::IdentityHasher::WithEphemeralKey()),
-          context{*store, rules, clock, random, wechat, payout, identity, identityHasher} {
+          context{*store, rules, clock, random, wechat, payout, identity, identityHasher, registrations} {
         srv::AddRoutes(router, context);
     }
 
@@ -50,6 +50,7 @@ struct Harness {
     srv::LocalPayoutGateway payout;
     srv::LocalIdentityService identity;
     srv::IdentityHasher identityHasher;
+    srv::RegistrationLimits registrations;
     srv::Router router;
     srv::RouteContext context;
 };

@@ -313,6 +313,7 @@ private:
         routed.method = MethodOf(request.method());
         // Points into the parser's message, which stays as it is until the reply is written.
         routed.target = std::string_view(request.target().data(), request.target().size());
+        routed.clientAddress = address_;
         if (auto authorization = request.find(http::field::authorization); authorization != request.end()) {
             routed.authorization =
                 std::string_view(authorization->value().data(), authorization->value().size());

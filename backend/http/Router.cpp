@@ -184,11 +184,12 @@ Router::Routed Router::Dispatch(const HttpRequest& request, const std::string& r
         routed.outcome = Outcome::ClientError;
         return routed;
     }
-    return CallFunction(function->first, function->second, queryText, requestId);
+    return CallFunction(function->first, function->second, queryText, requestId, request.clientAddress);
 }
 
 Router::Routed Router::CallFunction(const std::string& name, const Function& function,
-                                    std::string_view queryText, const std::string& requestId) {
+                                    std::string_view queryText, const std::string& requestId,
+                                    std::string_view clientAddress) {
     Routed routed;
     routed.series = name;
     auto refuse = [&](CloudErrorCode code, std::string_view message) {
@@ -225,7 +226,7 @@ Router::Routed Router::CallFunction(const std::string& name, const Function& fun
         handler = &typed->second;
     }
 
-    Call call{name, type, *query, requestId};
+    Call call{name, type, *query, requestId, clientAddress};
     try {
         routed.reply = (*handler)(call);
     } catch (const Refusal& refusal) {

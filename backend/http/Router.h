@@ -25,6 +25,7 @@ struct HttpRequest {
     HttpMethod method = HttpMethod::Post;
     std::string_view target;  // Path and query as sent: "/Login_VOR?_id=...&type=1". Borrowed for Handle.
     std::string_view authorization;  // The Authorization header as sent ("" for none). Borrowed too.
+    std::string_view clientAddress;  // The client's IP address as text ("" when not over the network).
 };
 
 struct HttpReply {
@@ -44,7 +45,8 @@ struct Call {
     std::string_view function;  // "Login_VOR"
     int type = 0;               // The "type" parameter; 0 for functions without types.
     const Query& query;
-    std::string_view requestId;  // Unique per process run; goes into the ledger and the log line.
+    std::string_view requestId;           // Unique per process run; goes into the ledger and the log line.
+    std::string_view clientAddress = {};  // HttpRequest's.
 };
 
 // A handler answers or throws (Refusal for a refusal; anything else is logged as a fault). Either
@@ -82,7 +84,7 @@ private:
     struct Routed;  // The reply and what the log line says about it.
     Routed Dispatch(const HttpRequest& request, const std::string& requestId);
     Routed CallFunction(const std::string& name, const Function& function, std::string_view queryText,
-                        const std::string& requestId);
+                        const std::string& requestId, std::string_view clientAddress);
 
     std::map<std::string, Function, std::less<>> functions_;  // By name: "Login_VOR".
     struct Page {

@@ -422,6 +422,21 @@ HttpReply HandlePlayerRequest(const Call& call, RouteContext& context) {
     std::string playerId;
     if (type == RequestType::Regester) {
         std::string code = Require(call.query.Text("code", 128));
+        // Whether the login creates a player is known only after the exchange, and a code is good
+        // once: an address or device at its limit is refused before, for the rest of the window
+        // (its returning players log in by _id as always).
+        const std::string* deviceParam = call.query.Find("device_id");
+        std::string_view device =
+            deviceParam == nullptr ? std::string_view() : std::string_view(*deviceParam).substr(0, 128);
+        int64_t limitMs = context.clock.NowMs();
+        if (std::string_view broken = context.registrations.Breaks(context.rules.registrations,
+                                                                   call.clientAddress, device, limitMs);
+            !broken.empty()) {
+            LogWarn("route", "registration refused: this {} created its limit of new players (registrations)",
+                    broken);
+            throw Refusal(CloudErrorCode::Refused,
+                          fmt::format("too many new players from this {}; try again later", broken));
+        }
         ExpectWait();  // A code can be exchanged only once: never from a run that starts over.
         eng::Result<std::string> account = context.wechat.Exchange(code);
         if (!account) {
@@ -437,6 +452,9 @@ HttpReply HandlePlayerRequest(const Call& call, RouteContext& context) {
             throw std::runtime_error(player.error().message);
         }
         playerId = player->player.id;
+        if (player->created) {
+            context.registrations.Record(context.rules.registrations, call.clientAddress, device, limitMs);
+        }
     } else {
         if (!call.query.Has("_id") || call.query.Find("_id")->empty()) {
             throw Refusal(CloudErrorCode::BadParameter, "_id: missing; a new player registers with type 11");

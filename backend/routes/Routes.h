@@ -7,6 +7,7 @@
 #pragma once
 
 #include "backend/http/Router.h"
+#include "backend/routes/RegistrationLimits.h"
 #include "backend/routes/Services.h"
 #include "backend/rules/Clock.h"
 #include "backend/rules/Rules.h"
@@ -27,6 +28,7 @@ struct RouteContext {
     PayoutGateway& payout;
     IdentityService& identity;
     const IdentityHasher& identityHasher;
+    RegistrationLimits& registrations;
 };
 
 using protocol::kFirstRequestType;

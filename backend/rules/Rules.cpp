@@ -210,6 +210,12 @@ void ReadPlay(JsonFields& top, Rules& rules) {
     rules.trophies.videoRunsPerDay =
         trophies.Int("videoRunsPerDay", rules.trophies.videoRunsPerDay, 0, 10'000);
     trophies.Finish();
+    JsonFields registrations = top.Object("registrations");
+    RegistrationRule& r = rules.registrations;
+    r.perAddress = registrations.Int("perAddress", r.perAddress, 1, 1'000'000'000);
+    r.perDevice = registrations.Int("perDevice", r.perDevice, 1, 1'000'000'000);
+    r.windowSec = registrations.Int("windowSec", r.windowSec, 1, 366 * 86'400);
+    registrations.Finish();
     JsonFields shown = top.Object("shown");
     ShownAmounts& a = rules.shown;
     a.cashOptionFen = shown.IntList("cashOptionFen", a.cashOptionFen, 0, 100'000'000);
@@ -317,6 +323,14 @@ ojson ToJson(const Rules& rules) {
            "a day are credited than ranking.freeEndlessPerDay + videoRunsPerDay."},
           {"maxPerRun", rules.trophies.maxPerRun},
           {"videoRunsPerDay", rules.trophies.videoRunsPerDay}}},
+        {"registrations",
+         {{"_comment",
+           "A WeChat login that creates a player is refused once its client address has created "
+           "perAddress players, or its device_id perDevice, in the last windowSec (counted per "
+           "server process)."},
+          {"perAddress", rules.registrations.perAddress},
+          {"perDevice", rules.registrations.perDevice},
+          {"windowSec", rules.registrations.windowSec}}},
         {"shown",
          {{"_comment",
            "Rows 1 to 5 of the redPacketGlobal table every record carries (rows 6 to 8 are the flash "

@@ -91,6 +91,13 @@ struct PlayRule {
     bool packetRule = true;  // At most one level-clear or give-up packet per accepted rise.
 };
 
+// New players (WeChat logins with an unseen openid) allowed in a sliding window.
+struct RegistrationRule {
+    int64_t perAddress = 120;  // Per client address (carrier NAT puts many players behind one).
+    int64_t perDevice = 20;    // Per device_id.
+    int64_t windowSec = 3600;
+};
+
 struct TrophyRule {
     int64_t maxPerRun = 20000;     // A run's trophies above this are clamped (and logged).
     int64_t videoRunsPerDay = 10;  // Runs credited a day besides ranking.freeEndlessPerDay.
@@ -133,6 +140,7 @@ struct Rules {
     PlayRule play;
     TrophyRule trophies;
     ShownAmounts shown;
+    RegistrationRule registrations;
 
     Rules();  // Every default, as DefaultRulesJson writes them.
 };

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <nlohmann/json.hpp>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -20,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/backend/support/TempDir.h"
 
@@ -249,6 +252,33 @@ TEST_F(AServerWithLimitsPerAddress, TakesTheClientFromAProxyHeaderOnlyFromATrust
     EXPECT_EQ(CountClosed(held_, 1, 0.3), 0);
     EXPECT_EQ(Health("127.0.0.5", ProxyHeader("203.0.113.7")), 0);
     EXPECT_EQ(Health("127.0.0.5", ProxyHeader("203.0.113.8")), 200);
+}
+
+TEST_F(AServerWithLimitsPerAddress, LimitsNewPlayersPerAddressAndPerDevice) {
+    WriteFileText(dir_.Join("rules.json"), R"({"registrations": {"perAddress": 3, "perDevice": 2}})");
+    Start({"--rules-file", dir_.Join("rules.json")});
+    int codes = 0;
+    auto registerFrom = [&](const char* source, const char* device) {
+        HttpsClient client(server_->CaFile());
+        client.SetSourceAddress(source);
+        HttpsReply reply =
+            client.Post(server_->Url(fmt::format("/Login_VOR_Test?_id=&platform=dev&release=0&os=android&"
+                                                 "version=1.1.3&device_id={}&type=11&code=dev:{:032x}",
+                                                 device, ++codes)));
+        EXPECT_EQ(reply.status, 200) << reply.error;
+        nlohmann::json body = nlohmann::json::parse(reply.body, nullptr, false);
+        return body.contains("_id") ? std::string("created") : body.value("message", reply.body);
+    };
+    EXPECT_EQ(registerFrom("127.0.0.2", "phone-a"), "created");
+    EXPECT_EQ(registerFrom("127.0.0.2", "phone-a"), "created");
+    EXPECT_THAT(registerFrom("127.0.0.2", "phone-a"),
+                ::testing::HasSubstr("too many new players from this device"));
+    EXPECT_EQ(registerFrom("127.0.0.2", "phone-b"), "created");
+    EXPECT_THAT(registerFrom("127.0.0.2", "phone-c"),
+                ::testing::HasSubstr("too many new players from this address"));
+    EXPECT_EQ(registerFrom("127.0.0.3", "phone-c"), "created");  // Another address, another count.
+    EXPECT_THAT(registerFrom("127.0.0.3", "phone-a"),
+                ::testing::HasSubstr("device"));  // One device, any address.
 }
 
 }  // namespace

@@ -186,8 +186,7 @@ TEST_P(GameSuite, RefusesBadInputsWithACloudErrorAndChangesNoRow) {
         EXPECT_FALSE(reply.contains("_id"));
     }
     // A trophy update's refusal is the list with nothing added, the form its caller reads.
-    for (const char* bad :
-         {"addtrophy=-5&mesid=m", "addtrophy=5&mesid=a%27b", "addtrophy=x&mesid=m"}) {
+    for (const char* bad : {"addtrophy=-5&mesid=m", "addtrophy=5&mesid=a%27b", "addtrophy=x&mesid=m"}) {
         SCOPED_TRACE(bad);
         json reply = game.Post("/Brightlake_Update?userid=" + id + "&plat=dev&" + bad);
         EXPECT_EQ(reply.value("trophy", -1), 0) << reply.dump();
@@ -229,7 +228,8 @@ TEST_P(GameSuite, KeepsTheBalanceEqualToTheLedgerUnder64ConcurrentGrants) {
     TempDir dir;
     Game game(GetParam(), dir);
     game.WriteRules(kManyGrants);
-    game.Start(kMondayTenAm);
+    // 64 clients of one address handshake at once: more than one address may by default.
+    game.Start(kMondayTenAm, {"--max-handshaking-per-address", "64"});
     std::string id = game.Register();
     std::vector<std::thread> threads;
     std::atomic<int> acknowledged{0};

@@ -27,7 +27,12 @@ struct HttpsClient::Impl {
     std::string caFile;
     std::unique_ptr<CURL, CurlCleanup> curl;
     std::unique_ptr<curl_slist, SlistCleanup> headers;
+    std::string source;
 };
+
+void HttpsClient::SetSourceAddress(std::string address) {
+    impl_->source = "host!" + address;
+}
 
 void HttpsClient::AddHeader(std::string line) {
     impl_->headers.reset(curl_slist_append(impl_->headers.release(), line.c_str()));
@@ -62,6 +67,9 @@ HttpsReply HttpsClient::Send(const std::string& method, const std::string& url, 
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Append);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
+    if (!impl_->source.empty()) {
+        curl_easy_setopt(curl, CURLOPT_INTERFACE, impl_->source.c_str());
+    }
     if (impl_->headers) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, impl_->headers.get());
     }

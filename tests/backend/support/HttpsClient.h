@@ -26,6 +26,8 @@ public:
     HttpsReply Send(const std::string& method, const std::string& url, const std::string& body = "");
     // Sends this header line ("Authorization: Bearer x") with every later request.
     void AddHeader(std::string line);
+    // Connects from this local address (one of 127/8) from now on.
+    void SetSourceAddress(std::string address);
 
 private:
     struct Impl;

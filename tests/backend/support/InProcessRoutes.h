@@ -55,7 +55,8 @@ public:
                    .wechat = wechat_,
                    .payout = payout_,
                    .identity = identity_,
-                   .identityHasher = identityHasher_} {
+                   .identityHasher = identityHasher_,
+                   .registrations = registrations_} {
         AddRoutes(router_, context_);
     }
 
@@ -84,6 +85,7 @@ private:
     LocalWeChatExchange wechat_;
     LocalPayoutGateway payout_;
     IdentityHasher identityHasher_ = IdentityHasher::WithEphemeralKey();
+    RegistrationLimits registrations_;
     Router router_;
     RouteContext context_;
 };
