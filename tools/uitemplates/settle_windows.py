@@ -91,7 +91,7 @@ def settle_normal_ui():
         sprite("starIcon", "effect/starbig_fx", (120, 0), (48, 48)),
         node("toyStar", [rt((185, 0), (90, 50)), text("+0", 28, STAR, (GOLD_OUTLINE, 2), bold=True)]),
     ])
-    share = button("shareBtn", (130, -320), (280, 88), SECONDARY, "分享",
+    share = button("shareBtn", (130, -212), (280, 88), SECONDARY, "分享",
                    icon=sprite("icon", "ui/sprites/share", (-104, 0), (48, 48)))
     # The share reward sits on the button's right: a coin and "+1000".
     share["children"][-1]["components"][0] = rt((-40, 0), (80, 88))
@@ -108,10 +108,12 @@ def settle_normal_ui():
         value_row("goldRow", (0, 100), "ui/sprites/coin", "获得金币", "goldAddText", "+0", GOLD_TEXT, GOLD_OUTLINE),
         toy_bonus,
         star_bar((0, -84)),
-        button("continueBtn", (0, -212), (440, 104), PRIMARY, "下一关"),
+        # The return button sits right under the star bar with nothing above it or to its upper
+        # right: the end-of-level guides put their fingertip there. Continue is the bottom row.
         # Alone (no sharing on the platform) the return button moves to the middle.
-        button("returnBtn", (-150, -320), (240, 88), MUTED, "返回首页"),
+        button("returnBtn", (-150, -212), (240, 88), MUTED, "返回首页"),
         share,
+        button("continueBtn", (0, -320), (440, 104), PRIMARY, "下一关"),
     ])
     return pop_window("SettleNormalUI", "bg", "#000000B8", p)
 

@@ -336,6 +336,18 @@ TEST_P(SummaryGuide, PointsAtTheReturnButtonAtLevels2And10And15) {
     EXPECT_FALSE(guide->is3d);
     EXPECT_NEAR(guide->fingeroffset.x, GetParam().offset.x * eng::Screen::Width() / 960.0f, 0.01f);
     EXPECT_NEAR(guide->fingeroffset.y, GetParam().offset.y * eng::Screen::Height() / 1920.0f, 0.01f);
+    // The fingertip sits off the return button by that offset; it must not rest on another button.
+    const eng::Vec2 tip =
+        summary->returnBtn->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter() +
+        guide->fingeroffset;
+    for (const eng::Component* other : {static_cast<eng::Component*>(summary->continueBtn.Get()),
+                                        static_cast<eng::Component*>(summary->shareButton.Get())}) {
+        ASSERT_NE(other, nullptr);
+        eng::Vec2 c[4];
+        other->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(c);
+        EXPECT_FALSE(tip.x >= c[0].x && tip.x <= c[2].x && tip.y >= c[0].y && tip.y <= c[2].y)
+            << "the finger points at " << other->GetGameObject()->Name();
+    }
     for (int i = 0; i < guide->mesRoot->ChildCount(); ++i) {
         eng::Transform* panel = guide->mesRoot->GetChild(i);
         const bool wanted = panel->Name() == GuideTypeName(GetParam().type) || panel->Name() == "bg";
