@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/ServerLog.h"
+#include "backend/routes/DisplayName.h"
 #include "backend/routes/RouteSupport.h"
 #include "backend/routes/Routes.h"
 #include "backend/rules/Calendar.h"
@@ -64,9 +65,15 @@ Ranked ReadPlayer(RouteContext& context, const std::string& playerId) {
     return {std::move(state), row->release};
 }
 
+// A name stored before names were cleaned is cleaned on its way out.
+std::string ShownName(const eng::Result<PlayerState>& state) {
+    eng::Result<std::string> clean =
+        state && !state->name.empty() ? CleanDisplayName(state->name, 20) : eng::Fail("no name");
+    return clean ? *clean : "玩家";
+}
+
 std::string DisplayName(const std::string& recordJson, const Rules& rules) {
-    eng::Result<PlayerState> state = ParsePlayerState(recordJson, rules, 0);
-    return state && !state->name.empty() ? state->name : "玩家";
+    return ShownName(ParsePlayerState(recordJson, rules, 0));
 }
 
 json RanksData(RouteContext& context, const std::string& playerId, const PlayerState& state, bool release,
@@ -94,7 +101,7 @@ HttpReply Get(const Call& call, RouteContext& context) {
     int limit = static_cast<int>(Require(call.query.IntOr("limit", 100, 1, 100)));
     std::optional<std::string> name;
     if (call.query.Has("name")) {
-        name = detail::RequireName(call.query, "name", 20);
+        name = Require(CleanDisplayName(*call.query.Find("name"), 20));
     }
     bool release = false;
     PlayerState state;
@@ -224,7 +231,7 @@ HttpReply RichList(const Call& call, RouteContext& context) {
         eng::Result<PlayerState> state = ParsePlayerState(row.player.recordJson, context.rules, 0);
         list.push_back({{"_id", ""},
                         {"rankNo", ++rankNo},
-                        {"name", state && !state->name.empty() ? state->name : "玩家"},
+                        {"name", ShownName(state)},
                         {"money", static_cast<double>(row.balance) / 100.0},
                         {"stage", state ? state->data.stage : 0}});
     }
