@@ -210,6 +210,10 @@ BattleBase::BattleBase(int stage) {
     PlayerData::goldScale = GoldScale::x2;
 }
 
+BattleBase::BattleBase(NoStage) {
+    slots.storeRot = Quat::Euler({-45, -180, 0});
+}
+
 BattleBase::~BattleBase() = default;
 
 int BattleBase::Gold() const {

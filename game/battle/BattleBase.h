@@ -146,6 +146,9 @@ class BattleBase : public std::enable_shared_from_this<BattleBase> {
 public:
     explicit BattleBase(int stage);
     virtual ~BattleBase();
+    // A battle without a stage row (endless mode): empty lists, the slot rotation, nothing reported.
+    struct NoStage {};
+    explicit BattleBase(NoStage);
     BattleBase(const BattleBase&) = delete;
     BattleBase& operator=(const BattleBase&) = delete;
 

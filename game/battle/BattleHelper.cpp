@@ -17,6 +17,7 @@
 #include "engine/resources/Template.h"
 #include "engine/ui/Canvas.h"
 #include "game/battle/BattleBase.h"
+#include "game/battle/EndlessBattle.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
@@ -230,7 +231,9 @@ void BattleHelper::EffectCreate(const std::string& name, eng::Vec2 srcScreenPos,
 
 void BattleHelper::ReportBattleEnd(bool restart) {
     const std::shared_ptr<BattleBase>& battle = GlobalData::battleInfo;
-    if (!battle || PlayerData::IsEndless()) {
+    // The run's class decides, not the player's mode: a mode switched while a level is on screen
+    // must not turn a level's report into nothing, nor a run's into a level report.
+    if (!battle || dynamic_cast<const EndlessBattle*>(battle.get()) != nullptr) {
         return;
     }
     SDKManager::instance().Report(

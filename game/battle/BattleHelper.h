@@ -38,7 +38,7 @@ public:
     static void EffectCreate(const std::string& name, eng::Vec2 srcScreenPos, eng::Vec3 dstpos, eng::Vec3 dir,
                              float time, float delay, std::function<void()> completeAction);
 
-    // Reports level_complete for the current (non-endless) battle; nothing without one.
+    // Reports level_complete for the current level; nothing without one or for an endless run.
     static void ReportBattleEnd(bool restart);
     static void Restart();  // Reports, then hides and shows the battle screen (a new battle).
     static void Clear();    // Scene change: no screen, no pooled effects, no battle.

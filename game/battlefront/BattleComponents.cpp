@@ -6,9 +6,12 @@
 #include "game/battle/BirthGold.h"
 #include "game/battle/DisplayComponents.h"
 #include "game/battle/SceneCollider.h"
+#include "game/battlefront/BattleEndlessStartUI.h"
+#include "game/battlefront/BattleEndlessUI.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/battlefront/MainUI.h"
+#include "game/battlefront/PauseEndlessUI.h"
 #include "game/battlefront/PauseUI.h"
 #include "game/battlefront/SettleFailEndUI.h"
 #include "game/battlefront/SettleFailUI.h"
@@ -30,6 +33,9 @@ void RegisterBattleComponents() {
     eng::ComponentRegistry::Register<LookAtCamera>("LookAtCamera");
     UIRegistry::Register<BattleUI>(eUIType::BattleUI);
     UIRegistry::Register<PauseUI>(eUIType::PauseUI);
+    UIRegistry::Register<BattleEndlessUI>(eUIType::BattleEndlessUI);
+    UIRegistry::Register<PauseEndlessUI>(eUIType::PauseEndlessUI);
+    UIRegistry::Register<BattleEndlessStartUI>(eUIType::BattleEndlessStartUI);
     UIRegistry::Register<GuideUI>(eUIType::GuideUI);
     UIRegistry::Register<MainUI>(eUIType::MainUI);
     UIRegistry::Register<SettleNormalUI>(eUIType::SettleNormalUI);

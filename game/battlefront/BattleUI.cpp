@@ -27,8 +27,9 @@
 #include "engine/ui/Text.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
-#include "game/battle/GuideBattleStage1.h"
+#include "game/battle/EndlessBattle.h"
 #include "game/battle/GoldBattle.h"
+#include "game/battle/GuideBattleStage1.h"
 #include "game/battle/Layers.h"
 #include "game/battle/NormalBattle.h"
 #include "game/gamedata/GlobalData.h"
@@ -111,6 +112,9 @@ void EaseBack(const eng::ObjRef<Transform>& counter, float dt) {
 }  // namespace
 
 std::shared_ptr<BattleBase> BattleUI::GetBattleData() {
+    if (PlayerData::IsEndless()) {
+        return std::make_shared<EndlessBattle>();
+    }
     const int s = PlayerData::GetRealStage();
     const auto it = Configs::stage().find(s);
     if (it != Configs::stage().end() && it->second.stageType == 1) {

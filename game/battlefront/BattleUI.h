@@ -60,11 +60,11 @@ public:
     int precombo = 0;                        // The combo count last shown.
     float shakeTime = 5;                     // Seconds to the next periodic refresh.
 
-    // The battle for the player's stage and mode: a gold stage, the tutorial at stage 1, else a
-    // normal battle (the endless battle comes with its own work and plays as normal until then).
+    // The battle for the player's mode and stage: the endless run in endless mode, else a gold
+    // stage, the tutorial at stage 1, or a normal battle.
     static std::shared_ptr<BattleBase> GetBattleData();
     // Shows the merge count.
-    void UpdateUI(bool shake);
+    virtual void UpdateUI(bool shake);
     // The banner of a skill that fired: its icon "skillicon/" + id, opaque for three seconds, gone
     // during the fourth. Id 0, or a skill without an icon, shows nothing.
     void ShowSkillImg(int itemid);
@@ -86,9 +86,9 @@ public:
     // Lets the held toy go: constraints off, back on the pick layer, nothing held.
     void ClearSeleObj();
     // Opens the pause dialog while a level is in play.
-    void PauseButtonClicked();
+    virtual void PauseButtonClicked();
     // The clock: the battle's time, red with one warning sound once the last 30 seconds begin.
-    void TimeTextChange();
+    virtual void TimeTextChange();
 
 protected:
     void Awake() override;

@@ -64,8 +64,9 @@ private:
 
 class BattleFixture : public ::testing::Test {
 protected:
-    // Call from the test (or a derived SetUp) once the stage is chosen.
-    void Open(int stage, int restoreCount = 5) {
+    // Call from the test (or a derived SetUp) once the stage is chosen. An endless run opens its
+    // own screen (eUIType::BattleEndlessUI) with PlayerData::battleType set to endless.
+    void Open(int stage, int restoreCount = 5, eUIType screen = eUIType::BattleUI) {
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
         eng::Random::Seed(seed_);
@@ -79,11 +80,14 @@ protected:
         PlayerData::serverData() = protocol::RedPacketServerData{};
         PlayerData::serverData()->stage = stage;
         PlayerData::SetRestoreCount(restoreCount);
+        if (screen == eUIType::BattleEndlessUI) {
+            PlayerData::battleType = BattleType::endless;
+        }
         SDKManager::ResetProcessState(std::make_unique<RecordingSdk>(&reports_, &sdkCalls_));
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
         eng::Result<void> loaded = eng::SceneLoader::LoadScene("battle");
         ASSERT_TRUE(loaded) << loaded.error().message;
-        ui_ = UIManager::instance()->Show<BattleUI>(eUIType::BattleUI);
+        ui_ = UIManager::instance()->Show<BattleUI>(screen);
         ASSERT_NE(ui_.Get(), nullptr) << "the battle screen opens through UIManager";
         const bool dealt = app_.StepUntil([] { return GlobalData::InBattle; }, 900);
         if (!dealt) {
