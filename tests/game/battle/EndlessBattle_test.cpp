@@ -2,6 +2,8 @@
 // the miracle upgrades between them, the table limit (at it the run goes on, above it the run is
 // lost and settled), a clear and a time-out in the same frame, the trophy score, gold and star
 // skills paying nothing, the table gauge and its tips, the pause window and its way home.
+#include "game/battle/EndlessBattle.h"
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,6 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/battle/EndlessBattle.h"
 #include "game/battlefront/BattleEndlessUI.h"
 #include "game/battlefront/PauseEndlessUI.h"
 #include "tests/game/battle/support/BattleFixture.h"
@@ -61,7 +62,8 @@ TEST_F(AnEndlessRun, DealsEachWavesKindsAndSkipsTheMiracleUpgradesOnEveryThirdWa
         int wave, kinds;
         bool upgraded;
     };
-    const Row rows[] = {{2, 6, true}, {3, 8, false}, {4, 8, true}, {5, 8, true}, {6, 10, false}, {7, 10, true}};
+    const Row rows[] = {{2, 6, true}, {3, 8, false},  {4, 8, true},
+                        {5, 8, true}, {6, 10, false}, {7, 10, true}};
     EXPECT_EQ(E().wave, 1);
     EXPECT_EQ(E().pile.birthObjNums, 6);
     EXPECT_EQ(E().ToysOnTable(), 18);
@@ -129,7 +131,8 @@ struct ComboCase {
 
 TEST_F(AnEndlessRun, ScoresTheBestComboByItsRowAndSixPerMergeBeyondTheTable) {
     const int row100 = Configs::combo().at(100).maxTrophy;
-    const ComboCase cases[] = {{0, 0}, {1, Configs::combo().at(1).maxTrophy}, {100, row100}, {120, row100 + 120}};
+    const ComboCase cases[] = {
+        {0, 0}, {1, Configs::combo().at(1).maxTrophy}, {100, row100}, {120, row100 + 120}};
     for (const ComboCase& c : cases) {
         E().comboMaxNum = c.best;
         EXPECT_EQ(E().GetTrophys()[2], c.expected) << "best combo " << c.best;
@@ -221,7 +224,8 @@ TEST_F(AnEndlessRun, PausesWithTheWaveAndFiguresAndSettlesFromHome) {
     ASSERT_TRUE(Screen().PauseButton);
     app_.Tap(Screen().PauseButton->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
     app_.StepFrames(2);
-    auto* pause = dynamic_cast<PauseEndlessUI*>(UIManager::instance()->GetShowInstance(eUIType::PauseEndlessUI));
+    auto* pause =
+        dynamic_cast<PauseEndlessUI*>(UIManager::instance()->GetShowInstance(eUIType::PauseEndlessUI));
     ASSERT_NE(pause, nullptr) << "the run's own pause window";
     EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::PauseUI), nullptr);
     EXPECT_TRUE(GlobalData::isPaused);

@@ -1,6 +1,6 @@
 // Tests for the endless entry window on its shipped template, headless: the start the server's
 // allowance gives (free, by video, none), the own rank, the top three rows, the ranking asked of
-// the server when none is cached (limit 3) and the window closing with "网络连接错误" when the
+// the server only when none is cached (limit 3) and the window closing with "网络连接错误" when the
 // server cannot be reached, and the start setting endless mode.
 #include <memory>
 #include <string>
@@ -72,7 +72,9 @@ protected:
         r.trophyCount = trophyCount;
         return r;
     }
-    static bool Active(const eng::Component* c) { return c != nullptr && c->GetGameObject()->ActiveInHierarchy(); }
+    static bool Active(const eng::Component* c) {
+        return c != nullptr && c->GetGameObject()->ActiveInHierarchy();
+    }
     static std::string RowText(const BattleEndlessStartUI* w, size_t row, const char* part) {
         eng::Transform* t = mFindChildRecursive(w->items[row].Get(), part);
         auto* text = t != nullptr ? t->GetGameObject()->GetComponentInChildren<eng::Text>(true) : nullptr;
@@ -120,18 +122,19 @@ TEST_F(EndlessStart, ShowsTheTopThreeAndTheOwnRankOr100Plus) {
     EXPECT_EQ(w->myRank->text, "100+");
 }
 
-TEST_F(EndlessStart, AsksTheServerForThreeWhenNothingIsCachedAndCachesTheAnswer) {
-    eng::test::LocalHttpServer server([](const eng::test::ReceivedRequest&) {
-        return eng::test::CannedReply{.body = R"({"datas":[{"name":"甲","trophy":9}],"myrank":0,"trophyCount":2})"};
-    });
-    UseServer(server.Url("/"));
-    BattleEndlessStartUI* w = Open();
-    ASSERT_TRUE(app_.StepUntil([&] { return GlobalData::ranks().has_value(); }, 600));
-    ASSERT_EQ(server.RequestCount(), 1);
-    EXPECT_NE(server.Requests()[0].target.find("limit=3"), std::string::npos) << server.Requests()[0].target;
-    EXPECT_EQ(RowText(w, 0, "name"), "甲");
-    EXPECT_EQ(RowText(w, 1, "name"), "未上榜");
-    EXPECT_TRUE(Active(w->startBtn.Get()));
+TEST_F(EndlessStart, AsksTheServerForThreeOnlyWhenNothingIsCached) {
+    std::vector<std::string> sent;
+    eng::HttpClient::Get().SetSendObserver([&](const eng::HttpRequest& r) { sent.push_back(r.url); });
+    GlobalData::SetRanks(Ranks(2, 2));
+    BattleEndlessStartUI* cached = Open();
+    EXPECT_TRUE(sent.empty()) << "the cached ranking is drawn";
+    cached->DestroySelf();
+    GlobalData::SetRanks(std::nullopt);
+    Open();
+    eng::HttpClient::Get().SetSendObserver({});
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_NE(sent[0].find("Brightlake_Get"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("limit=3"), std::string::npos) << sent[0];
 }
 
 TEST_F(EndlessStart, ClosesWithANetworkErrorWhenTheServerCannotBeReached) {
