@@ -608,6 +608,49 @@ TEST_F(Settlement, ALossAfterARevivalGoesStraightToTheDefeatScreen) {
     EXPECT_FALSE(Seam("UIManager::Show(SettleFailUI)"));
 }
 
+TEST_F(Settlement, TheRevivalOffersReturnReportsTheEndWithoutRestartAndGoesToTheMenu) {
+    Play(5);
+    SettleFailUI* offer = LoseByTimeOut();
+    ASSERT_NE(offer, nullptr);
+    app_.StepSeconds(0.5f);
+    SDKManager::ResetProcessState(std::make_unique<RecordingSdk>(&reports_, &sdkCalls_));
+    reports_.clear();
+    TapButton(offer->returnButton.Get());
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].name, EventName::level_complete);
+    EXPECT_EQ(Param(reports_[0].params, "restart"), "0");
+    EXPECT_EQ(Param(reports_[0].params, "result"), "0");
+    ASSERT_NE(SceneManager::LastLoad(), nullptr);
+    EXPECT_EQ(SceneManager::LastLoad()->SceneName(), "main");
+}
+
+TEST_F(Settlement, TheRevivalOffersRestartPlaysTheLevelAgainWithItsCountdownGone) {
+    Play(5);
+    SettleFailUI* offer = LoseByTimeOut();
+    ASSERT_NE(offer, nullptr);
+    const std::shared_ptr<BattleBase> lost = GlobalData::battleInfo;
+    app_.StepSeconds(0.5f);
+    TapButton(offer->restartButton.Get());
+    ASSERT_TRUE(app_.StepUntil([] { return GlobalData::InBattle; }, 900));
+    EXPECT_NE(GlobalData::battleInfo, lost);
+    EXPECT_EQ(B().stageCfg.id, 5);
+    EXPECT_EQ(Window<SettleFailUI>(eUIType::SettleFailUI), nullptr);
+    app_.StepSeconds(5.0f);
+    EXPECT_EQ(Window<SettleFailEndUI>(eUIType::SettleFailEndUI), nullptr) << "no countdown left to run out";
+}
+
+TEST_F(Settlement, InEndlessModeTheRevivalCountdownAsksForTheEndlessSettlement) {
+    Play(5);
+    SettleFailUI* offer = LoseByTimeOut();
+    ASSERT_NE(offer, nullptr);
+    PlayerData::battleType = BattleType::endless;
+    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleFailUI>(eUIType::SettleFailUI) == nullptr; }, 300));
+    EXPECT_TRUE(Seam("UIManager::Show(SettleEndlessUI)"));
+    EXPECT_NE(Window<SettleFailEndUI>(eUIType::SettleFailEndUI), nullptr)
+        << "until the endless settlement is built, the defeat screen keeps the player from a dead end";
+    PlayerData::battleType = BattleType::normal;
+}
+
 TEST_F(Settlement, TheDefeatScreensReturnReportsTheEndWithoutRestartAndGoesToTheMenu) {
     Play(5);
     ASSERT_NE(LoseByTimeOut(), nullptr);
