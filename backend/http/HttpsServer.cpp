@@ -16,6 +16,10 @@
 #include <utility>  // Boost 1.74's Asio needs it before its own headers under g++ 12 in C++20 mode.
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -46,6 +50,7 @@ using Stream = beast::basic_stream<tcp, Executor>;
 // RST, which can destroy our 414 before the client reads it.
 constexpr size_t kDrainBytes = 4 << 20;
 constexpr double kDrainSec = 2.0;
+constexpr int kTrimAfterGone = 128;  // Connections gone since the last trim that make another worth it.
 
 constexpr const char* kTls12Suites =
     "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
@@ -66,7 +71,8 @@ struct Shared {
     ssl::context tls;
     std::atomic<bool> stopping{false};
     std::atomic<int> connections{0};
-    std::atomic<int> busy{0};  // Requests between Handle and the end of their reply's write.
+    std::atomic<int> peakSinceTrim{0};  // Most connections open at once since the last trim.
+    std::atomic<int> busy{0};           // Requests between Handle and the end of their reply's write.
     std::mutex sessionsMutex;
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
     std::vector<asio::ip::address> trustedProxies;  // Parsed from def.trustedProxies.
@@ -161,7 +167,11 @@ class Session : public std::enable_shared_from_this<Session> {
 public:
     Session(Socket&& socket, std::shared_ptr<Shared> shared)
         : stream_(std::move(socket), shared->tls), shared_(std::move(shared)) {
-        overloaded_ = shared_->connections.fetch_add(1) >= shared_->def.maxConnections;
+        int open = shared_->connections.fetch_add(1) + 1;
+        overloaded_ = open > shared_->def.maxConnections;
+        if (open > shared_->peakSinceTrim.load(std::memory_order_relaxed)) {
+            shared_->peakSinceTrim.store(open, std::memory_order_relaxed);  // A lost race only trims later.
+        }
     }
 
     ~Session() {
@@ -389,6 +399,7 @@ private:
         }
         if (drainAfter) {
             drained_ = 0;
+            drainBuffer_ = std::make_unique<std::array<char, 16384>>();
             beast::get_lowest_layer(stream_).expires_after(Seconds(kDrainSec));
             return Drain();
         }
@@ -400,7 +411,7 @@ private:
 
     void Drain() {
         stream_.async_read_some(
-            asio::buffer(drainBuffer_), [self = shared_from_this()](beast::error_code ec, size_t bytes) {
+            asio::buffer(*drainBuffer_), [self = shared_from_this()](beast::error_code ec, size_t bytes) {
                 self->drained_ += bytes;
                 if (ec || self->drained_ > kDrainBytes) {
                     return;  // Closed by the client, timed out, or enough: the session ends here.
@@ -419,7 +430,7 @@ private:
     std::shared_ptr<Shared> shared_;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
-    std::array<char, 16384> drainBuffer_{};
+    std::unique_ptr<std::array<char, 16384>> drainBuffer_;  // Only while draining: most never do.
     size_t drained_ = 0;
     bool overloaded_ = false;
     std::string address_;    // The client's, as the caps count it.
@@ -450,7 +461,29 @@ struct HttpsServer::Impl {
           shared(std::make_shared<Shared>(def, router, waiting)),
           workers(MakeWorkers(def.threads)),
           acceptor(workers[0]->ioc),
-          acceptRetry(workers[0]->ioc) {}
+          acceptRetry(workers[0]->ioc),
+          trimTimer(workers[0]->ioc) {}
+
+    // After a burst the allocator keeps the freed sessions' memory (their TLS and HTTP buffers,
+    // about 120 KB each) for reuse, so 2,000 connections that came and went leave the process
+    // ~270 MB larger for good. Once a second, when many connections have gone since the last
+    // look, hand the free pages back (on a wait thread: the trim walks the whole heap).
+    void ScheduleTrim() {
+        trimTimer.expires_after(std::chrono::seconds(1));
+        trimTimer.async_wait([this](beast::error_code ec) {
+            if (ec) {
+                return;
+            }
+            int open = shared->connections.load();
+            if (shared->peakSinceTrim.load() - open >= kTrimAfterGone) {
+                shared->peakSinceTrim.store(open);
+#ifdef __GLIBC__
+                asio::post(waiting, [] { malloc_trim(0); });
+#endif
+            }
+            ScheduleTrim();
+        });
+    }
 
     void Accept() {
         // Round robin: wrk-like clients open their connections together, and a hash of ports
@@ -485,6 +518,9 @@ struct HttpsServer::Impl {
     asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>,
                                Executor>
         acceptRetry;
+    asio::basic_waitable_timer<std::chrono::steady_clock, asio::wait_traits<std::chrono::steady_clock>,
+                               Executor>
+        trimTimer;
     size_t nextWorker = 0;  // Only the accepting worker touches it.
     std::vector<std::thread> threads;
     std::mutex runMutex;
@@ -520,6 +556,8 @@ eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDe
     // TLS 1.2: only forward-secret AEAD suites, in our order (the client's order would let an old
     // client pick a weaker one first). TLS 1.3's suites are all of that kind already.
     SSL_CTX_set_options(tls.native_handle(), SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION);
+    // An idle keep-alive connection gives its 34 KB of record buffers back until it speaks again.
+    SSL_CTX_set_mode(tls.native_handle(), SSL_MODE_RELEASE_BUFFERS);
     if (SSL_CTX_set_cipher_list(tls.native_handle(), kTls12Suites) != 1) {
         return eng::Fail("HttpsServer: OpenSSL took none of the TLS 1.2 suites");
     }
@@ -556,6 +594,7 @@ eng::Result<std::unique_ptr<HttpsServer>> HttpsServer::Start(const HttpsServerDe
     }
     impl->port = acceptor.local_endpoint().port();
     impl->Accept();
+    impl->ScheduleTrim();
 
     Impl* raw = impl.get();
     raw->running = static_cast<int>(raw->workers.size());
@@ -584,6 +623,7 @@ void HttpsServer::Stop(double drainSec) {
         beast::error_code ignored;
         impl->acceptor.close(ignored);
         impl->acceptRetry.cancel();
+        impl->trimTimer.cancel();
     });
     auto deadline = std::chrono::steady_clock::now() + Seconds(drainSec);
     while (shared.busy.load() > 0 && std::chrono::steady_clock::now() < deadline) {
