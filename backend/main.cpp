@@ -24,6 +24,7 @@
 #include "backend/http/Router.h"
 #include "backend/routes/HttpsIdentity.h"
 #include "backend/routes/ManualPayout.h"
+#include "backend/routes/MesidSweeper.h"
 #include "backend/routes/Routes.h"
 #include "backend/routes/Services.h"
 #include "backend/routes/WeChatOAuth.h"
@@ -247,6 +248,7 @@ int Run(const std::vector<std::string>& args) {
     LogInfo("server", "serving on {}:{} with {} threads and {} wait threads ({} store, {})", settings.address,
             (*server)->Port(), settings.threads, settings.waitThreads, (*store)->Kind(),
             settings.release ? "release" : "test configuration");
+    MesidSweeper sweeper(**store, *rules, *clock);
     PrintLine(fmt::format("listening on {}:{}", settings.address, (*server)->Port()));
     BufferedLog requestLines;  // From here on a line per request: batch their writes.
 

@@ -132,6 +132,9 @@ public:
     virtual std::string_view Kind() const = 0;  // "sqlite" or "postgres", for logs.
     [[nodiscard]] virtual eng::Result<int> SchemaVersion() = 0;
     [[nodiscard]] virtual eng::Result<void> Ping() = 0;  // A round trip to the database.
+    // Deletes at most `limit` mesids (and their saved replies) marked before beforeMs; returns
+    // how many went. Small batches keep each write short beside the requests' own.
+    [[nodiscard]] virtual eng::Result<int64_t> DeleteMesidsBefore(int64_t beforeMs, int64_t limit) = 0;
 
     // A new player with a fresh id from the secure random source; or, when the WeChat account
     // already has a player of this release, that player.

@@ -48,7 +48,7 @@ TEST(ServersSharingOnePostgresDatabase, MigrateOnceAndAllAnswer) {
     eng::Result<std::unique_ptr<ServerProcess>> again = ServerProcess::Start(
         {.dataDir = dir.Join("data0"), .args = {"--store", "postgres", "--pg", conninfo}});
     ASSERT_TRUE(again.has_value()) << again.error().message;
-    EXPECT_THAT((*again)->Stderr(), ::testing::HasSubstr("postgres store at schema version 2"));
+    EXPECT_THAT((*again)->Stderr(), ::testing::HasSubstr("postgres store at schema version 3"));
 }
 
 }  // namespace

@@ -126,13 +126,20 @@ ALTER TABLE mesids ADD COLUMN reply TEXT;
 CREATE INDEX ledger_by_kind ON ledger (kind, player_id, seq);
 )sql";
 
+// Old mesids are deleted by age, a batch at a time.
+constexpr std::string_view kV3 = R"sql(
+CREATE INDEX mesids_by_time ON mesids (at_ms);
+)sql";
+
 constexpr Migration kSqlite[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kSqliteV1},
     {2, "mesid replies, ledger by account kind", kV2},
+    {3, "mesids by time", kV3},
 };
 constexpr Migration kPg[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kPgV1},
     {2, "mesid replies, ledger by account kind", kV2},
+    {3, "mesids by time", kV3},
 };
 // clang-format on
 

@@ -424,6 +424,19 @@ public:
         return {};
     }
 
+    Result<int64_t> DeleteMesidsBefore(int64_t beforeMs, int64_t limit) override {
+        auto writer = WriterLock();
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> deleted = Run(*lease,
+                                      "DELETE FROM mesids WHERE (player_id, mesid) IN "
+                                      "(SELECT player_id, mesid FROM mesids WHERE at_ms < $1 LIMIT $2)",
+                                      {beforeMs, limit});
+        if (!deleted) {
+            return Fail(fmt::format("DeleteMesidsBefore: {}", deleted.error().message));
+        }
+        return static_cast<int64_t>(deleted->changed);
+    }
+
     Result<FoundOrCreated> FindOrCreatePlayer(const NewPlayer& def) override {
         Result<std::string> id = NewPlayerId();
         if (!id) {

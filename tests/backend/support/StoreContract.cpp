@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include "backend/routes/MesidSweeper.h"
+#include "backend/rules/Calendar.h"
 #include "backend/store/PlayerId.h"
 
 namespace srv::test {
@@ -354,6 +356,72 @@ TEST_P(StoreContract, AMesidCountsOncePerPlayer) {
     });
     Commit(*store_, second.id, [](PlayerTx& tx) -> eng::Result<void> {
         EXPECT_TRUE(tx.MarkMesid("battle-1").value());
+        return {};
+    });
+}
+
+eng::Result<void> MarkOnly(PlayerTx& tx, std::string_view mesid) {
+    eng::Result<bool> marked = tx.MarkMesid(mesid);
+    if (!marked) {
+        return marked.error();
+    }
+    return {};
+}
+
+TEST_P(StoreContract, OldMesidsGoInSmallBatchesAndNewerOnesStay) {
+    PlayerRow player = NewTestPlayer();
+    for (int i = 0; i < 5; ++i) {
+        Commit(
+            *store_, player.id,
+            [i](PlayerTx& tx) -> eng::Result<void> {
+                EXPECT_TRUE(tx.MarkMesid(fmt::format("old-{}", i)).value());
+                return tx.SaveMesidReply(fmt::format("old-{}", i), "{}");
+            },
+            1000 + i);
+    }
+    Commit(
+        *store_, player.id, [](PlayerTx& tx) -> eng::Result<void> { return MarkOnly(tx, "new"); }, 5000);
+    std::vector<int64_t> batches;
+    for (int round = 0; round < 5; ++round) {
+        batches.push_back(store_->DeleteMesidsBefore(5000, 2).value());
+    }
+    EXPECT_EQ(batches, (std::vector<int64_t>{2, 2, 1, 0, 0}));
+    Commit(*store_, player.id, [](PlayerTx& tx) -> eng::Result<void> {
+        EXPECT_FALSE(tx.FindMesidReply("old-3").value().has_value());
+        EXPECT_TRUE(tx.MarkMesid("old-3").value()) << "a deleted mesid counts as new again";
+        EXPECT_FALSE(tx.MarkMesid("new").value());
+        return {};
+    });
+}
+
+TEST_P(StoreContract, TheSweepKeepsAMesidForItsRankingPeriodAndTheMargin) {
+    Rules rules;  // Weekly periods from Monday 2024-01-01, UTC+8.
+    int64_t periodStart = RankPeriodStartMs(rules.ranking, 10);
+    MesidSweeperDef def{.marginMs = 3'600'000, .batch = 2, .pauseSec = 0};
+    FixedClock clock(periodStart + 3 * 86'400'000LL);
+    PlayerRow player = NewTestPlayer();
+    struct Mark {
+        const char* mesid;
+        int64_t atMs;
+        bool kept;
+    };
+    const Mark marks[] = {
+        {"two-periods-ago", periodStart - 8 * 86'400'000LL, false},
+        {"last-period", periodStart - 2 * 86'400'000LL, false},
+        {"just-before-the-margin", periodStart - 3'600'001, false},
+        {"within-the-margin", periodStart - 3'599'000, true},
+        {"this-period", periodStart + 1000, true},
+    };
+    for (const Mark& mark : marks) {
+        Commit(
+            *store_, player.id, [&](PlayerTx& tx) -> eng::Result<void> { return MarkOnly(tx, mark.mesid); },
+            mark.atMs);
+    }
+    EXPECT_EQ(MesidSweeper::SweepOnce(*store_, rules, clock, def).value(), 3);
+    Commit(*store_, player.id, [&](PlayerTx& tx) -> eng::Result<void> {
+        for (const Mark& mark : marks) {
+            EXPECT_EQ(tx.MarkMesid(mark.mesid).value(), !mark.kept) << mark.mesid;
+        }
         return {};
     });
 }
