@@ -21,6 +21,7 @@
 
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 
 extern char** environ;
 
@@ -307,5 +308,8 @@ DeviceServices& Device::Get() {
 void Device::Set(std::unique_ptr<DeviceServices> services) {
     Slot() = std::move(services);
 }
+
+// A new desktop device on next use, which reads the settings of that time.
+const ProcessReset::Entry kDeviceReset{"Device", ResetStage::Engine, [] { Device::Set(nullptr); }};
 
 }  // namespace eng

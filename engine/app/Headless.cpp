@@ -6,19 +6,16 @@
 #include "engine/app/Clock.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Random.h"
-#include "engine/core/Routine.h"
-#include "engine/core/Tween.h"
-#include "engine/core/World.h"
-#include "engine/resources/SceneLoader.h"
 
 namespace eng {
 
+// A run starts and ends with the process as a fresh one has it, but for the settings it was
+// started with: a caller sets those first (a data folder, a server), and a test that restarts the
+// game keeps them, as a restarted game reads the same settings file again.
 Headless::Headless(const HeadlessDef& def) : def_(def), loop_(FrameLoopDef{}) {
-    World::Get().Reset();
-    Routines::Reset();
-    Tweens::Reset();
-    Input::Reset();
+    ProcessReset::AllButSettings();
     RealClock::SetFake(0);
     Time::Reset(0);  // The first stepped frame lasts one frame time, like every other.
     if (def.fakeWallClock) {
@@ -32,11 +29,7 @@ Headless::Headless(const HeadlessDef& def) : def_(def), loop_(FrameLoopDef{}) {
 }
 
 Headless::~Headless() {
-    SceneLoader::Reset();
-    World::Get().Reset();
-    Routines::Reset();
-    Tweens::Reset();
-    Input::Reset();
+    ProcessReset::AllButSettings();
     Time::Reset();
     RealClock::UseSystem();
     WallClock::UseSystem();

@@ -28,7 +28,9 @@ struct HeadlessDef {
 class Headless {
 public:
     explicit Headless(const HeadlessDef& def = {});
-    ~Headless();  // Destroys every object, routine and tween, and restores the system clocks.
+    // Both reset the process state but the settings (ProcessReset); this also restores the system
+    // clocks.
+    ~Headless();
     Headless(const Headless&) = delete;
     Headless& operator=(const Headless&) = delete;
 

@@ -16,6 +16,7 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 
 #ifndef BRIGHTLAKE_SOURCE_RESOURCES
 #define BRIGHTLAKE_SOURCE_RESOURCES "resources"
@@ -248,5 +249,7 @@ void Settings::Reset() {
     State().file.clear();
     State().overrides.clear();
 }
+
+const ProcessReset::Entry kSettingsReset{"Settings", ResetStage::Settings, [] { Settings::Reset(); }};
 
 }  // namespace eng

@@ -8,6 +8,9 @@
 
 #include "engine/app/Time.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
 
 namespace eng {
 
@@ -24,6 +27,13 @@ World& World::Get() {
     static World world;
     return world;
 }
+
+// The objects first (their OnDestroy may stop or start routines and tweens), then those.
+const ProcessReset::Entry kWorldReset{"World", ResetStage::Objects, [] {
+    World::Get().Reset();
+    Routines::Reset();
+    Tweens::Reset();
+}};
 
 World::World() {
     // Never started, so every phase skips it without a separate null test. Never deleted.

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 
 namespace eng {
 namespace {
@@ -80,5 +81,7 @@ std::unique_ptr<Haptics> OpenDeviceHaptics() {
     ENG_LOG_INFO("haptics", "no device that can rumble; pulses do nothing");
     return std::make_unique<SdlHaptics>(true, nullptr);
 }
+
+const ProcessReset::Entry kHapticsReset{"Haptics", ResetStage::Engine, [] { Haptics::SetCurrent(nullptr); }};
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/math/Vec.h"
 
 namespace eng {
@@ -56,5 +57,7 @@ private:
     static inline std::vector<PointerEvent> frameEvents_;
     static inline std::vector<KeyEvent> queuedKeys_;
 };
+
+inline const ProcessReset::Entry kInputReset{"Input", ResetStage::Engine, [] { Input::Reset(); }};
 
 }  // namespace eng

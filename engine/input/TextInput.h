@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/core/ProcessReset.h"
+
 namespace eng {
 
 class TextInput {
@@ -23,5 +25,7 @@ private:
     static inline std::string queued_;
     static inline std::string frameText_;
 };
+
+inline const ProcessReset::Entry kTextInputReset{"TextInput", ResetStage::Engine, [] { TextInput::Reset(); }};
 
 }  // namespace eng

@@ -17,6 +17,7 @@
 
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 
 namespace eng {
 namespace {
@@ -363,5 +364,10 @@ std::string UrlEncode(std::string_view text) {
     }
     return out;
 }
+
+const ProcessReset::Entry kHttpClientReset{"HttpClient", ResetStage::Engine, [] {
+    HttpClient::Get().Reset();
+    HttpClient::Get().SetSendObserver({});
+}};
 
 }  // namespace eng

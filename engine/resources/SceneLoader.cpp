@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
@@ -157,5 +158,7 @@ void SceneLoader::Reset() {
     State().pending.clear();
     State().builders.clear();
 }
+
+const ProcessReset::Entry kSceneLoaderReset{"SceneLoader", ResetStage::Screens, [] { SceneLoader::Reset(); }};
 
 }  // namespace eng

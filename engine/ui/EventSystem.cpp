@@ -5,6 +5,7 @@
 
 #include "engine/app/Screen.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -215,5 +216,7 @@ void EventSystem::SetSceneLayerMask(uint32_t mask) {
 void EventSystem::Reset() {
     State().press = {};
 }
+
+const ProcessReset::Entry kEventSystemReset{"EventSystem", ResetStage::Engine, [] { EventSystem::Reset(); }};
 
 }  // namespace eng

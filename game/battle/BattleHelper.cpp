@@ -10,6 +10,7 @@
 #include "engine/app/Time.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Routine.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
@@ -310,5 +311,11 @@ GameObject* BattleHelper::FindChild(GameObject* root, std::string_view name) {
     }
     return nullptr;
 }
+
+// The pooled effects are objects, and go with the world; the pool only forgets them.
+const eng::ProcessReset::Entry kBattleHelperReset{"BattleHelper", eng::ResetStage::Screens, [] {
+    BattleHelper::battleUI.Reset();
+    BattleHelper::pools().clear();
+}};
 
 }  // namespace game

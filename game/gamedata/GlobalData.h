@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/ProcessReset.h"
 #include "game/gamedata/RanksData.h"
 
 namespace game {
@@ -32,5 +33,8 @@ public:
 private:
     static inline std::optional<RanksData> ranks_;
 };
+
+inline const eng::ProcessReset::Entry kGlobalDataReset{"GlobalData", eng::ResetStage::Game,
+                                                  [] { GlobalData::ResetProcessState(); }};
 
 }  // namespace game

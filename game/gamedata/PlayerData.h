@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Result.h"
 #include "game/gamedata/BattleType.h"
 #include "game/gamedata/DailyRankData.h"
@@ -138,5 +139,8 @@ public:
     // false, battle items read again on next use. Stored keys stay. Tests and restarts.
     static void ResetProcessState();
 };
+
+inline const eng::ProcessReset::Entry kPlayerDataReset{"PlayerData", eng::ResetStage::Game,
+                                                  [] { PlayerData::ResetProcessState(); }};
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include "engine/app/Time.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
 #include "engine/resources/SceneLoader.h"
@@ -464,5 +465,7 @@ eng::Image* mGetImage(eng::GameObject* obj) {
 eng::RectTransform* mGetRectTransform(eng::GameObject* obj) {
     return obj == nullptr ? nullptr : obj->GetComponent<eng::RectTransform>();
 }
+
+const eng::ProcessReset::Entry kUtilsReset{"Utils", eng::ResetStage::Screens, [] { Utils::pools().clear(); }};
 
 }  // namespace game

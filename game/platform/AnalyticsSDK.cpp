@@ -14,6 +14,7 @@
 #include "engine/app/Device.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/SntpClient.h"
 #include "engine/storage/PlayerPrefs.h"
 
@@ -181,5 +182,8 @@ void AnalyticsSDK::Write(const std::string& type, const std::string& eventName,
         ENG_LOG_WARN("platform", "AnalyticsSDK: cannot append to '{}'; events are dropped", path);
     }
 }
+
+const eng::ProcessReset::Entry kAnalyticsSDKReset{"AnalyticsSDK", eng::ResetStage::Game,
+                                               [] { AnalyticsSDK::ResetProcessState(); }};
 
 }  // namespace game

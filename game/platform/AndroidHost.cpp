@@ -6,6 +6,7 @@
 #include "engine/app/Device.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Tween.h"
 #include "game/gamedata/Utils.h"
 #include "game/shell/LoadingUI.h"
@@ -91,5 +92,7 @@ void DesktopAndroidHost::Call(const std::string& method) {
         ENG_LOG_WARN("platform", "DesktopAndroidHost: no method '{}'", method);
     }
 }
+
+const eng::ProcessReset::Entry kAndroidHostReset{"AndroidHost", eng::ResetStage::Game, [] { AndroidHost::SetCurrent(nullptr); }};
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "engine/core/ProcessReset.h"
 #include "game/platform/SDKYLH.h"
 
 namespace game {
@@ -26,5 +27,8 @@ SDKCoreBase& SDKManager::instance() {
 void SDKManager::ResetProcessState(std::unique_ptr<SDKCoreBase> adapter) {
     TheAdapter() = std::move(adapter);
 }
+
+// Back to the adapter a fresh process makes; a test installs its recorder after the reset.
+const eng::ProcessReset::Entry kSDKManagerReset{"SDKManager", eng::ResetStage::Game, [] { SDKManager::ResetProcessState(); }};
 
 }  // namespace game

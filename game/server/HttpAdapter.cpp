@@ -13,6 +13,7 @@
 #include "engine/app/Device.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Tween.h"
 #include "engine/net/HttpClient.h"
 #include "game/gamedata/PlayerData.h"
@@ -397,5 +398,8 @@ void HttpAdapter::TeaReport(EventName name, const ReportParams& parameters) {
 }
 
 void HttpAdapter::UMengReport(EventName /*name*/, const ReportParams& /*parameters*/) {}
+
+const eng::ProcessReset::Entry kHttpAdapterReset{"HttpAdapter", eng::ResetStage::Game,
+                                              [] { HttpAdapter::instance().ResetProcessState(); }};
 
 }  // namespace game

@@ -10,6 +10,7 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
 #include "game/gamedata/Utils.h"
 
@@ -189,5 +190,8 @@ void LoadImageManager::Save2LocalPath(const std::string& url, const Image& image
         fs::remove(aside, ec);
     }
 }
+
+const eng::ProcessReset::Entry kLoadImageManagerReset{"LoadImageManager", eng::ResetStage::Game,
+                                                   [] { LoadImageManager::instance().ResetProcessState(); }};
 
 }  // namespace game

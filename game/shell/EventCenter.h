@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/core/Event.h"
+#include "engine/core/ProcessReset.h"
 
 namespace game {
 
@@ -89,5 +90,8 @@ public:
         RefreshRichRankList.Clear();
     }
 };
+
+// Every listener goes; the objects that listened are gone by then.
+inline const eng::ProcessReset::Entry kEventCenterReset{"EventCenter", eng::ResetStage::Game, [] { EventCenter::ClearAll(); }};
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 
 namespace game {
 namespace {
@@ -37,5 +38,7 @@ void NotBuiltYet::Call(std::string_view operation, std::string_view args) {
 void NotBuiltYet::SetObserver(std::function<void(const std::string& call)> observer) {
     TheState().observer = std::move(observer);
 }
+
+const eng::ProcessReset::Entry kNotBuiltYetReset{"NotBuiltYet", eng::ResetStage::Game, [] { NotBuiltYet::SetObserver({}); }};
 
 }  // namespace game

@@ -17,10 +17,10 @@
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/World.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/PlayerData.h"
-#include "game/platform/AnalyticsSDK.h"
 #include "game/platform/AndroidCall.h"
 #include "game/platform/AndroidHost.h"
 #include "game/platform/SDKManager.h"
@@ -42,38 +42,31 @@ protected:
                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
-        NotBuiltYet::SetObserver([this](const std::string& call) { calls_.push_back(call); });
         DesktopAndroidHost::SetLoginReceiver(
             [this](const std::string& code) { calls_.push_back("LoadingUI::DoWeiXinLogin(" + code + ")"); });
-        // The floating message is built now; its text is recorded where its seam call used to be.
-        shown_ = EventCenter::ShowMessage.Subscribe(
-            [this](const std::string& text) { calls_.push_back("UIManager::ShowMessage(" + text + ")"); });
         StartRun();
     }
     void TearDown() override {
         StopRun();
         DesktopAndroidHost::SetLoginReceiver({});
-        NotBuiltYet::SetObserver({});
-        eng::Settings::Reset();
+        eng::ProcessReset::All();
         std::filesystem::remove_all(dataDir_);
     }
 
     // What start-up does for the platform layer on each run of the game.
+    // A run starts from a fresh process (the Headless resets it) and listens again.
     void StartRun() {
         app_ = std::make_unique<eng::Headless>();
         std::filesystem::create_directories(dataDir_);
         ASSERT_TRUE(eng::PlayerPrefs::Open((dataDir_ / "prefs.db").string()));
-        PlayerData::ResetProcessState();
-        SDKManager::ResetProcessState();
-        AnalyticsSDK::ResetProcessState();
-        AndroidHost::SetCurrent(nullptr);
+        NotBuiltYet::SetObserver([this](const std::string& call) { calls_.push_back(call); });
+        // The floating message is built now; its text is recorded where its seam call used to be.
+        shown_ = EventCenter::ShowMessage.Subscribe(
+            [this](const std::string& text) { calls_.push_back("UIManager::ShowMessage(" + text + ")"); });
         AndroidCall::Create();
     }
     void StopRun() {
         app_.reset();
-        SDKManager::ResetProcessState();
-        AnalyticsSDK::ResetProcessState();
-        PlayerData::ResetProcessState();
         eng::PlayerPrefs::Close();
     }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "game/battle/BattleHelper.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/ConfirmUI.h"
@@ -80,5 +81,8 @@ void SceneManager::ResetProcessState() {
     s.last.reset();
     s.completed.Disconnect();
 }
+
+const eng::ProcessReset::Entry kSceneManagerReset{"SceneManager", eng::ResetStage::Screens,
+                                               [] { SceneManager::ResetProcessState(); }};
 
 }  // namespace game
