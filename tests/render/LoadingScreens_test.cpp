@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
@@ -88,11 +89,10 @@ protected:
         ASSERT_NE(loading_, nullptr);
     }
     void TearDown() override {
-        eng::HttpClient::Get().Reset();
         game::test::EndGameProcess(app_);
         renderer_.reset();
         window_.reset();
-        eng::Settings::Reset();
+        eng::ProcessReset::All();
         std::filesystem::remove_all(dataDir_);
     }
 

@@ -61,14 +61,7 @@ class BattleTouch : public BattleFixture {
 protected:
     void SetUp() override {
         // Requests fail at once instead of leaving the machine: the test reads what was sent.
-        savedBaseUrl_ = eng::Settings::GetString("serverBaseUrl");
         eng::Settings::Set("serverBaseUrl", "test://brightlake/");
-    }
-    void TearDown() override {
-        eng::HttpClient::Get().Reset();
-        eng::Settings::Set("serverBaseUrl", savedBaseUrl_);
-        eng::EventSystem::Reset();
-        BattleFixture::TearDown();
     }
 
     static eng::Camera& Cam() { return *eng::Camera::Main(); }
@@ -126,7 +119,6 @@ protected:
         return t != nullptr ? t->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter() : Vec2{};
     }
 
-    std::string savedBaseUrl_;
 };
 
 TEST_F(BattleTouch, ALevelIsWonByTappingToys) {

@@ -20,6 +20,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
@@ -78,7 +79,7 @@ protected:
     void TearDown() override {
         StopGame();
         eng::Log::CloseFile();
-        eng::Settings::Reset();
+        eng::ProcessReset::All();
         server_.reset();
         std::filesystem::remove_all(dataDir_);
     }
@@ -87,7 +88,6 @@ protected:
     void StartGame() {
         std::filesystem::create_directories(dataDir_ / "game");
         ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
-        HttpAdapter::instance().ResetProcessState();
         hostCalls_.clear();
         AndroidHost::SetCurrent(std::make_unique<RecordingHost>(&hostCalls_));
         toasts_ =
@@ -99,8 +99,6 @@ protected:
         app_->StepSeconds(0.1f);
     }
     void StopGame() {
-        eng::HttpClient::Get().Reset();
-        eng::HttpClient::Get().SetSendObserver({});
         toasts_.Disconnect();
         game::test::EndGameProcess(app_);
     }

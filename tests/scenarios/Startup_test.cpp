@@ -31,6 +31,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/World.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -79,10 +80,9 @@ protected:
             EventCenter::ShowMessage.Subscribe([this](const std::string& m) { messages_seen_.push_back(m); });
     }
     void TearDown() override {
-        eng::HttpClient::Get().Reset();
         messages_.Disconnect();
         game::test::EndGameProcess(app_);
-        eng::Settings::Reset();
+        eng::ProcessReset::All();
         std::filesystem::remove_all(dataDir_);
     }
 

@@ -7,16 +7,14 @@
 
 #include "engine/app/Headless.h"
 #include "engine/core/GameObject.h"
-#include "engine/input/TextInput.h"
 #include "engine/ui/Canvas.h"
 
 namespace eng::testui {
 
 class UiFixture : public ::testing::Test {
 protected:
+    // The Headless starts from a fresh process: no press, no typed text, no objects.
     explicit UiFixture(HeadlessDef def = {}) : app(def) {
-        EventSystem::Reset();
-        TextInput::Reset();
         canvas = GameObject::Create("Canvas")->AddComponent<Canvas>();
     }
     ~UiFixture() override { Button::SetClickSoundHook(nullptr); }

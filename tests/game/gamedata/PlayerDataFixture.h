@@ -17,6 +17,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/Configs.h"
@@ -62,15 +63,13 @@ protected:
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
         Serve(TablesText());
-        PlayerData::ResetProcessState();
         NotBuiltYet::SetObserver([this](const std::string& call) { calls_.push_back(call); });
         // The floating message is built now; its text is recorded where its seam call used to be.
         connections_.push_back(EventCenter::ShowMessage.Subscribe(
             [this](const std::string& text) { calls_.push_back("UIManager::ShowMessage(" + text + ")"); }));
     }
     void TearDown() override {
-        NotBuiltYet::SetObserver({});
-        PlayerData::ResetProcessState();
+        eng::ProcessReset::All();
         eng::Resources::UnregisterText("Configs/base");
         Configs::Update();
         eng::PlayerPrefs::Close();

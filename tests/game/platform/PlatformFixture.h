@@ -32,18 +32,11 @@ protected:
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
         eng::Settings::Set("analyticsEventsFile", EventsFile());
-        SDKManager::ResetProcessState();
-        AnalyticsSDK::ResetProcessState();
-        AndroidHost::SetCurrent(nullptr);
         Record(EventCenter::RefreshTaskStatus, "RefreshTaskStatus");
     }
     void TearDown() override {
         eng::World::Get().Reset();  // Persistent objects report as they go; the file is still there.
         connections_.clear();
-        SDKManager::ResetProcessState();
-        AnalyticsSDK::ResetProcessState();
-        AndroidHost::SetCurrent(nullptr);
-        eng::Settings::Reset();
         PlayerDataTest::TearDown();
         std::filesystem::remove_all(dir_);
     }

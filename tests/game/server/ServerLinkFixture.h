@@ -15,6 +15,7 @@
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "engine/net/HttpClient.h"
@@ -68,28 +69,18 @@ protected:
     }
     void TearDown() override {
         StopRun();
-        eng::Settings::Reset();
+        eng::ProcessReset::All();
     }
 
-    // One run of the game: the device store, fresh process state, the frame loop.
+    // One run of the game: the frame loop (which starts from a fresh process but for the settings),
+    // the device store.
     void StartRun() {
         app_ = std::make_unique<eng::Headless>();
         ASSERT_TRUE(eng::PlayerPrefs::Open(dir_.File("prefs.db")));
-        PlayerData::ResetProcessState();
-        SDKManager::ResetProcessState();
-        AnalyticsSDK::ResetProcessState();
-        LoadImageManager::instance().ResetProcessState();
-        HttpAdapter::instance().ResetProcessState();
     }
+    // The end of a run leaves the process as fresh, but for the settings a restart reads again.
     void StopRun() {
-        eng::HttpClient::Get().Reset();
-        HttpAdapter::instance().ResetProcessState();
-        eng::HttpClient::Get().SetSendObserver({});
         app_.reset();
-        EventCenter::ClearAll();
-        SDKManager::ResetProcessState();
-        PlayerData::ResetProcessState();
-        LoadImageManager::instance().ResetProcessState();
         eng::PlayerPrefs::Close();
     }
 

@@ -10,6 +10,7 @@
 #include "engine/app/Headless.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
@@ -30,14 +31,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
         ui_ = UIManager::instance();
     }
     void TearDown() override {
-        GlobalData::ResetProcessState();
-        Utils::pools().clear();
-        eng::SceneLoader::Reset();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
     }
     // The flying objects of that effect now under the message layer.

@@ -14,6 +14,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
@@ -67,8 +68,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
         Fake(eUIType::SingInUI, kPopTemplate);
         Fake(eUIType::MainUI, kPlainTemplate);
@@ -94,9 +93,7 @@ protected:
             eng::Resources::UnregisterText(path);
             eng::UnloadTemplate(path);
         }
-        NotBuiltYet::SetObserver({});
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
     }
     static void Fake(eUIType type, const char* tmpl) {

@@ -18,6 +18,7 @@
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -55,9 +56,9 @@ class ShellWindowsScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        eng::ProcessReset::All();
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
-        PlayerData::ResetProcessState();
         auto window = eng::Window::Open(
             {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
         ASSERT_TRUE(window.has_value()) << window.error().message;

@@ -1,7 +1,7 @@
 // One run of the whole game process inside a test: what the process has set up before start-up
 // builds its first scene, and what a test must undo afterwards so that the next run (or test)
-// starts from a clean process. The caller keeps the Headless app, its data folder and whatever
-// it subscribed to.
+// starts from a clean process. The caller sets the settings first and keeps the Headless app, its
+// data folder and whatever it subscribed to.
 #pragma once
 
 #include <filesystem>
@@ -13,22 +13,14 @@
 #include "engine/audio/Audio.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
-#include "engine/resources/SceneLoader.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/Configs.h"
-#include "game/gamedata/GlobalData.h"
-#include "game/gamedata/ItemsManager.h"
-#include "game/gamedata/PlayerData.h"
-#include "game/platform/AnalyticsSDK.h"
-#include "game/platform/AndroidHost.h"
-#include "game/platform/SDKManager.h"
-#include "game/shell/EventCenter.h"
-#include "game/shell/startup/SceneManager.h"
 
 namespace game::test {
 
 // A new frame loop with silent audio, the device store at prefsFile, the configuration loaded
-// and the game's process-wide state fresh. Records a fatal failure when something cannot load.
+// and the process-wide state but the settings fresh (the Headless resets it). Records a fatal
+// failure when something cannot load.
 inline void BeginGameProcess(std::unique_ptr<eng::Headless>& app, const std::filesystem::path& prefsFile) {
     app = std::make_unique<eng::Headless>();
     eng::Audio::Init(true);
@@ -37,24 +29,13 @@ inline void BeginGameProcess(std::unique_ptr<eng::Headless>& app, const std::fil
     ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
     Configs::Update();
     ASSERT_TRUE(Configs::LoadAll());
-    PlayerData::ResetProcessState();
-    ItemsManager::Unload();
-    SDKManager::ResetProcessState();
-    AnalyticsSDK::ResetProcessState();
-    GlobalData::ResetProcessState();
-    SceneManager::ResetProcessState();
 }
 
-// Ends the run: the app and its scenes first, then the state they leave in the process.
+// Ends the run: the app and its scenes first (the Headless resets the process state but the
+// settings, which a restarted game keeps), then the store and the sound. A test's TearDown ends
+// with eng::ProcessReset::All(), which drops the settings too.
 inline void EndGameProcess(std::unique_ptr<eng::Headless>& app) {
     app.reset();
-    eng::SceneLoader::Reset();
-    EventCenter::ClearAll();
-    AndroidHost::SetCurrent(nullptr);
-    SceneManager::ResetProcessState();
-    SDKManager::ResetProcessState();
-    PlayerData::ResetProcessState();
-    ItemsManager::Unload();
     eng::PlayerPrefs::Close();
     eng::Audio::Close();
 }

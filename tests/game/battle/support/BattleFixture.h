@@ -19,6 +19,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -75,8 +76,6 @@ protected:
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
         Configs::Update();
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
         PlayerData::serverData() = protocol::RedPacketServerData{};
         PlayerData::serverData()->stage = stage;
         PlayerData::SetRestoreCount(restoreCount);
@@ -100,12 +99,7 @@ protected:
     }
 
     void TearDown() override {
-        NotBuiltYet::SetObserver({});
-        BattleHelper::Clear();
-        GlobalData::ResetProcessState();
-        EventCenter::ClearAll();
-        SDKManager::ResetProcessState();
-        PlayerData::ResetProcessState();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
     }
 

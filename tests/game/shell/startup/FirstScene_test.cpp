@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/Configs.h"
@@ -19,16 +20,14 @@ namespace {
 class FirstSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        eng::ProcessReset::All();
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Resources::RegisterText("Configs/base",
                                      "########\nglobal\nid-variable\n1&5\n13&3\n14&2\n15&1\n16&4\n17&6\n");
         Configs::Update();
-        PlayerData::ResetProcessState();
-        ItemsManager::Unload();
     }
     void TearDown() override {
-        ItemsManager::Unload();
-        PlayerData::ResetProcessState();
+        eng::ProcessReset::All();
         eng::Resources::UnregisterText("Configs/base");
         Configs::Update();
         eng::PlayerPrefs::Close();

@@ -10,6 +10,7 @@
 #include "engine/app/Headless.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/resources/Resources.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/Configs.h"
@@ -30,9 +31,9 @@ protected:
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Resources::RegisterText("Configs/base", kTables);
         Configs::Update();
-        PlayerData::ResetProcessState();
     }
     void TearDown() override {
+        eng::ProcessReset::All();
         eng::Resources::UnregisterText("Configs/base");
         Configs::Update();
         eng::PlayerPrefs::Close();

@@ -13,6 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/SceneLoader.h"
@@ -63,21 +64,13 @@ protected:
         eng::RegisterEngineComponents();
         ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
         RegisterStartupComponents();
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
-        SceneManager::ResetProcessState();
         eng::Device::Set(std::make_unique<RecordingDevice>(&opened_));
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
         ui_ = UIManager::instance();
     }
     void TearDown() override {
-        NotBuiltYet::SetObserver({});
         app_.StepFrames(1);
-        eng::SceneLoader::Reset();
-        EventCenter::ClearAll();
-        eng::Device::Set(nullptr);
-        SceneManager::ResetProcessState();
-        PlayerData::ResetProcessState();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
         eng::Audio::Close();
     }
