@@ -15,10 +15,13 @@
 #include "backend/routes/WeChatOAuth.h"
 #include "engine/core/Log.h"
 #include "tests/backend/support/FakeHttpsService.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
 namespace {
+
+using eng::test::TempDir;
+using eng::test::WriteFileText;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -33,17 +36,17 @@ struct Fixture {
 
     explicit Fixture(FakeHttpsService::Handler handler) {
         eng::Result<std::unique_ptr<FakeHttpsService>> started =
-            FakeHttpsService::Start(dir.Join("fake-tls"), std::move(handler));
+            FakeHttpsService::Start(dir.File("fake-tls"), std::move(handler));
         EXPECT_TRUE(started.has_value()) << started.error().message;
         fake = std::move(*started);
-        WriteFileText(dir.Join("secret"), std::string(kSecret) + "\n");
+        WriteFileText(dir.File("secret"), std::string(kSecret) + "\n");
     }
 
     std::unique_ptr<WeChatOAuthExchange> Exchange(std::string baseUrl = "") {
         eng::Result<std::unique_ptr<WeChatOAuthExchange>> opened =
             WeChatOAuthExchange::Open({.baseUrl = baseUrl.empty() ? fake->BaseUrl() : baseUrl,
                                        .appId = "wx0123456789abcdef",
-                                       .secretFile = dir.Join("secret"),
+                                       .secretFile = dir.File("secret"),
                                        .outbound = {.caFile = fake->CaFile(), .timeoutSec = kTimeoutSec}});
         EXPECT_TRUE(opened.has_value()) << opened.error().message;
         return opened ? std::move(*opened) : nullptr;
@@ -139,7 +142,7 @@ TEST(TheWeChatExchange, RefusesWhenNothingListensOrTheCertificateIsNotTrusted) {
     eng::Result<std::unique_ptr<WeChatOAuthExchange>> systemCas =
         WeChatOAuthExchange::Open({.baseUrl = fixture.fake->BaseUrl(),
                                    .appId = "wx1",
-                                   .secretFile = fixture.dir.Join("secret"),
+                                   .secretFile = fixture.dir.File("secret"),
                                    .outbound = {.timeoutSec = kTimeoutSec}});
     ASSERT_TRUE(systemCas.has_value());
     EXPECT_FALSE((*systemCas)->Exchange("code").has_value());
@@ -148,18 +151,18 @@ TEST(TheWeChatExchange, RefusesWhenNothingListensOrTheCertificateIsNotTrusted) {
 
 TEST(TheWeChatExchange, WillNotOpenWithoutItsSettings) {
     TempDir dir;
-    WriteFileText(dir.Join("empty"), "\n");
+    WriteFileText(dir.File("empty"), "\n");
     struct Case {
         WeChatOAuthDef def;
         const char* error;
     };
     const Case cases[] = {
-        {{.baseUrl = "http://api.weixin.qq.com", .appId = "wx1", .secretFile = dir.Join("empty")},
+        {{.baseUrl = "http://api.weixin.qq.com", .appId = "wx1", .secretFile = dir.File("empty")},
          "wechatBaseUrl"},
-        {{.appId = "", .secretFile = dir.Join("empty")}, "wechatAppId: not set"},
+        {{.appId = "", .secretFile = dir.File("empty")}, "wechatAppId: not set"},
         {{.appId = "wx1", .secretFile = ""}, "wechatSecretFile: not set"},
-        {{.appId = "wx1", .secretFile = dir.Join("missing")}, "cannot read"},
-        {{.appId = "wx1", .secretFile = dir.Join("empty")}, "first line is empty"},
+        {{.appId = "wx1", .secretFile = dir.File("missing")}, "cannot read"},
+        {{.appId = "wx1", .secretFile = dir.File("empty")}, "first line is empty"},
     };
     for (const Case& c : cases) {
         eng::Result<std::unique_ptr<WeChatOAuthExchange>> opened = WeChatOAuthExchange::Open(c.def);
@@ -177,7 +180,7 @@ std::unique_ptr<HttpsIdentityService> OpenIdentity(Fixture& fixture) {
     eng::Result<std::unique_ptr<HttpsIdentityService>> opened = HttpsIdentityService::Open(
         {.url = fixture.fake->BaseUrl() + "/v1/identity/check",
          .appId = "brightlake",
-         .secretFile = fixture.dir.Join("secret"),
+         .secretFile = fixture.dir.File("secret"),
          .outbound = {.caFile = fixture.fake->CaFile(), .timeoutSec = kTimeoutSec}});
     EXPECT_TRUE(opened.has_value()) << opened.error().message;
     return opened ? std::move(*opened) : nullptr;

@@ -12,10 +12,12 @@
 
 #include "backend/store/SqliteStore.h"
 #include "tests/backend/support/InProcessRoutes.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
 namespace {
+
+using eng::test::TempDir;
 
 constexpr int64_t kDayOneTenAm = 1717984800000;  // 10:00 in UTC+8.
 constexpr int64_t kDayMs = 24 * 3600 * 1000;
@@ -24,7 +26,7 @@ constexpr int kDays = 16;
 
 TEST(Reachability, AFaithfulPlayerWithdrawsEachDailySlotOnItsStatedDayAndEveryLadderStep) {
     TempDir dir;
-    std::unique_ptr<Store> store = OpenSqliteStore({.path = dir.Join("store.db")}).value();
+    std::unique_ptr<Store> store = OpenSqliteStore({.path = dir.File("store.db")}).value();
     InProcessRoutes routes(*store, Rules{}, kDayOneTenAm);
     const Rules& rules = routes.GetRules();
     FixedClock& clock = routes.GetClock();

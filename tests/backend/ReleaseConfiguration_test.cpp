@@ -17,10 +17,13 @@
 #include "tests/backend/support/FakeHttpsService.h"
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
 namespace {
+
+using eng::test::TempDir;
+using eng::test::WriteFileText;
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -134,13 +137,13 @@ FakeAnswer Outside(const FakeRequest& request) {
 TEST(AReleaseServer, StartsWithTheRealServicesAndKeepsOnePlayerPerWeChatUser) {
     TempDir dir;
     eng::Result<std::unique_ptr<FakeHttpsService>> fake =
-        FakeHttpsService::Start(dir.Join("fake-tls"), Outside);
+        FakeHttpsService::Start(dir.File("fake-tls"), Outside);
     ASSERT_TRUE(fake.has_value()) << fake.error().message;
     // The server's own certificate: from a CA outside its data folder, as an operator's would be.
-    eng::Result<LocalCertificates> own = EnsureLocalCertificates(dir.Join("own-tls"));
+    eng::Result<LocalCertificates> own = EnsureLocalCertificates(dir.File("own-tls"));
     ASSERT_TRUE(own.has_value()) << own.error().message;
-    WriteFileText(dir.Join("wechat"), std::string(kWeChatSecret) + "\n");
-    WriteFileText(dir.Join("identity"), kIdentitySecret);
+    WriteFileText(dir.File("wechat"), std::string(kWeChatSecret) + "\n");
+    WriteFileText(dir.File("identity"), kIdentitySecret);
     std::map<std::string, std::string> settings = CompleteRelease(dir.Path());
     settings["--tls-cert-file"] = own->certFile;
     settings["--tls-key-file"] = own->keyFile;
@@ -150,7 +153,7 @@ TEST(AReleaseServer, StartsWithTheRealServicesAndKeepsOnePlayerPerWeChatUser) {
     settings["--outbound-timeout-sec"] = "2";
     settings["--threads"] = "2";
     eng::Result<std::unique_ptr<ServerProcess>> started =
-        ServerProcess::Start({.dataDir = dir.Join("data"), .args = Args(settings)});
+        ServerProcess::Start({.dataDir = dir.File("data"), .args = Args(settings)});
     ASSERT_TRUE(started.has_value()) << started.error().message;
     ServerProcess& server = **started;
     EXPECT_THAT(server.Stdout(), Not(HasSubstr("ca file:")));  // No local CA in release.
@@ -186,17 +189,17 @@ TEST(AReleaseServer, StartsWithTheRealServicesAndKeepsOnePlayerPerWeChatUser) {
 
 TEST(AReleaseServer, RefusesToStartWhenItCannotReadASecretFile) {
     TempDir dir;
-    eng::Result<LocalCertificates> own = EnsureLocalCertificates(dir.Join("own-tls"));
+    eng::Result<LocalCertificates> own = EnsureLocalCertificates(dir.File("own-tls"));
     ASSERT_TRUE(own.has_value()) << own.error().message;
-    WriteFileText(dir.Join("identity"), kIdentitySecret);
+    WriteFileText(dir.File("identity"), kIdentitySecret);
     std::map<std::string, std::string> settings = CompleteRelease(dir.Path());
     settings["--tls-cert-file"] = own->certFile;
     settings["--tls-key-file"] = own->keyFile;
     std::vector<std::string> args = Args(settings);
-    args.insert(args.end(), {"--data-dir", dir.Join("data"), "--port", "0"});
+    args.insert(args.end(), {"--data-dir", dir.File("data"), "--port", "0"});
     FinishedRun run = RunServerToExit(args);
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_THAT(run.err, HasSubstr("wechatSecretFile '" + dir.Join("wechat") + "': cannot read it"));
+    EXPECT_THAT(run.err, HasSubstr("wechatSecretFile '" + dir.File("wechat") + "': cannot read it"));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv {
 namespace {
@@ -177,9 +177,9 @@ TEST(RulesFile, ThatIsMissingFailsWithItsPath) {
 }
 
 TEST(RulesFile, IsReadFromDisk) {
-    test::TempDir dir;
-    test::WriteFileText(dir.Join("rules.json"), R"({"_comment": "ours", "ranking": {"periodDays": 1}})");
-    EXPECT_EQ(LoadRulesFile(dir.Join("rules.json")).value().ranking.periodDays, 1);
+    eng::test::TempDir dir;
+    eng::test::WriteFileText(dir.File("rules.json"), R"({"_comment": "ours", "ranking": {"periodDays": 1}})");
+    EXPECT_EQ(LoadRulesFile(dir.File("rules.json")).value().ranking.periodDays, 1);
 }
 
 }  // namespace

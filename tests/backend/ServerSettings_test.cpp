@@ -9,7 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv {
 namespace {
@@ -30,7 +30,7 @@ protected:
     }
 
     std::map<std::string, std::string> env_ = {{"HOME", "/home/op"}};
-    test::TempDir dir_;
+    eng::test::TempDir dir_;
 };
 
 TEST_F(SettingsSources, DefaultToASqliteStoreOnLoopbackUnderTheHomeFolder) {
@@ -45,9 +45,9 @@ TEST_F(SettingsSources, DefaultToASqliteStoreOnLoopbackUnderTheHomeFolder) {
 }
 
 TEST_F(SettingsSources, RankFileBelowEnvironmentBelowCommandLine) {
-    test::WriteFileText(dir_.Join("settings.json"),
+    eng::test::WriteFileText(dir_.File("settings.json"),
                         R"({"port": 1001, "threads": 2, "dataDir": "/from/file", "readTimeoutSec": 2.5})");
-    env_["BRIGHTLAKE_SERVER_SETTINGS"] = dir_.Join("settings.json");
+    env_["BRIGHTLAKE_SERVER_SETTINGS"] = dir_.File("settings.json");
     env_["BRIGHTLAKE_SERVER_PORT"] = "1002";
     env_["BRIGHTLAKE_SERVER_DATA_DIR"] = "/from/env";
     ServerSettings settings =
@@ -86,8 +86,8 @@ class SettingsWith : public SettingsSources, public ::testing::WithParamInterfac
 TEST_P(SettingsWith, FailNamingTheSetting) {
     std::vector<std::string> args = GetParam().args;
     if (GetParam().fileJson != nullptr) {
-        test::WriteFileText(dir_.Join("s.json"), GetParam().fileJson);
-        args.insert(args.begin(), {"--settings", dir_.Join("s.json")});
+        eng::test::WriteFileText(dir_.File("s.json"), GetParam().fileJson);
+        args.insert(args.begin(), {"--settings", dir_.File("s.json")});
     }
     eng::Result<ServerSettings> settings = Resolve(args);
     ASSERT_FALSE(settings.has_value());

@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
+
+using eng::test::ReadFileText;
+using eng::test::TempDir;
+using eng::test::WriteFileText;
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -52,7 +57,7 @@ class AServerStartingWith : public ::testing::TestWithParam<StartupCase> {};
 TEST_P(AServerStartingWith, RefusesToStartAndSaysWhy) {
     TempDir dir;
     if (GetParam().rulesJson != nullptr) {
-        WriteFileText(dir.Join("rules.json"), GetParam().rulesJson);
+        WriteFileText(dir.File("rules.json"), GetParam().rulesJson);
     }
     std::vector<std::string> args = {"--data-dir", dir.Path(), "--port", "0"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
@@ -67,21 +72,21 @@ INSTANTIATE_TEST_SUITE_P(Mistakes, AServerStartingWith, ::testing::ValuesIn(kSta
 // An operator who reads only the log file must find the reason there too, not an empty file.
 TEST(AServerWithABadRulesValue, NamesTheKeyAndTheValueInItsLogFile) {
     TempDir dir;
-    WriteFileText(dir.Join("rules.json"), R"({"day": {"chaPingRate": 150}})");
+    WriteFileText(dir.File("rules.json"), R"({"day": {"chaPingRate": 150}})");
     FinishedRun run =
-        RunServerToExit({"--data-dir", dir.Path(), "--port", "0", "--log-file", dir.Join("server.log")});
+        RunServerToExit({"--data-dir", dir.Path(), "--port", "0", "--log-file", dir.File("server.log")});
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    std::string log = ReadFileText(dir.Join("server.log"));
+    std::string log = ReadFileText(dir.File("server.log"));
     EXPECT_THAT(log, HasSubstr("cannot start"));
-    EXPECT_THAT(log, HasSubstr(dir.Join("rules.json")));
+    EXPECT_THAT(log, HasSubstr(dir.File("rules.json")));
     EXPECT_THAT(log, HasSubstr("day.chaPingRate: expected an integer in [0, 100], got 150"));
 }
 
 TEST(AServerOnItsFirstRun, WritesTheDefaultRulesForTheOperator) {
     TempDir dir;
-    eng::Result<std::unique_ptr<ServerProcess>> server = ServerProcess::Start({.dataDir = dir.Join("data")});
+    eng::Result<std::unique_ptr<ServerProcess>> server = ServerProcess::Start({.dataDir = dir.File("data")});
     ASSERT_TRUE(server.has_value()) << server.error().message;
-    EXPECT_THAT(ReadFileText(dir.Join("data/rules.json")), HasSubstr("\"periodDays\": 7"));
+    EXPECT_THAT(ReadFileText(dir.File("data/rules.json")), HasSubstr("\"periodDays\": 7"));
     EXPECT_EQ((*server)->SignalAndWait(SIGTERM), 0);
 }
 

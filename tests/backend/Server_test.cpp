@@ -17,9 +17,14 @@
 
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
+
+using eng::test::ReadFileText;
+using eng::test::TempDir;
+using eng::test::WriteFileText;
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -33,10 +38,10 @@ protected:
     void SetUp() override { StartServer({}); }
 
     void StartServer(std::vector<std::string> args) {
-        WriteFileText(dir_.Join("metrics-token"), std::string(kMetricsToken) + "\n");
-        args.insert(args.end(), {"--threads", "2", "--metrics-token-file", dir_.Join("metrics-token")});
+        WriteFileText(dir_.File("metrics-token"), std::string(kMetricsToken) + "\n");
+        args.insert(args.end(), {"--threads", "2", "--metrics-token-file", dir_.File("metrics-token")});
         eng::Result<std::unique_ptr<ServerProcess>> started =
-            ServerProcess::Start({.dataDir = dir_.Join("data"), .args = args});
+            ServerProcess::Start({.dataDir = dir_.File("data"), .args = args});
         ASSERT_TRUE(started.has_value()) << started.error().message;
         server_ = std::move(started).value();
         ASSERT_FALSE(server_->CaFile().empty()) << server_->Stdout();
@@ -108,8 +113,8 @@ TEST_F(AServerOnLoopback, ShowsMetricsOnlyToTheOperatorsBearerToken) {
 
 TEST_F(AServerOnLoopback, IsNotTrustedWithoutItsCa) {
     TempDir other;
-    WriteFileText(other.Join("empty.pem"), "");
-    HttpsClient stranger(other.Join("empty.pem"));
+    WriteFileText(other.File("empty.pem"), "");
+    HttpsClient stranger(other.File("empty.pem"));
     HttpsReply reply = stranger.Get(server_->Url("/health"));
     EXPECT_EQ(reply.status, 0);
     EXPECT_NE(reply.error, "");
@@ -219,18 +224,18 @@ TEST_F(AServerOnLoopback, KeepsItsCertificateAuthorityAcrossRestarts) {
     ASSERT_THAT(firstCa, HasSubstr("BEGIN CERTIFICATE"));
     ASSERT_EQ(server_->SignalAndWait(SIGTERM), 0);
     TempDir keep;
-    WriteFileText(keep.Join("first-ca.pem"), firstCa);
+    WriteFileText(keep.File("first-ca.pem"), firstCa);
 
     for (bool breakServerCertificate : {false, true}) {
         SCOPED_TRACE(breakServerCertificate ? "with a broken server certificate" : "as left");
         if (breakServerCertificate) {
             ASSERT_EQ(server_->SignalAndWait(SIGTERM), 0);
-            WriteFileText(dir_.Join("data/tls/server.pem"), "not a certificate");
+            WriteFileText(dir_.File("data/tls/server.pem"), "not a certificate");
         }
         StartServer({});
         EXPECT_EQ(server_->CaFile(), caPath);
         EXPECT_EQ(ReadFileText(caPath), firstCa);
-        HttpsClient trustingTheFirst(keep.Join("first-ca.pem"));
+        HttpsClient trustingTheFirst(keep.File("first-ca.pem"));
         HttpsReply reply = trustingTheFirst.Get(server_->Url("/health"));
         EXPECT_EQ(reply.error, "");
         EXPECT_EQ(reply.status, 200);

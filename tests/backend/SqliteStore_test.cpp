@@ -8,9 +8,12 @@
 
 #include "tests/backend/support/OutsideCalls.h"
 #include "tests/backend/support/StoreContract.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
+
+using eng::test::TempDir;
+
 namespace {
 
 class SqliteHarness final : public StoreHarness {
@@ -37,7 +40,7 @@ public:
         return {};
     }
 
-    std::string Path() const { return dir_.Join("store.db"); }
+    std::string Path() const { return dir_.File("store.db"); }
 
 private:
     TempDir dir_;
@@ -57,9 +60,9 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, OutsideCalls,
 
 TEST(SqliteStoreOnAFile, WritesAheadToALog) {
     TempDir dir;
-    std::unique_ptr<Store> store = OpenSqliteStore({.path = dir.Join("wal.db")}).value();
+    std::unique_ptr<Store> store = OpenSqliteStore({.path = dir.File("wal.db")}).value();
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dir.Join("wal.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(dir.File("wal.db").c_str(), &db), SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
@@ -70,7 +73,7 @@ TEST(SqliteStoreOnAFile, WritesAheadToALog) {
 
 TEST(SqliteStoreOpenedExclusively, RefusesASecondExclusiveOpenUntilItCloses) {
     TempDir dir;
-    std::string path = dir.Join("owned.db");
+    std::string path = dir.File("owned.db");
     std::unique_ptr<Store> owner = OpenSqliteStore({.path = path, .exclusive = true}).value();
 
     eng::Result<std::unique_ptr<Store>> second = OpenSqliteStore({.path = path, .exclusive = true});

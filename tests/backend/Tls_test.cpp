@@ -22,10 +22,13 @@
 #include "backend/http/LocalCertificates.h"
 #include "engine/core/Log.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
 namespace {
+
+using eng::test::TempDir;
+using eng::test::ReadFileText;
 
 struct Handshake {
     bool ok = false;
@@ -99,7 +102,7 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new TempDir();
         eng::Result<std::unique_ptr<ServerProcess>> started =
-            ServerProcess::Start({.dataDir = dir_->Join("data"), .args = {"--threads", "1"}});
+            ServerProcess::Start({.dataDir = dir_->File("data"), .args = {"--threads", "1"}});
         ASSERT_TRUE(started.has_value()) << started.error().message;
         server_ = std::move(*started).release();
     }
@@ -178,7 +181,7 @@ int VerifyError(X509* ca, X509* cert) {
 TEST(TheLocalCa, VouchesForLocalhostAndLoopbackOnly) {
     TempDir dir;
     eng::LogCapture quiet;
-    LocalCertificates made = EnsureLocalCertificates(dir.Join("tls")).value();
+    LocalCertificates made = EnsureLocalCertificates(dir.File("tls")).value();
     CertPtr ca = ReadCert(made.caFile);
     KeyPtr caKey = ReadKey(made.caKeyFile);
     ASSERT_TRUE(ca && caKey);
@@ -211,22 +214,22 @@ mode_t ModeOf(const std::string& path) {
 TEST(TheLocalCa, KeepsItsKeyInAFolderOfItsOwnAndMovesAKeyLeftBesideTheCertificate) {
     TempDir dir;
     eng::LogCapture quiet;
-    LocalCertificates made = EnsureLocalCertificates(dir.Join("tls")).value();
-    EXPECT_EQ(made.caKeyFile, dir.Join("tls/ca-private/ca-key.pem"));
-    EXPECT_EQ(ModeOf(dir.Join("tls/ca-private")), 0700);
+    LocalCertificates made = EnsureLocalCertificates(dir.File("tls")).value();
+    EXPECT_EQ(made.caKeyFile, dir.File("tls/ca-private/ca-key.pem"));
+    EXPECT_EQ(ModeOf(dir.File("tls/ca-private")), 0700);
     EXPECT_EQ(ModeOf(made.caKeyFile), 0600);
-    EXPECT_FALSE(std::filesystem::exists(dir.Join("tls/ca-key.pem")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("tls/ca-key.pem")));
 
     // A folder of the old layout: the key beside ca.pem, readable by others.
     std::string caKeyText = ReadFileText(made.caKeyFile);
-    std::filesystem::rename(made.caKeyFile, dir.Join("tls/ca-key.pem"));
-    ::chmod(dir.Join("tls/ca-key.pem").c_str(), 0644);
-    std::filesystem::remove(dir.Join("tls/server.pem"));  // And a server certificate to renew.
-    LocalCertificates again = EnsureLocalCertificates(dir.Join("tls")).value();
+    std::filesystem::rename(made.caKeyFile, dir.File("tls/ca-key.pem"));
+    ::chmod(dir.File("tls/ca-key.pem").c_str(), 0644);
+    std::filesystem::remove(dir.File("tls/server.pem"));  // And a server certificate to renew.
+    LocalCertificates again = EnsureLocalCertificates(dir.File("tls")).value();
     EXPECT_FALSE(again.createdCa);
     EXPECT_EQ(ReadFileText(again.caKeyFile), caKeyText);
     EXPECT_EQ(ModeOf(again.caKeyFile), 0600);
-    EXPECT_FALSE(std::filesystem::exists(dir.Join("tls/ca-key.pem")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("tls/ca-key.pem")));
     EXPECT_EQ(VerifyError(ReadCert(again.caFile).get(), ReadCert(again.certFile).get()), X509_V_OK);
 }
 

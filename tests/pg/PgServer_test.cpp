@@ -11,10 +11,13 @@
 
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/backend/support/TempDir.h"
 #include "tests/pg/support/PgCluster.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
+
+using eng::test::TempDir;
+
 namespace {
 
 TEST(ServersSharingOnePostgresDatabase, MigrateOnceAndAllAnswer) {
@@ -25,7 +28,7 @@ TEST(ServersSharingOnePostgresDatabase, MigrateOnceAndAllAnswer) {
     std::vector<std::unique_ptr<ServerProcess>> servers;
     for (int i = 0; i < 3; ++i) {
         eng::Result<std::unique_ptr<ServerProcess>> server =
-            ServerProcess::Start({.dataDir = dir.Join("data" + std::to_string(i)),
+            ServerProcess::Start({.dataDir = dir.File("data" + std::to_string(i)),
                                   .args = {"--store", "postgres", "--pg", conninfo, "--threads", "2"}});
         ASSERT_TRUE(server.has_value()) << server.error().message;
         servers.push_back(std::move(server).value());
@@ -46,7 +49,7 @@ TEST(ServersSharingOnePostgresDatabase, MigrateOnceAndAllAnswer) {
     }
     EXPECT_EQ(applied, 1);
     eng::Result<std::unique_ptr<ServerProcess>> again = ServerProcess::Start(
-        {.dataDir = dir.Join("data0"), .args = {"--store", "postgres", "--pg", conninfo}});
+        {.dataDir = dir.File("data0"), .args = {"--store", "postgres", "--pg", conninfo}});
     ASSERT_TRUE(again.has_value()) << again.error().message;
     EXPECT_THAT((*again)->Stderr(), ::testing::HasSubstr("postgres store at schema version 3"));
 }

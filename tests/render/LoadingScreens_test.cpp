@@ -9,7 +9,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
@@ -37,6 +36,7 @@
 #include "game/shell/startup/UpdateAPKUI.h"
 #include "tests/render/support/Pixels.h"
 #include "tests/scenarios/support/GameProcess.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -66,10 +66,6 @@ class LoadingScreens : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-loading-shots-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
         eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");
         auto window = eng::Window::Open(
@@ -93,7 +89,6 @@ protected:
         renderer_.reset();
         window_.reset();
         eng::ProcessReset::All();
-        std::filesystem::remove_all(dataDir_);
     }
 
     // Renders the frame the last step recorded and keeps it as <build>/artifacts/<name>.
@@ -128,7 +123,8 @@ protected:
             << what << ": the sky dimmed behind the backdrop";
     }
 
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-loading-shots"};
+    const std::filesystem::path dataDir_{temp_.Path()};
     std::unique_ptr<eng::Window> window_;
     std::unique_ptr<eng::Renderer> renderer_;
     std::unique_ptr<eng::Headless> app_;

@@ -13,6 +13,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include "tests/support/TempDir.h"
+
 namespace {
 
 struct Pixel {
@@ -23,11 +25,10 @@ TEST(TheStartupScreenshot, ShowsTheSkyTheGoldBarAndText) {
     std::filesystem::path artifacts = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
     std::filesystem::create_directories(artifacts);
     std::filesystem::path png = artifacts / "startup.png";
-    std::filesystem::path data =
-        std::filesystem::temp_directory_path() / ("brightlake-shot-" + std::to_string(getpid()));
+    const eng::test::TempDir data("brightlake-shot");
     std::filesystem::remove(png);
 
-    std::string cmd = "BRIGHTLAKE_DATA_DIR=" + data.string() + " SDL_VIDEODRIVER=offscreen " +
+    std::string cmd = "BRIGHTLAKE_DATA_DIR=" + data.Path() + " SDL_VIDEODRIVER=offscreen " +
                       std::string(BRIGHTLAKE_BINARY_DIR) + "/brightlake --screenshot " + png.string() +
                       " --frames 120 2>&1";
     std::string output;
@@ -38,7 +39,6 @@ TEST(TheStartupScreenshot, ShowsTheSkyTheGoldBarAndText) {
         output += buf.data();
     }
     int status = pclose(pipe);
-    std::filesystem::remove_all(data);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
 
     int w = 0, h = 0, n = 0;

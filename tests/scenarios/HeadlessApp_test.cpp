@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 
 #include "engine/storage/PlayerPrefs.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -40,15 +41,9 @@ GameRun RunGame(const std::string& args, const std::string& env = "") {
 
 class HeadlessGame : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-scenario-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dataDir_); }
     std::string Env() const { return "BRIGHTLAKE_DATA_DIR=" + dataDir_.string(); }
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-scenario"};
+    const std::filesystem::path dataDir_{temp_.File("data")};
 };
 
 TEST_F(HeadlessGame, StepsItsStartUpSceneAndNamesWhatIsNotBuilt) {

@@ -13,7 +13,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
@@ -44,6 +43,7 @@
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -62,11 +62,6 @@ using game::test::RecordingHost;
 class LoginFlow : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-login-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
         auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
         ASSERT_TRUE(server.has_value()) << server.error().message;
         server_ = std::move(*server);
@@ -81,7 +76,6 @@ protected:
         eng::Log::CloseFile();
         eng::ProcessReset::All();
         server_.reset();
-        std::filesystem::remove_all(dataDir_);
     }
 
     // One run of the game process, up to the loading window on screen.
@@ -140,7 +134,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-login"};
+    const std::filesystem::path dataDir_{temp_.Path()};
     std::unique_ptr<srv::test::ServerProcess> server_;
     std::unique_ptr<eng::Headless> app_;
     eng::LogCapture log_;

@@ -12,7 +12,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
@@ -27,6 +26,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/NotBuiltYet.h"
 #include "protocol/DevLoginCode.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -37,10 +37,6 @@ using Json = nlohmann::ordered_json;
 class PlatformScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-platform-scenario-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
         DesktopAndroidHost::SetLoginReceiver(
             [this](const std::string& code) { calls_.push_back("LoadingUI::DoWeiXinLogin(" + code + ")"); });
@@ -50,14 +46,12 @@ protected:
         StopRun();
         DesktopAndroidHost::SetLoginReceiver({});
         eng::ProcessReset::All();
-        std::filesystem::remove_all(dataDir_);
     }
 
-    // What start-up does for the platform layer on each run of the game.
-    // A run starts from a fresh process (the Headless resets it) and listens again.
+    // What start-up does for the platform layer on each run of the game. A run starts from a fresh
+    // process (the Headless resets it), so the test listens again.
     void StartRun() {
         app_ = std::make_unique<eng::Headless>();
-        std::filesystem::create_directories(dataDir_);
         ASSERT_TRUE(eng::PlayerPrefs::Open((dataDir_ / "prefs.db").string()));
         NotBuiltYet::SetObserver([this](const std::string& call) { calls_.push_back(call); });
         // The floating message is built now; its text is recorded where its seam call used to be.
@@ -84,7 +78,8 @@ protected:
     }
 
     eng::LogCapture log_;
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-platform-scenario"};
+    const std::filesystem::path dataDir_{temp_.Path()};
     std::unique_ptr<eng::Headless> app_;
     std::vector<std::string> calls_;
     eng::Connection shown_;

@@ -21,7 +21,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/app/Clock.h"
 #include "engine/app/Device.h"
@@ -56,6 +55,7 @@
 #include "tests/engine/support/FakeSntpServer.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -68,11 +68,6 @@ using game::test::RecordingHost;
 class StartupScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-startup-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
         eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // Nothing listens there.
         ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "prefs.db"));
@@ -83,7 +78,6 @@ protected:
         messages_.Disconnect();
         game::test::EndGameProcess(app_);
         eng::ProcessReset::All();
-        std::filesystem::remove_all(dataDir_);
     }
 
     void UseHost(bool answer) {
@@ -134,7 +128,8 @@ protected:
         app_->Tap(o->GetComponent<eng::RectTransform>()->ScreenCenter());
     }
 
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-startup"};
+    const std::filesystem::path dataDir_{temp_.Path()};
     std::unique_ptr<eng::Headless> app_;
     eng::LogCapture log_;
     std::vector<std::string> hostCalls_;

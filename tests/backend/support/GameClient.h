@@ -17,9 +17,12 @@
 #include "tests/backend/support/GameSuite.h"
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
+
+using eng::test::TempDir;
+using eng::test::WriteFileText;
 
 using nlohmann::json;
 
@@ -32,7 +35,7 @@ constexpr const char* kCode = "dev:0123456789abcdef0123456789abcdef";
 class Game {
 public:
     Game(const GameBackend& backend, TempDir& dir) : backend_(backend), dir_(dir) {
-        args_ = backend.serverArgs(dir.Join("data"));
+        args_ = backend.serverArgs(dir.File("data"));
     }
     ~Game() {
         if (::testing::Test::HasFailure() && server_) {
@@ -47,7 +50,7 @@ public:
                                  "--test-random-seed", "7"});
         args.insert(args.end(), more.begin(), more.end());
         eng::Result<std::unique_ptr<ServerProcess>> started =
-            ServerProcess::Start({.dataDir = dir_.Join("data"), .args = args});
+            ServerProcess::Start({.dataDir = dir_.File("data"), .args = args});
         ASSERT_TRUE(started.has_value()) << started.error().message;
         server_ = std::move(started).value();
         client_ = std::make_unique<HttpsClient>(server_->CaFile());
@@ -85,8 +88,8 @@ public:
     }
     const std::string& CaFile() { return server_->CaFile(); }
     void WriteRules(const std::string& text) {
-        WriteFileText(dir_.Join("rules.json"), text);
-        args_.insert(args_.end(), {"--rules-file", dir_.Join("rules.json")});
+        WriteFileText(dir_.File("rules.json"), text);
+        args_.insert(args_.end(), {"--rules-file", dir_.File("rules.json")});
     }
 
 private:

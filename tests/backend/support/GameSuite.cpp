@@ -15,11 +15,15 @@
 #include "tests/backend/support/GameClient.h"
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameSuite);
 
 namespace srv::test {
+
+using eng::test::TempDir;
+using eng::test::WriteFileText;
+
 namespace {
 
 using nlohmann::json;

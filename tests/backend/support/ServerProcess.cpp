@@ -15,11 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
 namespace srv::test {
+
+using eng::test::ReadFileText;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -17,7 +17,7 @@
 
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
-#include "tests/engine/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 namespace {

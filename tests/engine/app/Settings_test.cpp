@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "engine/core/Log.h"
-#include "tests/engine/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 namespace {

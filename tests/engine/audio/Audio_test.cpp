@@ -13,13 +13,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 namespace {
@@ -59,23 +59,15 @@ std::string SineWav(double seconds, int rate = 22050) {
 class TempResources {
 public:
     TempResources() : previous_(Resources::Root()) {
-        std::string pattern = (fs::temp_directory_path() / "brightlake-audio-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-        fs::create_directories(fs::path(root_) / "clips");
-        Resources::SetRoot(root_);
+        fs::create_directories(root_.File("clips"));
+        Resources::SetRoot(root_.Path());
     }
-    ~TempResources() {
-        Resources::SetRoot(previous_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    void Write(const std::string& relative, const std::string& bytes) const {
-        std::ofstream(fs::path(root_) / relative, std::ios::binary) << bytes;
-    }
+    ~TempResources() { Resources::SetRoot(previous_); }
+    void Write(const std::string& relative, const std::string& bytes) const { root_.Write(relative, bytes); }
 
 private:
     std::string previous_;
-    std::string root_;
+    test::TempDir root_{"brightlake-audio"};
 };
 
 class SilentAudio : public ::testing::Test {
@@ -253,7 +245,7 @@ class AudioOnADiskDevice : public SilentAudio {
 protected:
     void SetUp() override {
         SilentAudio::SetUp();
-        out_ = fs::temp_directory_path() / ("brightlake-mix-" + std::to_string(::getpid()) + ".raw");
+        out_ = mixDir_.File("mix.raw");
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
         ::setenv("SDL_DISKAUDIOFILE", out_.c_str(), 1);
         LogCapture quiet;
@@ -266,9 +258,8 @@ protected:
         Audio::Close();
         ::unsetenv("SDL_AUDIODRIVER");
         ::unsetenv("SDL_DISKAUDIOFILE");
-        std::error_code ec;
-        fs::remove(out_, ec);
     }
+    test::TempDir mixDir_{"brightlake-mix"};
     fs::path out_;
 };
 

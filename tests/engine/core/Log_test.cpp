@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace eng {
 namespace {

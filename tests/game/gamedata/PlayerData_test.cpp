@@ -5,7 +5,6 @@
 #include "game/gamedata/PlayerData.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -15,7 +14,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/app/Clock.h"
 #include "engine/net/HttpClient.h"
@@ -24,6 +22,7 @@
 #include "game/gamedata/ItemsManager.h"
 #include "game/shell/EventCenter.h"
 #include "tests/game/gamedata/PlayerDataFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -572,11 +571,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, PlayerDataBrokenValue, ::testing::ValuesIn(kBroke
 // ---- a restart -------------------------------------------------------------------------------
 
 TEST_F(PlayerDataTest, ValuesSurviveClosingAndReopeningTheStore) {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / fmt::format("playerdata-restart-{}", getpid());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string path = (dir / "prefs.db").string();
+    const eng::test::TempDir dir("brightlake-playerdata-restart");
+    const std::string path = dir.File("prefs.db");
     ASSERT_TRUE(PlayerPrefs::Open(path));
     PlayerData::SetCoin(120);
     PlayerData::SetName("湖边玩家");
@@ -600,7 +596,6 @@ TEST_F(PlayerDataTest, ValuesSurviveClosingAndReopeningTheStore) {
     EXPECT_EQ(ItemsManager::GetItemNum(3001), 2);
 
     PlayerPrefs::Close();
-    fs::remove_all(dir);
 }
 
 }  // namespace

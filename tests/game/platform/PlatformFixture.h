@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/app/Settings.h"
 #include "engine/core/World.h"
@@ -19,6 +18,7 @@
 #include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
 #include "tests/game/gamedata/PlayerDataFixture.h"
+#include "tests/support/TempDir.h"
 
 namespace game::testing_support {
 
@@ -26,11 +26,6 @@ class PlatformTest : public PlayerDataTest {
 protected:
     void SetUp() override {
         PlayerDataTest::SetUp();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("brightlake-platform-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
         eng::Settings::Set("analyticsEventsFile", EventsFile());
         Record(EventCenter::RefreshTaskStatus, "RefreshTaskStatus");
     }
@@ -38,7 +33,6 @@ protected:
         eng::World::Get().Reset();  // Persistent objects report as they go; the file is still there.
         connections_.clear();
         PlayerDataTest::TearDown();
-        std::filesystem::remove_all(dir_);
     }
 
     std::string EventsFile() const { return (dir_ / "events.jsonl").string(); }
@@ -73,7 +67,8 @@ protected:
         return keys;
     }
 
-    std::filesystem::path dir_;
+    eng::test::TempDir temp_{"brightlake-platform"};
+    const std::filesystem::path dir_{temp_.Path()};
 };
 
 }  // namespace game::testing_support

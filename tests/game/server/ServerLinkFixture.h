@@ -27,7 +27,7 @@
 #include "game/server/LoadImageManager.h"
 #include "game/shell/EventCenter.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/engine/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace game::test {
 

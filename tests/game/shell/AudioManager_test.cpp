@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/audio/Audio.h"
@@ -24,6 +23,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/shell/AudioNames.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -166,24 +166,18 @@ protected:
     void SetUp() override {
         AudioManagerTest::SetUp();
         previousRoot_ = eng::Resources::Root();
-        std::string pattern = (fs::temp_directory_path() / "brightlake-clips-XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-        fs::create_directories(fs::path(root_) / "clips");
+        fs::create_directories(root_.File("clips"));
         shipped_ = fs::path(previousRoot_) / "clips" / "click.wav";
-        eng::Resources::SetRoot(root_);
+        eng::Resources::SetRoot(root_.Path());
     }
     void TearDown() override {
         eng::Resources::SetRoot(previousRoot_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
         AudioManagerTest::TearDown();
     }
-    void Provide(const std::string& name) {
-        fs::copy_file(shipped_, fs::path(root_) / "clips" / (name + ".wav"));
-    }
+    void Provide(const std::string& name) { fs::copy_file(shipped_, root_.File("clips/" + name + ".wav")); }
 
     std::string previousRoot_;
-    std::string root_;
+    eng::test::TempDir root_{"brightlake-clips"};
     fs::path shipped_;
 };
 

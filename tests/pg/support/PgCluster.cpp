@@ -23,9 +23,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
+
+using eng::test::ReadFileText;
+
 namespace {
 
 using eng::Fail;
@@ -143,12 +146,6 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
         return bin.error();
     }
     auto cluster = std::unique_ptr<PgCluster>(new PgCluster());
-    std::string pattern = (std::filesystem::temp_directory_path() / "brightlake-pg-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return Fail("PgCluster: mkdtemp failed");
-    }
-    cluster->dir_ = pattern;
-
     Identity who;
     if (geteuid() == 0) {
         passwd* nobody = getpwnam("nobody");
@@ -156,13 +153,13 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
             return Fail("PgCluster: running as root and there is no user 'nobody' to run PostgreSQL as");
         }
         who = {true, nobody->pw_uid, nobody->pw_gid};
-        if (chown(cluster->dir_.c_str(), who.uid, who.gid) != 0) {
-            return Fail(fmt::format("PgCluster: chown '{}' to nobody failed", cluster->dir_));
+        if (chown(cluster->dir_.Path().c_str(), who.uid, who.gid) != 0) {
+            return Fail(fmt::format("PgCluster: chown '{}' to nobody failed", cluster->dir_.Path()));
         }
     }
 
-    std::string data = cluster->dir_ + "/data";
-    std::string initLog = cluster->dir_ + "/initdb.log";
+    std::string data = cluster->dir_.Path() + "/data";
+    std::string initLog = cluster->dir_.Path() + "/initdb.log";
     pid_t initdb = Spawn(who,
                          {*bin + "/initdb", "-D", data, "-A", "trust", "-U", "postgres", "-E", "UTF8",
                           "--locale=C", "--no-sync", "--no-instructions"},
@@ -171,13 +168,13 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
         return Fail(fmt::format("PgCluster: initdb failed:\n{}", ReadFileText(initLog)));
     }
 
-    std::string log = cluster->dir_ + "/postgres.log";
+    std::string log = cluster->dir_.Path() + "/postgres.log";
     // Another process may take the free port between our probe and postgres's bind: try again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         cluster->port_ = FreeLoopbackPort();
         cluster->postmaster_ =
             Spawn(who,
-                  {*bin + "/postgres", "-D", data, "-p", std::to_string(cluster->port_), "-k", cluster->dir_,
+                  {*bin + "/postgres", "-D", data, "-p", std::to_string(cluster->port_), "-k", cluster->dir_.Path(),
                    "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off",
                    "-c", "full_page_writes=off"},
                   log, true);
@@ -215,8 +212,6 @@ PgCluster::~PgCluster() {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
 }
 
 std::string PgCluster::Conninfo(const std::string& database) const {

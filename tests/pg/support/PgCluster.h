@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include "engine/core/Result.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
 
@@ -33,7 +34,7 @@ public:
 private:
     PgCluster() = default;
 
-    std::string dir_;
+    eng::test::TempDir dir_{"brightlake-pg"};  // Removed after the destructor stops the server.
     pid_t postmaster_ = -1;
     int port_ = 0;
     int databases_ = 0;
