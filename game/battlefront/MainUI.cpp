@@ -8,6 +8,7 @@
 
 #include "engine/app/Clock.h"
 #include "engine/app/Screen.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
@@ -145,6 +146,8 @@ void MainUI::ResetProcessState() {
     first = true;
     hasPopped = false;
 }
+
+const eng::ProcessReset::Entry kMainUIReset{"MainUI", eng::ResetStage::Game, [] { MainUI::ResetProcessState(); }};
 
 void MainUI::Awake() {
     UIBase::Awake();

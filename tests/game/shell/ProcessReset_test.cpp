@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ProcessReset.h"
+#include "game/battlefront/MainUI.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
@@ -37,7 +38,7 @@ TEST(ProcessResetOfTheGame, RegistersEachGameSingletonInItsStage) {
         EXPECT_LT(at(screen), world) << screen;
     }
     for (const char* manager : {"AnalyticsSDK", "AndroidHost", "EventCenter", "GlobalData", "HttpAdapter",
-                                "LoadImageManager", "NotBuiltYet", "PlayerData", "SDKManager"}) {
+                                "LoadImageManager", "MainUI", "NotBuiltYet", "PlayerData", "SDKManager"}) {
         EXPECT_GT(at(manager), world) << manager;
         EXPECT_LT(at(manager), at("Settings")) << manager;
     }
@@ -46,6 +47,8 @@ TEST(ProcessResetOfTheGame, RegistersEachGameSingletonInItsStage) {
 TEST(ProcessResetOfTheGame, LeavesNothingOfTheLastRun) {
     eng::LogCapture quiet;
     GlobalData::InBattle = true;
+    MainUI::first = false;
+    MainUI::hasPopped = true;
     PlayerData::serverData() = protocol::RedPacketServerData{};
     SDKManager::ResetProcessState(std::make_unique<NamedSdk>());
     std::vector<std::string> heard;
@@ -56,6 +59,8 @@ TEST(ProcessResetOfTheGame, LeavesNothingOfTheLastRun) {
     eng::ProcessReset::All();
 
     EXPECT_FALSE(GlobalData::InBattle);
+    EXPECT_TRUE(MainUI::first) << "the next menu is the run's first";
+    EXPECT_FALSE(MainUI::hasPopped);
     EXPECT_FALSE(PlayerData::serverData().has_value());
     EXPECT_NE(SDKManager::instance().PlatformName(), "left behind");
     EventCenter::ShowMessage.Invoke("after the reset");
