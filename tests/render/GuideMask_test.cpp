@@ -15,6 +15,7 @@
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -23,8 +24,6 @@
 #include "engine/ui/Canvas.h"
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/GuideUI.h"
-#include "game/gamedata/PlayerData.h"
-#include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
 #include "tests/game/battle/support/BattleFixture.h"
 #include "tests/render/support/Pixels.h"
@@ -66,7 +65,6 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
-        PlayerData::ResetProcessState();
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
         auto window = eng::Window::Open(
@@ -78,8 +76,7 @@ protected:
         renderer_ = std::move(*renderer);
     }
     void TearDown() override {
-        EventCenter::ClearAll();
-        PlayerData::ResetProcessState();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
     }
 

@@ -27,7 +27,6 @@
 #include "engine/ui/Canvas.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
-#include "game/platform/AndroidHost.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/LoadingUI.h"
@@ -76,7 +75,6 @@ protected:
         ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
         renderer_ = std::move(*renderer);
         ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "prefs.db"));
-        AndroidHost::SetCurrent(nullptr);
         auto built = BuildStartupScene();
         ASSERT_TRUE(built.has_value()) << built.error().message;
         ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));

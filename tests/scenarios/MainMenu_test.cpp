@@ -14,13 +14,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Event.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
@@ -47,6 +47,7 @@
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -54,16 +55,10 @@ namespace {
 class MainMenuScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-menu-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
         eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // Nothing listens there.
         ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "prefs.db"));
         RegisterStartupComponents();
-        MainUI::ResetProcessState();
         messages_ = EventCenter::ShowMessage.Subscribe([this](const std::string& m) { said_.push_back(m); });
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
         // The record a login leaves for a player who has won the tutorial.
@@ -71,13 +66,10 @@ protected:
         PlayerData::serverData()->stage = 2;
     }
     void TearDown() override {
-        NotBuiltYet::SetObserver({});
         messages_.Disconnect();
         eng::HttpClient::Get().Reset();
-        MainUI::ResetProcessState();
         game::test::EndGameProcess(app_);
-        eng::Settings::Reset();
-        std::filesystem::remove_all(dataDir_);
+        eng::ProcessReset::All();
     }
 
     static MainUI* Menu() {
@@ -88,7 +80,8 @@ protected:
     }
     void Tap(eng::GameObject* obj) { app_->Tap(obj->GetComponent<eng::RectTransform>()->ScreenCenter()); }
 
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-menu"};
+    const std::filesystem::path dataDir_{temp_.Path()};
     std::unique_ptr<eng::Headless> app_;
     eng::Connection messages_;
     std::vector<std::string> said_;
@@ -162,24 +155,17 @@ constexpr int64_t kWeekMs = 7 * 24 * 3600 * 1000LL;
 class ReturningPlayerScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-return-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_ / "game");
         eng::Settings::Set("dataDir", (dataDir_ / "game").string());
         ASSERT_NO_FATAL_FAILURE(StartServer(kMondayTenAm));
-        NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
     }
     void TearDown() override {
         StopGame();
         UIRegistry::Unregister(eUIType::EndlessRewardUI);
         eng::Resources::UnregisterText("ui/EndlessRewardUI");
         eng::UnloadTemplate("ui/EndlessRewardUI");
-        NotBuiltYet::SetObserver({});
-        eng::Settings::Reset();
+        eng::ProcessReset::All();
         server_.reset();
-        std::filesystem::remove_all(dataDir_);
     }
 
     // The server on its fixed clock; the same data folder (and authority) from run to run. Its
@@ -200,8 +186,8 @@ protected:
     void StartGame() {
         ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
         RegisterStartupComponents();
-        HttpAdapter::instance().ResetProcessState();
-        MainUI::ResetProcessState();
+        // Each run starts from a fresh process: what listens is installed anew.
+        NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
         AndroidHost::SetCurrent(std::make_unique<game::test::RecordingHost>(&hostCalls_));
         auto built = BuildStartupScene();
         ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
@@ -213,7 +199,6 @@ protected:
             return;
         }
         eng::HttpClient::Get().Reset();
-        MainUI::ResetProcessState();
         game::test::EndGameProcess(app_);
     }
     // The first run: a new player logs in from the loading window, passes the identity check and
@@ -258,7 +243,8 @@ protected:
         return std::find(seams_.begin(), seams_.end(), call) != seams_.end();
     }
 
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-return"};
+    const std::filesystem::path dataDir_{temp_.Path()};
     std::unique_ptr<srv::test::ServerProcess> server_;
     std::unique_ptr<eng::Headless> app_;
     std::vector<std::string> hostCalls_;

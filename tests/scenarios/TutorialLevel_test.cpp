@@ -14,12 +14,12 @@
 #include <fmt/ranges.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
@@ -39,6 +39,7 @@
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -50,11 +51,6 @@ using eng::Vec3;
 class TutorialScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-tutorial-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
-        std::filesystem::create_directories(dataDir_);
         eng::Settings::Set("dataDir", dataDir_.string());
         auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
         ASSERT_TRUE(server.has_value()) << server.error().message;
@@ -66,12 +62,10 @@ protected:
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
     }
     void TearDown() override {
-        NotBuiltYet::SetObserver({});
         eng::HttpClient::Get().Reset();
         game::test::EndGameProcess(app_);
         server_.reset();
-        eng::Settings::Reset();
-        std::filesystem::remove_all(dataDir_);
+        eng::ProcessReset::All();
     }
 
     // Steps frames until the condition holds; the network is real, so the bound is real time.
@@ -121,7 +115,8 @@ protected:
         return record;
     }
 
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-tutorial"};
+    const std::filesystem::path dataDir_{temp_.Path()};
     std::unique_ptr<srv::test::ServerProcess> server_;
     std::unique_ptr<eng::Headless> app_;
     eng::LogCapture log_;

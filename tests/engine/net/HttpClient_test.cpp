@@ -15,6 +15,7 @@
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "tests/engine/net/LocalHttpServer.h"
 
 namespace eng {
@@ -27,11 +28,7 @@ using ::testing::HasSubstr;
 
 class HttpClientTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        HttpClient::Get().Reset();
-        HttpClient::Get().SetSendObserver({});
-        Settings::Reset();
-    }
+    void TearDown() override { ProcessReset::All(); }
     // Polls until the condition holds; the bound is real time because the network is real.
     static bool PollUntil(const std::function<bool()>& condition, double maxSec = 20) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSec);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/World.h"
 #include "engine/resources/Resources.h"
 #include "tests/engine/resources/support/Probe.h"
@@ -46,8 +47,7 @@ protected:
             [this](const std::string& name) { events_.push_back("loaded " + name); });
     }
     void TearDown() override {
-        World::Get().Reset();
-        SceneLoader::Reset();
+        ProcessReset::All();
         for (const std::string& path : registered_) {
             Resources::UnregisterText(path);
         }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Layers.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/World.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/Resources.h"
@@ -39,7 +40,7 @@ protected:
         gProbeCalls.clear();
     }
     void TearDown() override {
-        World::Get().Reset();
+        ProcessReset::All();
         UnloadAllTemplates();
         for (const std::string& path : registered_) {
             Resources::UnregisterText(path);

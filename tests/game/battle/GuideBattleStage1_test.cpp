@@ -13,7 +13,6 @@
 #include "engine/math/Quat.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
-#include "engine/ui/EventSystem.h"
 #include "game/battle/ComposeSkill.h"
 #include "game/battlefront/GuideUI.h"
 #include "tests/game/battle/support/BattleFixture.h"
@@ -27,10 +26,6 @@ using eng::Vec3;
 
 class TheTutorialLevel : public BattleFixture {
 protected:
-    void TearDown() override {
-        eng::EventSystem::Reset();
-        BattleFixture::TearDown();
-    }
     GuideBattleStage1& G() { return dynamic_cast<GuideBattleStage1&>(B()); }
     GuideUI* Guide() {
         return dynamic_cast<GuideUI*>(UIManager::instance()->GetShowInstance(eUIType::GuideUI));

@@ -13,14 +13,12 @@
 #include "engine/app/Headless.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/render/Material.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "game/battlefront/BattleComponents.h"
-#include "game/gamedata/PlayerData.h"
-#include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
 
 namespace game {
@@ -35,14 +33,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
-        PlayerData::ResetProcessState();
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
     }
     void TearDown() override {
-        eng::EventSystem::Reset();
-        EventCenter::ClearAll();
-        PlayerData::ResetProcessState();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
     }
 

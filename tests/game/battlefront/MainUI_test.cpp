@@ -22,6 +22,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Random.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -37,7 +38,6 @@
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/gamedata/Configs.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
@@ -128,11 +128,6 @@ protected:
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
         Configs::Update();
-        PlayerData::ResetProcessState();
-        ItemsManager::Unload();
-        GlobalData::ResetProcessState();
-        SceneManager::ResetProcessState();
-        MainUI::ResetProcessState();
         auto sdk = std::make_unique<ShortCutSdk>();
         sdk_ = sdk.get();
         SDKManager::ResetProcessState(std::move(sdk));
@@ -163,14 +158,7 @@ protected:
             eng::UnloadTemplate(path);
         }
         messages_.Disconnect();
-        NotBuiltYet::SetObserver({});
-        eng::Settings::Reset();
-        SDKManager::ResetProcessState();
-        MainUI::ResetProcessState();
-        GlobalData::ResetProcessState();
-        SceneManager::ResetProcessState();
-        PlayerData::ResetProcessState();
-        ItemsManager::Unload();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
     }
 

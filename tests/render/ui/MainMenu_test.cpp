@@ -18,7 +18,7 @@
 #include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/net/HttpClient.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -30,7 +30,6 @@
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/MainUI.h"
 #include "game/gamedata/Configs.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
@@ -69,9 +68,6 @@ protected:
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
         Configs::Update();
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
-        MainUI::ResetProcessState();
         eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // The ranking reward asks nobody.
         auto window = eng::Window::Open(
             {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
@@ -83,12 +79,7 @@ protected:
         eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>()->backgroundColor = Hex("#7FD3FF");
     }
     void TearDown() override {
-        UIManager::instance()->CloseAll();
-        MainUI::ResetProcessState();
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
-        eng::HttpClient::Get().Reset();
-        eng::Settings::Reset();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
     }
 
