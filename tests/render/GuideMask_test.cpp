@@ -4,29 +4,24 @@
 // (guide-tutorial.png), for a person to look at. The checks make sure the mask darkens the screen,
 // the hole lets the target through undimmed and the finger is drawn next to it.
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/Headless.h"
-#include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/GuideUI.h"
+#include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "tests/game/battle/support/BattleFixture.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game {
 namespace {
@@ -44,36 +39,15 @@ Region Around(eng::Vec3 p, int half) {
     return {int(p.x) - half, int(p.y) - half, int(p.x) + half, int(p.y) + half};
 }
 
-std::optional<eng::CapturedImage> Shoot(eng::Renderer& renderer, const char* name) {
-    renderer.RenderFrame();
-    eng::Result<eng::CapturedImage> img = renderer.ReadPixels();
-    EXPECT_TRUE(img.has_value()) << img.error().message;
-    if (!img) {
-        return std::nullopt;
-    }
-    std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-    std::filesystem::create_directories(dir);
-    eng::Result<void> saved = eng::WritePng((dir / name).string(), img->width, img->height, img->rgba);
-    EXPECT_TRUE(saved.has_value()) << saved.error().message;
-    renderer.Present();
-    return std::move(*img);
-}
-
 class GuideOverAButton : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
     void TearDown() override {
         eng::ProcessReset::All();
@@ -81,8 +55,7 @@ protected:
     }
 
     eng::Headless app_{{.screenWidth = 750, .screenHeight = 1334}};
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(GuideOverAButton, DarkensTheScreenAndLeavesTheButtonInItsHoleWithTheFingerBeside) {
@@ -104,16 +77,16 @@ TEST_F(GuideOverAButton, DarkensTheScreenAndLeavesTheButtonInItsHoleWithTheFinge
     ASSERT_NE(guide, nullptr);
     guide->SetData(button->GetTransform(), false, {120, 120}, false, GuideType::qiandao);
     app_.StepFrames(2);
-    std::optional<eng::CapturedImage> img = Shoot(*renderer_, "guide-button.png");
-    ASSERT_TRUE(img.has_value());
+    const eng::CapturedImage img = screen_.Shoot("guide-button.png");
+    ASSERT_GT(img.width, 0);
 
     const eng::Vec3 p = guide->TargetScreenPoint();
-    EXPECT_GT(CountNear(*img, Hex("#FFD23C"), 12, Around(p, 50)), 80 * 80) << "the button shows undimmed";
-    EXPECT_EQ(CountNear(*img, Hex("#7FD3FF"), 12, {0, 0, 750, 200}), 0) << "the sky far away is dimmed";
+    EXPECT_GT(CountNear(img, Hex("#FFD23C"), 12, Around(p, 50)), 80 * 80) << "the button shows undimmed";
+    EXPECT_EQ(CountNear(img, Hex("#7FD3FF"), 12, {0, 0, 750, 200}), 0) << "the sky far away is dimmed";
     // The mask is black at 72 %: the sky shows through at 28 %, dimmed, not gone.
-    EXPECT_GT(CountNear(*img, Hex("#243B47"), 6, {0, 0, 750, 200}), 700 * 190);
+    EXPECT_GT(CountNear(img, Hex("#243B47"), 6, {0, 0, 750, 200}), 700 * 190);
     const eng::Vec2 tip = guide->signFinger->GetComponent<eng::RectTransform>()->ScreenCenter();
-    EXPECT_GT(CountNear(*img, Hex("#FFE0BD"), 12, Around({tip.x + 60, tip.y + 60, 0}, 80)), 800)
+    EXPECT_GT(CountNear(img, Hex("#FFE0BD"), 12, Around({tip.x + 60, tip.y + 60, 0}, 80)), 800)
         << "the hand is drawn beside the fingertip";
 }
 
@@ -122,22 +95,14 @@ TEST_F(GuideOverAButton, DarkensTheScreenAndLeavesTheButtonInItsHoleWithTheFinge
 class GuideOverTheTutorial : public battle_test::BattleFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
     void TearDown() override {
         BattleFixture::TearDown();
-        renderer_.reset();
-        window_.reset();
+        screen_ = {};
     }
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(GuideOverTheTutorial, ShowsTheFirstToyInTheHoleWithTheFingerAndTheText) {
@@ -145,8 +110,8 @@ TEST_F(GuideOverTheTutorial, ShowsTheFirstToyInTheHoleWithTheFingerAndTheText) {
     app_.StepSeconds(1);
     auto* guide = dynamic_cast<GuideUI*>(UIManager::instance()->GetShowInstance(eUIType::GuideUI));
     ASSERT_NE(guide, nullptr);
-    std::optional<eng::CapturedImage> img = Shoot(*renderer_, "guide-tutorial.png");
-    ASSERT_TRUE(img.has_value());
+    const eng::CapturedImage img = screen_.Shoot("guide-tutorial.png");
+    ASSERT_GT(img.width, 0);
 
     // The table's wood shows undimmed round the first toy, and only dimmed far from it.
     const eng::Vec3 p = guide->TargetScreenPoint();
@@ -154,16 +119,16 @@ TEST_F(GuideOverTheTutorial, ShowsTheFirstToyInTheHoleWithTheFingerAndTheText) {
     const Region corner{600, 560, 700, 620};  // The table far from the toy, clear of the panel.
     // The lit table's wood, as the theme draws it: bright beside the toy, nowhere far from it.
     const eng::Color wood = Hex("#E4C48C");
-    EXPECT_GT(CountNear(*img, wood, 40, hole), 1500) << "the table in the hole";
-    EXPECT_EQ(CountNear(*img, wood, 40, corner), 0) << "the table far away is dimmed";
+    EXPECT_GT(CountNear(img, wood, 40, hole), 1500) << "the table in the hole";
+    EXPECT_EQ(CountNear(img, wood, 40, corner), 0) << "the table far away is dimmed";
     const eng::Vec2 tip = guide->signFinger->GetComponent<eng::RectTransform>()->ScreenCenter();
-    EXPECT_GT(CountNear(*img, Hex("#FFE0BD"), 12, Around({tip.x + 60, tip.y + 60, 0}, 80)), 800)
+    EXPECT_GT(CountNear(img, Hex("#FFE0BD"), 12, Around({tip.x + 60, tip.y + 60, 0}, 80)), 800)
         << "the hand beside the toy";
     eng::Transform* text = guide->mesRoot->Find("finger");
     ASSERT_NE(text, nullptr);
     Vec2 c[4];
     text->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(c);
-    EXPECT_GT(CountNear(*img, Hex("#5A3A1A"), 40, {int(c[0].x), int(c[0].y), int(c[2].x), int(c[2].y)}), 300)
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, {int(c[0].x), int(c[0].y), int(c[2].x), int(c[2].y)}), 300)
         << "the explanation's text";
 }
 

@@ -3,7 +3,6 @@
 // login tap without the agreement opens, a confirm dialog over the loading window, the exit
 // confirmation and the update window. PNGs go to <build>/artifacts/ for a person to look at; the
 // checks make sure each is the finished window (colours where the look puts them, text drawn).
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,15 +11,12 @@
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
-#include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -35,6 +31,7 @@
 #include "game/shell/startup/UpdateAPKUI.h"
 #include "tests/render/support/Pixels.h"
 #include "tests/scenarios/support/GameProcess.h"
+#include "tests/support/PhoneScreen.h"
 #include "tests/support/TempDir.h"
 
 namespace game {
@@ -64,16 +61,10 @@ int Area(Region r) {
 class LoadingScreens : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         eng::Settings::Set("dataDir", dataDir_.string());
         eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
         ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "prefs.db"));
         auto built = BuildStartupScene();
         ASSERT_TRUE(built.has_value()) << built.error().message;
@@ -84,23 +75,10 @@ protected:
     }
     void TearDown() override {
         game::test::EndGameProcess(app_);
-        renderer_.reset();
-        window_.reset();
+        screen_ = {};
         eng::ProcessReset::All();
     }
 
-    // Renders the frame the last step recorded and keeps it as <build>/artifacts/<name>.
-    eng::CapturedImage Shoot(const std::string& name) {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        eng::Result<void> saved = eng::WritePng((dir / name).string(), img->width, img->height, img->rgba);
-        EXPECT_TRUE(saved.has_value()) << saved.error().message;
-        renderer_->Present();
-        return img ? std::move(*img) : eng::CapturedImage{};
-    }
     void Tap(eng::Component* root, const char* path) {
         eng::Transform* t = root->GetTransform()->Find(path);
         ASSERT_NE(t, nullptr) << path;
@@ -123,8 +101,7 @@ protected:
 
     eng::test::TempDir temp_{"brightlake-loading-shots"};
     const std::filesystem::path dataDir_{temp_.Path()};
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
+    eng::test::PhoneScreen screen_;
     std::unique_ptr<eng::Headless> app_;
     eng::LogCapture quiet_;
     LoadingUI* loading_ = nullptr;
@@ -132,7 +109,7 @@ protected:
 
 TEST_F(LoadingScreens, TheLoadingWindowShowsTheNameTheLoginButtonAndTheAgreementLine) {
     app_->StepFrames(1);
-    eng::CapturedImage img = Shoot("loading_window.png");
+    eng::CapturedImage img = screen_.Shoot("loading_window.png");
     Region sky{0, 1250, 750, 1334};
     EXPECT_GT(CountNear(img, Hex("#7FD3FF"), 24, sky), Area(sky) / 2) << "sky at the top";
     Region title = RegionOf(loading_, "logo/title");
@@ -147,7 +124,7 @@ TEST_F(LoadingScreens, TheLoadingWindowShowsTheNameTheLoginButtonAndTheAgreement
 
     Tap(loading_, "agreement/toggle");
     EXPECT_TRUE(PlayerData::Agree()) << "the tap stores the agreement";
-    eng::CapturedImage ticked = Shoot("loading_agreed.png");
+    eng::CapturedImage ticked = screen_.Shoot("loading_agreed.png");
     Region box = RegionOf(loading_, "agreement/toggle");
     EXPECT_GT(CountNear(ticked, Hex("#3FAE2A"), 30, box), Area(box) / 3) << "the green tick";
     EXPECT_GT(CountNear(ticked, eng::Color::White(), 30, box), 80) << "its white check mark";
@@ -159,7 +136,7 @@ TEST_F(LoadingScreens, TheLoadingWindowFillsItsGoldBarOnceLoggedIn) {
     loading_->progressGo->SetActive(true);
     loading_->percent = 0.42f;
     app_->StepFrames(1);
-    eng::CapturedImage img = Shoot("loading_progress.png");
+    eng::CapturedImage img = screen_.Shoot("loading_progress.png");
     EXPECT_EQ(loading_->loadTxt->text, "加载中42%");
     Region track = RegionOf(loading_, "progressGo/track");
     Region filled{track.x0, track.y0, track.x0 + (track.x1 - track.x0) * 40 / 100, track.y1};
@@ -175,7 +152,7 @@ TEST_F(LoadingScreens, APrivacyPopUpOverTheLoadingWindow) {
     app_->StepSeconds(0.6f);
     UIBase* popup = UIManager::instance()->GetShowInstance(eUIType::CertificatePopupUI);
     ASSERT_NE(popup, nullptr);
-    eng::CapturedImage img = Shoot("privacy_popup.png");
+    eng::CapturedImage img = screen_.Shoot("privacy_popup.png");
     ExpectPopUp(img, popup, "privacy pop-up");
     Region ok = RegionOf(popup, "panel/buttonOK");
     EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 40, ok), Area(ok) / 3) << "the gold OK button";
@@ -185,7 +162,7 @@ TEST_F(LoadingScreens, AConfirmDialogOverTheLoadingWindow) {
     UIBase* confirm = UIManager::instance()->Show(eUIType::ConfirmUI);
     ASSERT_NE(confirm, nullptr) << "the confirm dialog is the window manager's";
     app_->StepSeconds(0.6f);
-    eng::CapturedImage img = Shoot("confirm_over_loading.png");
+    eng::CapturedImage img = screen_.Shoot("confirm_over_loading.png");
     Region panel = RegionOf(confirm, "panel");
     if (Area(panel) > 0) {
         EXPECT_GT(CountNear(img, eng::Color::White(), 6, panel), Area(panel) / 3) << "white panel";
@@ -198,7 +175,7 @@ TEST_F(LoadingScreens, TheExitConfirmationAndTheUpdateWindow) {
     UIBase* exit = UIManager::instance()->Show(eUIType::ExitConfirmUI);
     ASSERT_NE(exit, nullptr);
     app_->StepSeconds(0.6f);
-    ExpectPopUp(Shoot("exit_confirm.png"), exit, "exit confirmation");
+    ExpectPopUp(screen_.Shoot("exit_confirm.png"), exit, "exit confirmation");
     exit->DestroySelf();
 
     auto* update = UIManager::instance()->Show<UpdateAPKUI>(eUIType::UpdateAPKUI);
@@ -208,7 +185,7 @@ TEST_F(LoadingScreens, TheExitConfirmationAndTheUpdateWindow) {
                      .apkUrl = "https://example.com/brightlake-1.2.0.apk",
                      .log = "1. 新增20个玩具关卡\n2. 新增无尽模式排行榜\n3. 优化加载速度，修复已知问题"});
     app_->StepSeconds(0.6f);
-    ExpectPopUp(Shoot("update_apk.png"), update, "update window");
+    ExpectPopUp(screen_.Shoot("update_apk.png"), update, "update window");
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // Mesa; no X server needed): a table with toys and a loading label, a camera drawing into a render
 // texture shown by a raw image, and the blur filter. PNGs go to <build>/artifacts/ for a person to
 // look at. With no GL context at all the tests fail: a renderer that cannot start is a failure.
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,7 +10,6 @@
 
 #include "engine/app/Headless.h"
 #include "engine/app/Screen.h"
-#include "engine/app/Window.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -25,6 +22,7 @@
 #include "engine/render/Text.h"
 #include "engine/render/Texture.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace eng {
 namespace {
@@ -35,27 +33,14 @@ const Color kPanel = *Color::FromHex("#5A3A1A");
 const Color kToys[] = {*Color::FromHex("#FF3B30"), *Color::FromHex("#3FAE2A"), *Color::FromHex("#4A9BF0"),
                        *Color::FromHex("#7A5CFF")};
 
-std::string ArtifactPath(const std::string& name) {
-    std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
-}
-
 using eng::test::CountNear;
 using eng::test::Region;
 
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);  // An explicit choice (x11 under Xvfb) wins.
-        Result<std::unique_ptr<Window>> window =
-            Window::Open({.width = 450, .height = 800, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value())
-            << "no GL context could be created, so nothing can be drawn: " << window.error().message;
-        window_ = std::move(*window);
-        Result<std::unique_ptr<Renderer>> renderer = CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = test::OpenPhoneScreen(450, 800);
+        ASSERT_TRUE(screen_.Ready()) << "nothing can be drawn: " << screen_.error;
     }
 
     // The battle view: an orthographic camera above the table looking straight down, lit from
@@ -89,22 +74,8 @@ protected:
         return r;
     }
 
-    CapturedImage Capture(const std::string& name) {
-        renderer_->RenderFrame();
-        Result<CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        if (!img) {
-            return {};
-        }
-        Result<void> saved = WritePng(ArtifactPath(name), img->width, img->height, img->rgba);
-        EXPECT_TRUE(saved.has_value()) << saved.error().message;
-        renderer_->Present();
-        return *img;
-    }
-
     Headless app;
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<Renderer> renderer_;
+    test::PhoneScreen screen_;
 };
 
 TEST_F(RenderTest, TableToysAndLoadingTextAreDrawn) {
@@ -120,15 +91,15 @@ TEST_F(RenderTest, TableToysAndLoadingTextAreDrawn) {
     const int w = Screen::Width(), h = Screen::Height();
     ASSERT_GT(w, 0);
     UiRect panel{w * 0.2f, h * 0.05f, w * 0.6f, 80};
-    renderer_->Ui().Rect({.rect = panel,
+    screen_.renderer->Ui().Rect({.rect = panel,
                           .radius = 24,
                           .top = kPanel,
                           .bottom = kPanel,
                           .shadow = {{0, -6}, 12, {0, 0, 0, 0.25f}}});
     TextStyle style{.size = 40, .color = Color::White()};
-    renderer_->Ui().Text("加载中99%", panel, style);
+    screen_.renderer->Ui().Text("加载中99%", panel, style);
 
-    CapturedImage img = Capture("table_toys_text.png");
+    CapturedImage img = screen_.Shoot("table_toys_text.png");
     ASSERT_EQ(img.width, w);
     EXPECT_GT(CountNear(img, kTable, 6), w * h / 4) << "the table colour should fill much of the view";
     for (Color toy : kToys) {
@@ -146,8 +117,8 @@ TEST_F(RenderTest, TableToysAndLoadingTextAreDrawn) {
     EXPECT_TRUE(TextLayout::HasFont());
     EXPECT_GT(CountNear(img, Color::White(), 40, text), 250) << "white glyph pixels on the panel";
     EXPECT_GT(CountNear(img, kPanel, 6, text), 1000) << "the panel itself";
-    EXPECT_GT(renderer_->LastFrameStats().drawCalls, 0);
-    EXPECT_LT(renderer_->LastFrameStats().drawCalls, 12);  // Instanced and batched, not one per object.
+    EXPECT_GT(screen_.renderer->LastFrameStats().drawCalls, 0);
+    EXPECT_LT(screen_.renderer->LastFrameStats().drawCalls, 12);  // Instanced and batched, not one per object.
 }
 
 TEST_F(RenderTest, ACameraRendersIntoATextureThatARawImageShows) {
@@ -162,8 +133,8 @@ TEST_F(RenderTest, ACameraRendersIntoATextureThatARawImageShows) {
 
     const int w = Screen::Width(), h = Screen::Height();
     UiRect box{w * 0.25f, h * 0.4f, 200, 200};
-    renderer_->Ui().Image({.rect = box, .renderTexture = toyCam->targetTexture});
-    CapturedImage img = Capture("render_texture.png");
+    screen_.renderer->Ui().Image({.rect = box, .renderTexture = toyCam->targetTexture});
+    CapturedImage img = screen_.Shoot("render_texture.png");
     Region inside{int(box.x), int(box.y), int(box.x + box.width), int(box.y + box.height)};
     EXPECT_GT(CountNear(img, kToys[1], 8, inside), 2000) << "the texture camera's background";
     EXPECT_GT(CountNear(img, kToys[0], 8, inside), 2000) << "the sphere it sees";
@@ -178,17 +149,17 @@ TEST_F(RenderTest, TheBlurFilterSoftensHardEdgesAndSwitchesOff) {
     for (int i = -3; i <= 3; ++i) {
         MakeShape(Meshes::Box(), kToys[2], {float(i) * 1.5f, 0.5f, 0}, {0.7f, 1, 12}, "Unlit");
     }
-    CapturedImage sharp = Capture("blur_off.png");
+    CapturedImage sharp = screen_.Shoot("blur_off.png");
     cam->SetBlurEnabled(true);
     cam->blurRadiusPx = 10;
-    CapturedImage blurred = Capture("blur_on.png");
+    CapturedImage blurred = screen_.Shoot("blur_on.png");
     // Sharp stripes are all table or all toy; blurred ones are mostly in between.
     int sharpPure = CountNear(sharp, kTable, 6) + CountNear(sharp, kToys[2], 6);
     int blurredPure = CountNear(blurred, kTable, 6) + CountNear(blurred, kToys[2], 6);
     EXPECT_GT(sharpPure, sharp.width * sharp.height * 9 / 10);
     EXPECT_LT(blurredPure, sharpPure * 3 / 4);
     cam->SetBlurEnabled(false);
-    CapturedImage again = Capture("blur_off_again.png");
+    CapturedImage again = screen_.Shoot("blur_off_again.png");
     EXPECT_EQ(CountNear(again, kToys[2], 6), CountNear(sharp, kToys[2], 6));
 }
 
@@ -208,7 +179,7 @@ TEST_F(RenderTest, LinesAndParticleBurstsDrawOverTheTable) {
     burst->size = 0.6f;
     app.StepFrames(6);  // Start plays the burst; a tenth of a second spreads it out.
     ASSERT_TRUE(burst->IsPlaying());
-    CapturedImage img = Capture("line_particles.png");
+    CapturedImage img = screen_.Shoot("line_particles.png");
     Vec3 a = Camera::Main()->WorldToScreenPoint({-3, 0.5f, 4});
     Vec3 b = Camera::Main()->WorldToScreenPoint({3, 0.5f, 4});
     Region band{int(a.x), int(a.y) - 15, int(b.x), int(a.y) + 15};
@@ -225,20 +196,20 @@ TEST_F(RenderTest, UiShapesRoundTheirCornersAndFillRadially) {
     Camera* cam = obj->AddComponent<Camera>();
     cam->backgroundColor = Color::Black();
     UiRect rect{w * 0.1f, h * 0.6f, 200, 120};
-    renderer_->Ui().Rect({.rect = rect,
+    screen_.renderer->Ui().Rect({.rect = rect,
                           .radius = 40,
                           .top = *Color::FromHex("#FFD23C"),
                           .bottom = *Color::FromHex("#FFA31A"),
                           .outlineWidth = 4,
                           .outlineColor = *Color::FromHex("#B35C00")});
     UiRect ring{w * 0.55f, h * 0.6f, 160, 160};
-    renderer_->Ui().Image({.rect = ring,
+    screen_.renderer->Ui().Image({.rect = ring,
                            .color = kToys[0],
                            .radius = 80,
                            .fill = FillMethod::Radial360,
                            .fillAmount = 0.25f,
                            .fillOrigin = FillOrigin::Top});
-    CapturedImage img = Capture("ui_shapes.png");
+    CapturedImage img = screen_.Shoot("ui_shapes.png");
     // The rounded corner stays background; the centre is the gradient's middle colour.
     Region corner{int(rect.x), int(rect.y + rect.height) - 6, int(rect.x) + 6, int(rect.y + rect.height)};
     EXPECT_EQ(CountNear(img, Color::Black(), 4, corner), 36);

@@ -2,8 +2,6 @@
 // ask for exists and loads, and a screenshot of all of them (icons, the four flying rewards, the
 // bomb and its explosion over the table) goes to <build>/artifacts/skill-art.png for a person to
 // look at. The art itself comes from brightlake-skillicons and brightlake-toys (docs/skill-art.md).
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,7 +13,6 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/app/Headless.h"
-#include "engine/app/Window.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -25,7 +22,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/Resources.h"
@@ -33,6 +29,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/gamedata/Configs.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace eng {
 namespace {
@@ -204,14 +201,8 @@ class SkillArtSheet : public SkillArt {
 protected:
     void SetUp() override {
         SkillArt::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        auto window =
-            Window::Open({.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
 
     RectTransform* Node(const char* name, Transform* parent, Vec2 pos, Vec2 size, Vec2 aMin = {0, 0},
@@ -244,8 +235,7 @@ protected:
         return obj ? *obj : nullptr;
     }
 
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<Renderer> renderer_;
+    test::PhoneScreen screen_;
 };
 
 TEST_F(SkillArtSheet, IconsFlightsAndTheBombDrawAsASheet) {
@@ -331,34 +321,27 @@ TEST_F(SkillArtSheet, IconsFlightsAndTheBombDrawAsASheet) {
     Label(root, "effect/explosion", {563, 34}, 24, "#8A5A2B");
 
     app.StepFrames(9);  // 0.15 s: the blast at its widest, the sparkles mid-twinkle.
-    renderer_->RenderFrame();
-    Result<CapturedImage> img = renderer_->ReadPixels();
-    ASSERT_TRUE(img.has_value()) << img.error().message;
-    std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-    std::filesystem::create_directories(dir);
-    Result<void> saved = WritePng((dir / "skill-art.png").string(), img->width, img->height, img->rgba);
-    EXPECT_TRUE(saved.has_value()) << saved.error().message;
-    renderer_->Present();
-    ASSERT_EQ(img->width, 750);
+    const CapturedImage img = screen_.Shoot("skill-art.png");
+    ASSERT_EQ(img.width, 750);
 
     for (size_t i = 0; i < iconCells.size(); ++i) {
         const Region& r = iconCells[i];
-        const uint8_t* sky = PixelAt(*img, r.x0 + 1, r.y0 + 1);  // The square's corner: outside the badge.
-        EXPECT_GT(CountUnlike(*img, sky, 60, r), 108 * 108 / 2) << "icon " << ids[i] << " is drawn";
+        const uint8_t* sky = PixelAt(img, r.x0 + 1, r.y0 + 1);  // The square's corner: outside the badge.
+        EXPECT_GT(CountUnlike(img, sky, 60, r), 108 * 108 / 2) << "icon " << ids[i] << " is drawn";
     }
     for (size_t i = 0; i < flightCells.size(); ++i) {
         const uint8_t strip[] = {0x24, 0x3A, 0x7A};
-        EXPECT_GT(CountUnlike(*img, strip, 90, flightCells[i]), 80 * 80 / 4) << kFlights[i] << " is drawn";
+        EXPECT_GT(CountUnlike(img, strip, 90, flightCells[i]), 80 * 80 / 4) << kFlights[i] << " is drawn";
     }
     auto screenOf = [&](Vec3 world, int half) {
         Vec3 s = Camera::Main()->WorldToScreenPoint(world);
         return Region{int(s.x) - half, int(s.y) - half, int(s.x) + half, int(s.y) + half};
     };
-    EXPECT_GT(CountIf(*img, screenOf({-1.9f, 0.5f, -5.1f}, 60),
+    EXPECT_GT(CountIf(img, screenOf({-1.9f, 0.5f, -5.1f}, 60),
                       [](int r, int g, int b) { return r + g + b < 250; }),
               3000)
         << "the bomb's dark shell";
-    EXPECT_GT(CountIf(*img, screenOf({1.9f, 0, -5.1f}, 120),
+    EXPECT_GT(CountIf(img, screenOf({1.9f, 0, -5.1f}, 120),
                       [](int r, int g, int b) { return r > 220 && g > 90 && g < 215 && b < 90; }),
               2000)
         << "the orange of the blast";

@@ -5,23 +5,19 @@
 // <build>/artifacts/ for a person to look at; the checks make sure the screen is drawn, not blank.
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "engine/app/Window.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "game/battle/ComposeSkill.h"
 #include "game/shell/startup/SceneMapping.h"
 #include "tests/game/battle/support/BattleFixture.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game::battle_test {
 namespace {
@@ -42,39 +38,22 @@ int Colours(const eng::CapturedImage& img, int x0, int y0, int x1, int y1) {
 class TheBattleScreen : public BattleFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        if (!window) {
-            GTEST_SKIP() << "no GL window here: " << window.error().message;
+        screen_ = eng::test::OpenPhoneScreen();
+        if (screen_.failed == eng::test::PhoneScreen::Step::Window) {
+            GTEST_SKIP() << screen_.error;
         }
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
         Open(5);
     }
     void TearDown() override {
         BattleFixture::TearDown();
-        renderer_.reset();
-        window_.reset();
+        screen_ = {};
     }
-    eng::CapturedImage Shoot(const std::string& name) {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng::WritePng((dir / name).string(), img->width, img->height, img->rgba));
-        renderer_->Present();
-        return img ? std::move(*img) : eng::CapturedImage{};
-    }
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(TheBattleScreen, ShowsThePileTheCountersAndAMergeWithFlyingCoins) {
-    const eng::CapturedImage pile = Shoot("battle-pile.png");
+    const eng::CapturedImage pile = screen_.Shoot("battle-pile.png");
     EXPECT_GT(Colours(pile, 100, 400, 650, 1000), 12) << "toys of many colours on the table";
     EXPECT_GT(Colours(pile, 0, 1134, 750, 1334), 5) << "the top bar with its counters";
     EXPECT_GT(Colours(pile, 0, 0, 750, 180), 5) << "the item buttons";
@@ -83,7 +62,7 @@ TEST_F(TheBattleScreen, ShowsThePileTheCountersAndAMergeWithFlyingCoins) {
     PickKind(kinds[1], 1);
     app_.StepUntil([&] { return B().combo.composeCount == 1; }, 300);
     app_.StepFrames(12);
-    const eng::CapturedImage merge = Shoot("battle-merge.png");
+    const eng::CapturedImage merge = screen_.Shoot("battle-merge.png");
     EXPECT_GT(Colours(merge, 0, 180, 750, 420), 6) << "the slots, the burst and the coins";
 }
 
@@ -106,7 +85,7 @@ std::array<int, 3> Mean(const eng::CapturedImage& img, int x0, int y0, int x1, i
 
 TEST_F(TheBattleScreen, ShowsTheStartWithNoComboBadgeAndNoFrost) {
     ASSERT_NE(ui_->comboGroup.Get(), nullptr);
-    const eng::CapturedImage start = Shoot("battle-start.png");
+    const eng::CapturedImage start = screen_.Shoot("battle-start.png");
     EXPECT_FLOAT_EQ(ui_->comboGroup->alpha, 0) << "no combo before the first merge";
     EXPECT_FLOAT_EQ(ui_->freezeImg->color.a, 0);
     EXPECT_GT(Colours(start, 100, 400, 650, 1000), 12);
@@ -124,14 +103,14 @@ TEST_F(TheBattleScreen, ShowsTheComboBadgeOverToysInTheSlotsMidLevel) {
     ASSERT_GE(B().combo.comboCount, 2) << "two merges in a row";
     EXPECT_GT(ui_->comboGroup->alpha, 0.5f) << "the badge shows while the combo runs";
     EXPECT_EQ(ui_->combText->text, fmt::format("x{}", B().combo.comboCount));
-    const eng::CapturedImage mid = Shoot("battle-combo.png");
+    const eng::CapturedImage mid = screen_.Shoot("battle-combo.png");
     EXPECT_GT(Colours(mid, 0, 180, 750, 420), 6) << "toys in the slots";
     const std::array<int, 3> badge = Mean(mid, 320, 1165, 430, 1205);
     EXPECT_GT(badge[0] + badge[2], 2 * badge[1] + 60) << "the pink-violet badge under the clock";
 }
 
 TEST_F(TheBattleScreen, ShowsTheFrostAndTheSkillBannerDuringAFreeze) {
-    const eng::CapturedImage before = Shoot("battle-before-freeze.png");
+    const eng::CapturedImage before = screen_.Shoot("battle-before-freeze.png");
     // The ice cube toy's skill, as when three of them merge: its flight to the clock, its banner.
     ASSERT_TRUE(B().UseSkill(2002, static_cast<int>(ComposeSkill::freeze), 1, 8, {375, 700}, false));
     EXPECT_FLOAT_EQ(ui_->skillImg->color.a, 4);
@@ -140,7 +119,7 @@ TEST_F(TheBattleScreen, ShowsTheFrostAndTheSkillBannerDuringAFreeze) {
     ASSERT_GT(B().clock.freezeTime, 2) << "the clock is frozen";
     EXPECT_FLOAT_EQ(ui_->freezeImg->color.a, 1) << "full frost from 2 s of freeze left";
     EXPECT_GT(ui_->skillImg->color.a, 1) << "the banner is still opaque";
-    const eng::CapturedImage frozen = Shoot("battle-freeze.png");
+    const eng::CapturedImage frozen = screen_.Shoot("battle-freeze.png");
     const std::array<int, 3> edge0 = Mean(before, 0, 300, 40, 1000);
     const std::array<int, 3> edge1 = Mean(frozen, 0, 300, 40, 1000);
     EXPECT_GT(edge1[2] + edge1[1], edge0[2] + edge0[1] + 40) << "frost on the screen's edge";
@@ -159,7 +138,7 @@ TEST_F(TheBattleScreen, DressesTheTableInTheChosenTheme) {
     EXPECT_EQ(ground->SharedMaterial(), SceneMapping::instance().GetSceneMat(1).mat);
     ui_->ShowScene(3);
     EXPECT_EQ(ground->SharedMaterial(), SceneMapping::instance().GetSceneMat(3).mat);
-    const eng::CapturedImage themed = Shoot("battle-theme3.png");
+    const eng::CapturedImage themed = screen_.Shoot("battle-theme3.png");
     const std::array<int, 3> table = Mean(themed, 80, 250, 200, 350);
     EXPECT_GT(table[0], table[1]) << "the pink table of theme 3";
 }
@@ -170,7 +149,7 @@ TEST_F(TheBattleScreen, ShowsFireworksAtTheWin) {
         app_.StepFrames(20);
     }
     app_.StepSeconds(1.0f);
-    const eng::CapturedImage win = Shoot("battle-win.png");
+    const eng::CapturedImage win = screen_.Shoot("battle-win.png");
     EXPECT_GT(Colours(win, 100, 400, 650, 1100), 6);
 }
 

@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +15,10 @@
 
 #include "engine/app/Screen.h"
 #include "engine/app/Settings.h"
-#include "engine/app/Window.h"
 #include "engine/core/Layers.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -36,6 +31,7 @@
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/game/battle/support/BattleFixture.h"
 #include "tests/scenarios/support/ToyFinger.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game::battle_test {
 namespace {
@@ -490,48 +486,36 @@ class BattleTouchDrawn : public BattleTouch {
 protected:
     void SetUp() override {
         BattleTouch::SetUp();
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        if (!window) {
-            GTEST_SKIP() << "no GL window here: " << window.error().message;
+        screen_ = eng::test::OpenPhoneScreen();
+        if (screen_.failed == eng::test::PhoneScreen::Step::Window) {
+            GTEST_SKIP() << screen_.error;
         }
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
     void TearDown() override {
         BattleTouch::TearDown();
-        renderer_.reset();
-        window_.reset();
+        screen_ = {};
     }
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(BattleTouchDrawn, ThePauseDialogIsDrawnOverTheBattle) {
     Open(5);
     app_.StepSeconds(1);
-    renderer_->RenderFrame();
-    eng::Result<eng::CapturedImage> before = renderer_->ReadPixels();
-    ASSERT_TRUE(before.has_value()) << before.error().message;
+    const eng::CapturedImage before = screen_.Shoot("battle-before-pause.png");
+    ASSERT_GT(before.width, 0);
     eng::Transform* pause = ui_->GetTransform()->Find("top/PauseButton");
     ASSERT_NE(pause, nullptr);
     app_.Tap(pause->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
     app_.StepSeconds(1);
     ASSERT_NE(UIManager::instance()->GetShowInstance(eUIType::PauseUI), nullptr);
-    renderer_->RenderFrame();
-    eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-    ASSERT_TRUE(img.has_value()) << img.error().message;
-    const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-    std::filesystem::create_directories(dir);
-    EXPECT_TRUE(eng::WritePng((dir / "battle-pause.png").string(), img->width, img->height, img->rgba));
+    const eng::CapturedImage img = screen_.Shoot("battle-pause.png");
+    ASSERT_GT(img.width, 0);
     // The dialog's white panel fills the middle of the screen.
     int white = 0, seen = 0;
-    for (int y = img->height * 3 / 10; y < img->height * 7 / 10; y += 4) {
-        for (int x = img->width / 5; x < img->width * 4 / 5; x += 4) {
-            const uint8_t* p = &img->rgba[(static_cast<size_t>(y) * img->width + x) * 4];
+    for (int y = img.height * 3 / 10; y < img.height * 7 / 10; y += 4) {
+        for (int x = img.width / 5; x < img.width * 4 / 5; x += 4) {
+            const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4];
             white += p[0] + p[1] + p[2] > 700 ? 1 : 0;
             ++seen;
         }
@@ -539,11 +523,11 @@ TEST_F(BattleTouchDrawn, ThePauseDialogIsDrawnOverTheBattle) {
     EXPECT_GT(white * 3, seen) << white << " of " << seen << " near-white";
     // The half-transparent backdrop dims the table between the top bar and the panel to about
     // half its brightness; it must not hide it.
-    ASSERT_EQ(before->width, img->width);
+    ASSERT_EQ(before.width, img.width);
     for (int x : {150, 375, 600}) {
-        const size_t at = (static_cast<size_t>(260) * img->width + x) * 4;
+        const size_t at = (static_cast<size_t>(260) * img.width + x) * 4;
         for (int c = 0; c < 3; ++c) {
-            const int lit = before->rgba[at + c], dimmed = img->rgba[at + c];
+            const int lit = before.rgba[at + c], dimmed = img.rgba[at + c];
             EXPECT_GT(lit, 120) << "the bare table at x " << x << " before the dialog, channel " << c;
             EXPECT_NEAR(dimmed, lit / 2, lit / 6)
                 << "the table at x " << x << " under the backdrop, channel " << c << " (" << lit << " lit)";

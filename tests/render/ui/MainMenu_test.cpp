@@ -5,9 +5,6 @@
 // main_menu_level5_finger.png for a person to look at; the checks make sure the sky, the level badge
 // and its digits, the gold start button, the drawn icons, the padlocks and the finger are really
 // drawn where the template puts them.
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,13 +12,10 @@
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
-#include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
@@ -33,6 +27,7 @@
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game {
 namespace {
@@ -62,20 +57,14 @@ int Area(Region r) {
 class MainMenuScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
         Configs::Update();
         eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // The ranking reward asks nobody.
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
         eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>()->backgroundColor = Hex("#7FD3FF");
     }
     void TearDown() override {
@@ -91,17 +80,6 @@ protected:
         EXPECT_NE(menu, nullptr);
         app.StepSeconds(0.5f);
         return menu;
-    }
-
-    eng::CapturedImage Shoot(const std::string& name) {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng::WritePng((dir / name).string(), img->width, img->height, img->rgba));
-        renderer_->Present();
-        return img ? std::move(*img) : eng::CapturedImage{};
     }
 
     // The drawn parts every menu shows.
@@ -129,14 +107,13 @@ protected:
     }
 
     eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(MainMenuScreenshot, ANewPlayerAtLevel1SeesTheFeaturesBehindPadlocks) {
     MainUI* menu = Open(1);
     ASSERT_NE(menu, nullptr);
-    eng::CapturedImage img = Shoot("main_menu_level1.png");
+    eng::CapturedImage img = screen_.Shoot("main_menu_level1.png");
     ExpectTheMenu(img, menu, "level 1");
     EXPECT_EQ(menu->stage->text, "01");
     for (const char* lock : {"SignInButton/lock", "ShopButton/lock", "TaskButton/lock", "CollectButton/lock",
@@ -152,7 +129,7 @@ TEST_F(MainMenuScreenshot, APlayerAtLevel16SeesEverythingOpen) {
     PlayerData::SetStarNum(135);
     MainUI* menu = Open(16);
     ASSERT_NE(menu, nullptr);
-    eng::CapturedImage img = Shoot("main_menu_level16.png");
+    eng::CapturedImage img = screen_.Shoot("main_menu_level16.png");
     ExpectTheMenu(img, menu, "level 16");
     EXPECT_EQ(menu->stage->text, "16");
     EXPECT_EQ(menu->starProgess->text, "135/200");
@@ -168,7 +145,7 @@ TEST_F(MainMenuScreenshot, APlayerAtLevel5WhoSignedInTodaySeesTheFingerOnStart) 
     PlayerData::SetInt(ePlayerKey::weekguide2, 1);
     MainUI* menu = Open(5);
     ASSERT_NE(menu, nullptr);
-    eng::CapturedImage img = Shoot("main_menu_level5_finger.png");
+    eng::CapturedImage img = screen_.Shoot("main_menu_level5_finger.png");
     ExpectTheMenu(img, menu, "level 5");
     Region finger = RegionOf(menu, "startGameButton/signFinger");
     EXPECT_GT(CountNear(img, eng::Color::White(), 12, finger), Area(finger) / 6) << "the white finger";

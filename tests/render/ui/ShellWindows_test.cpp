@@ -6,22 +6,16 @@
 // through a platform that can share.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/Headless.h"
-#include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "engine/resources/Resources.h"
@@ -35,6 +29,7 @@
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game {
 namespace {
@@ -55,17 +50,11 @@ Region RegionOf(eng::GameObject* obj) {
 class ShellWindowsScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         eng::ProcessReset::All();
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
     void TearDown() override { eng::PlayerPrefs::Close(); }
 
@@ -83,25 +72,8 @@ protected:
         sky->gradientBottom = Hex("#4A9BF0");
     }
 
-    // Draws the frame and keeps it as <build>/artifacts/<name>.
-    std::optional<eng::CapturedImage> Shoot(const char* name) {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        if (!img) {
-            return std::nullopt;
-        }
-        std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        eng::Result<void> saved = eng::WritePng((dir / name).string(), img->width, img->height, img->rgba);
-        EXPECT_TRUE(saved.has_value()) << saved.error().message;
-        renderer_->Present();
-        return std::move(*img);
-    }
-
     eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(ShellWindowsScreenshot, AConfirmDialogWithAFloatingMessageAndItemGains) {
@@ -111,30 +83,29 @@ TEST_F(ShellWindowsScreenshot, AConfirmDialogWithAFloatingMessageAndItemGains) {
     auto* dialog = ui->Show<ConfirmUI>(eUIType::ConfirmUI);
     ASSERT_NE(dialog, nullptr);
     app.StepSeconds(0.6f);  // "PopUpIn" has settled.
-    Shoot("confirm.png");
+    screen_.Shoot("confirm.png");
     UIManager::ShowMessage("网络连接失败，请稍后再试");
     EventCenter::GainItem.Invoke(3001, 2);
     EventCenter::GainItem.Invoke(3004, 1);
     EventCenter::GainItem.Invoke(3005, 3);
     app.StepSeconds(0.35f);
 
-    std::optional<eng::CapturedImage> img = Shoot("confirm_message.png");
-    ASSERT_TRUE(img.has_value());
+    const eng::CapturedImage img = screen_.Shoot("confirm_message.png");
 
     eng::GameObject* panel = dialog->GetTransform()->Find("panel")->GetGameObject();
     Region p = RegionOf(panel);
-    EXPECT_GT(CountNear(*img, eng::Color::White(), 4, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 3) << "white panel";
-    EXPECT_GT(CountNear(*img, Hex("#5A3A1A"), 40, RegionOf(dialog->content->GetGameObject())), 300)
+    EXPECT_GT(CountNear(img, eng::Color::White(), 4, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 3) << "white panel";
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, RegionOf(dialog->content->GetGameObject())), 300)
         << "the dialog's text";
-    EXPECT_GT(CountNear(*img, Hex("#FFBB2B"), 40, RegionOf(dialog->continueBtn->GetGameObject())), 5000)
+    EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 40, RegionOf(dialog->continueBtn->GetGameObject())), 5000)
         << "yellow confirm button";
-    EXPECT_GT(CountNear(*img, Hex("#5FC441"), 40, RegionOf(dialog->closeBtn->GetGameObject())), 5000)
+    EXPECT_GT(CountNear(img, Hex("#5FC441"), 40, RegionOf(dialog->closeBtn->GetGameObject())), 5000)
         << "green cancel button";
 
     MessageUI* messages = ui->messageRoot->GetGameObject()->GetComponentInChildren<MessageUI>(true);
     ASSERT_TRUE(messages->MsgGo->ActiveInHierarchy());
     Region m = RegionOf(messages->MsgContent->GetGameObject());
-    EXPECT_GT(CountNear(*img, eng::Color::White(), 30, m), 300) << "the message's white text";
+    EXPECT_GT(CountNear(img, eng::Color::White(), 30, m), 300) << "the message's white text";
 }
 
 TEST_F(ShellWindowsScreenshot, TheRulesDialogAndTheCountdown) {
@@ -144,18 +115,16 @@ TEST_F(ShellWindowsScreenshot, TheRulesDialogAndTheCountdown) {
     ASSERT_NE(tips, nullptr);
     tips->SetData(eTipsType::MiaoSha);
     app.StepSeconds(0.6f);
-    std::optional<eng::CapturedImage> img = Shoot("tips.png");
-    ASSERT_TRUE(img.has_value());
+    eng::CapturedImage img = screen_.Shoot("tips.png");
     Region page = RegionOf(tips->zhengdianmiaosha.Get());
-    EXPECT_GT(CountNear(*img, Hex("#5A3A1A"), 40, page), 1500) << "the rules text";
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, page), 1500) << "the rules text";
 
     tips->Close();
     app.StepSeconds(0.3f);
     ASSERT_NE(ui->Show(eUIType::CountingDownUI), nullptr);
     app.StepSeconds(0.35f);
-    img = Shoot("countdown.png");
-    ASSERT_TRUE(img.has_value());
-    EXPECT_GT(CountNear(*img, Hex("#FF8A1F"), 50, {200, 500, 550, 1000}), 2000) << "the orange 3";
+    img = screen_.Shoot("countdown.png");
+    EXPECT_GT(CountNear(img, Hex("#FF8A1F"), 50, {200, 500, 550, 1000}), 2000) << "the orange 3";
 }
 
 // The platform of a build that can share (the shipped one cannot), for the share window.
@@ -178,22 +147,22 @@ TEST_F(ShellWindowsScreenshot, TheShareWindowOffersTheStagesGold) {
     auto* share = dynamic_cast<ShareRecordUI*>(UIManager::instance()->GetShowInstance(eUIType::DouYinShareRecordScreen));
     ASSERT_NE(share, nullptr);
     app.StepSeconds(0.6f);
-    std::optional<eng::CapturedImage> img = Shoot("share_record.png");
+    const eng::CapturedImage img = screen_.Shoot("share_record.png");
     SDKManager::ResetProcessState();
     eng::Resources::UnregisterText("Configs/base");
     Configs::Update();
-    ASSERT_TRUE(img.has_value());
+    ASSERT_GT(img.width, 0);
 
     EXPECT_EQ(share->gold->text, "+1000");
     Region p = RegionOf(share->GetTransform()->Find("panel")->GetGameObject());
-    EXPECT_GT(CountNear(*img, eng::Color::White(), 4, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 4) << "white panel";
-    EXPECT_GT(CountNear(*img, Hex("#5FC441"), 40, RegionOf(share->share->GetGameObject())), 5000)
+    EXPECT_GT(CountNear(img, eng::Color::White(), 4, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 4) << "white panel";
+    EXPECT_GT(CountNear(img, Hex("#5FC441"), 40, RegionOf(share->share->GetGameObject())), 5000)
         << "green share button";
-    EXPECT_GT(CountNear(*img, Hex("#FFC629"), 30, RegionOf(share->gold->GetGameObject())), 300) << "gold text";
-    EXPECT_GT(CountNear(*img, Hex("#FF6B6B"), 40, RegionOf(share->close->GetGameObject())), 400) << "red close";
+    EXPECT_GT(CountNear(img, Hex("#FFC629"), 30, RegionOf(share->gold->GetGameObject())), 300) << "gold text";
+    EXPECT_GT(CountNear(img, Hex("#FF6B6B"), 40, RegionOf(share->close->GetGameObject())), 400) << "red close";
     Region picture = RegionOf(share->GetTransform()->Find("panel/icon/picture")->GetGameObject());
-    EXPECT_GT(CountNear(*img, Hex("#FF8A1F"), 40, picture), 200) << "the play mark of the recording";
-    EXPECT_GT(CountNear(*img, Hex("#3FAE2A"), 60, picture), 200) << "the share badge";
+    EXPECT_GT(CountNear(img, Hex("#FF8A1F"), 40, picture), 200) << "the play mark of the recording";
+    EXPECT_GT(CountNear(img, Hex("#3FAE2A"), 60, picture), 200) << "the share badge";
 }
 
 }  // namespace

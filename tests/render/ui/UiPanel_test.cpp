@@ -2,21 +2,16 @@
 // in the game's look (white rounded panel, orange header band, title, body text, a primary and a
 // secondary button) built from components and drawn by the canvas walk. The PNG goes to
 // <build>/artifacts/ui_panel.png for a person to look at.
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/Headless.h"
-#include "engine/app/Window.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/ui/Canvas.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace eng {
 namespace {
@@ -37,14 +32,8 @@ Region RegionOf(const Component* c) {
 class UiPanelScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        auto window =
-            Window::Open({.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
 
     RectTransform* Node(const char* name, Transform* parent, Vec2 pos, Vec2 size, Vec2 aMin = {0.5f, 0.5f},
@@ -84,8 +73,7 @@ protected:
     }
 
     Headless app{{.screenWidth = 750, .screenHeight = 1334}};
-    std::unique_ptr<Window> window_;
-    std::unique_ptr<Renderer> renderer_;
+    test::PhoneScreen screen_;
 };
 
 TEST_F(UiPanelScreenshot, APopUpPanelDrawsInTheGamesLook) {
@@ -138,31 +126,25 @@ TEST_F(UiPanelScreenshot, APopUpPanelDrawsInTheGamesLook) {
     lens->radius = 3;
 
     app.StepFrames(1);  // The canvas walk records into the renderer's list at the end of the frame.
-    renderer_->RenderFrame();
-    Result<CapturedImage> img = renderer_->ReadPixels();
-    ASSERT_TRUE(img.has_value()) << img.error().message;
-    std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-    std::filesystem::create_directories(dir);
-    Result<void> saved = WritePng((dir / "ui_panel.png").string(), img->width, img->height, img->rgba);
-    EXPECT_TRUE(saved.has_value()) << saved.error().message;
-    renderer_->Present();
+    const CapturedImage img = screen_.Shoot("ui_panel.png");
+    ASSERT_GT(img.width, 0);
 
     Region p = RegionOf(panel);
     Region b = RegionOf(body);
     Region h = RegionOf(header);
-    EXPECT_GT(CountNear(*img, Color::White(), 4, b), (b.x1 - b.x0) * (b.y1 - b.y0) / 2)
+    EXPECT_GT(CountNear(img, Color::White(), 4, b), (b.x1 - b.x0) * (b.y1 - b.y0) / 2)
         << "white panel behind the body";
-    EXPECT_GT(CountNear(*img, Hex("#5A3A1A"), 40, b), 400) << "body glyphs";
-    EXPECT_GT(CountNear(*img, Hex("#FF9F2D"), 30, h), (h.x1 - h.x0) * (h.y1 - h.y0) / 2) << "orange header";
-    EXPECT_GT(CountNear(*img, Color::White(), 30, h), 300) << "title glyphs";
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, b), 400) << "body glyphs";
+    EXPECT_GT(CountNear(img, Hex("#FF9F2D"), 30, h), (h.x1 - h.x0) * (h.y1 - h.y0) / 2) << "orange header";
+    EXPECT_GT(CountNear(img, Color::White(), 30, h), 300) << "title glyphs";
     Region okR = RegionOf(ok), videoR = RegionOf(video);
-    EXPECT_GT(CountNear(*img, Hex("#FFBB2B"), 40, okR), 6000) << "yellow primary button";
-    EXPECT_GT(CountNear(*img, Hex("#5FC441"), 40, videoR), 6000) << "green secondary button";
-    EXPECT_GT(CountNear(*img, Color::White(), 30, okR), 150) << "the button label";
+    EXPECT_GT(CountNear(img, Hex("#FFBB2B"), 40, okR), 6000) << "yellow primary button";
+    EXPECT_GT(CountNear(img, Hex("#5FC441"), 40, videoR), 6000) << "green secondary button";
+    EXPECT_GT(CountNear(img, Color::White(), 30, okR), 150) << "the button label";
     // Outside the panel the sky shows darkened by the 50 % backdrop.
     Region corner{0, 0, 40, 40};
-    EXPECT_EQ(CountNear(*img, Hex("#4A9BF0"), 8, corner), 0);
-    EXPECT_GT(CountNear(*img, {0x4A / 510.0f, 0x9B / 510.0f, 0xF0 / 510.0f, 1}, 10, corner), 1500);
+    EXPECT_EQ(CountNear(img, Hex("#4A9BF0"), 8, corner), 0);
+    EXPECT_GT(CountNear(img, {0x4A / 510.0f, 0x9B / 510.0f, 0xF0 / 510.0f, 1}, 10, corner), 1500);
     (void)p;
 }
 
