@@ -27,12 +27,6 @@ using ::testing::MatchesRegex;
 
 using test::TempDir;
 
-class QuietStderr {
-public:
-    QuietStderr() { Log::SetStderrEnabled(false); }
-    ~QuietStderr() { Log::SetStderrEnabled(true); }
-};
-
 // Never a real browser in a test: a name that is on no PATH.
 constexpr const char* kNoOpener = "brightlake-test-no-such-opener";
 
@@ -56,7 +50,7 @@ TEST(DesktopDeviceId, IsTheSameForEveryInstanceOnOneDataFolder) {
 }
 
 TEST(DesktopDeviceId, ReplacesAFileThatHoldsNoId) {
-    QuietStderr quiet;
+    LogCapture quiet;  // The warnings below are expected.
     TempDir dir;
     fs::create_directories(dir.File("data"));
     std::ofstream(dir.File("data/device-id")) << "half-writ";
@@ -91,7 +85,7 @@ const UrlCase kRefusedUrls[] = {
 class DesktopDeviceOpenURLRefuses : public ::testing::TestWithParam<UrlCase> {};
 
 TEST_P(DesktopDeviceOpenURLRefuses, AnythingButAWebAddress) {
-    QuietStderr quiet;
+    LogCapture quiet;  // The warnings below are expected.
     DesktopDevice device(WithOpener(kNoOpener));
     LogCapture log;
     EXPECT_FALSE(device.OpenURL(GetParam().url));
@@ -108,7 +102,7 @@ TEST(DesktopDeviceOpenURL, HandsAWebAddressToTheOpener) {
 }
 
 TEST(DesktopDeviceOpenURL, WarnsWhenThereIsNoOpener) {
-    QuietStderr quiet;
+    LogCapture quiet;  // The warnings below are expected.
     DesktopDevice device(WithOpener(kNoOpener));
     LogCapture log;
     EXPECT_FALSE(device.OpenURL("https://example.com/"));

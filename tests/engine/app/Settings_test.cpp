@@ -50,14 +50,9 @@ private:
 
 class SettingsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Settings::Reset();
-        Log::SetStderrEnabled(false);
-    }
-    void TearDown() override {
-        Settings::Reset();
-        Log::SetStderrEnabled(true);
-    }
+    void SetUp() override { Settings::Reset(); }
+    void TearDown() override { Settings::Reset(); }
+    LogCapture quiet_;  // The tests provoke warnings on purpose.
     TempDir dir_;
     ScopedEnv noServerEnv_{"BRIGHTLAKE_SERVER_BASE_URL", std::nullopt};
 };

@@ -20,16 +20,15 @@ std::string ReadAll(const std::string& path) {
 class BufferedLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::SetStderrEnabled(false);
         Log::OpenFile(file_);
         Log::SetBuffered(true);
     }
     void TearDown() override {
         Log::SetBuffered(false);
         Log::CloseFile();
-        Log::SetStderrEnabled(true);
     }
 
+    LogCapture quiet_;  // Only the file is read here.
     test::TempDir dir_;
     std::string file_ = dir_.File("log.txt");
 };

@@ -36,12 +36,6 @@ using ::testing::HasSubstr;
 using test::TempDir;
 
 // Warnings are the expected outcome in these tests; keep them off the test log.
-class QuietStderr {
-public:
-    QuietStderr() { Log::SetStderrEnabled(false); }
-    ~QuietStderr() { Log::SetStderrEnabled(true); }
-};
-
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -213,7 +207,7 @@ int CountSalvaged(const KeyValueStore& store) {
 }
 
 TEST(KeyValueStoreOnACorruptFile, GarbageAndItsWalAreMovedAsideBesideEarlierOnes) {
-    QuietStderr quiet;
+    LogCapture quiet;  // The warnings below are expected.
     TempDir dir;
     const std::string path = dir.File("prefs.db");
     std::mt19937 bytes(1234);
@@ -236,7 +230,7 @@ TEST(KeyValueStoreOnACorruptFile, GarbageAndItsWalAreMovedAsideBesideEarlierOnes
 }
 
 TEST(KeyValueStoreOnACorruptFile, ATruncatedFileGivesUpOnlyTheMissingPages) {
-    QuietStderr quiet;
+    LogCapture quiet;  // The warnings below are expected.
     TempDir dir;
     const std::string path = dir.File("prefs.db");
     WriteManyKeys(path);
@@ -256,7 +250,7 @@ TEST(KeyValueStoreOnACorruptFile, ATruncatedFileGivesUpOnlyTheMissingPages) {
 }
 
 TEST(KeyValueStoreOnACorruptFile, ADamagedPageCostsOnlyTheKeysOnThatPage) {
-    QuietStderr quiet;
+    LogCapture quiet;  // The warnings below are expected.
     TempDir dir;
     const std::string path = dir.File("prefs.db");
     WriteManyKeys(path);

@@ -23,14 +23,9 @@ using test::TempDir;
 // Every test starts and ends without a store, so none sees another's values.
 class PlayerPrefsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        PlayerPrefs::Close();
-        Log::SetStderrEnabled(false);
-    }
-    void TearDown() override {
-        PlayerPrefs::Close();
-        Log::SetStderrEnabled(true);
-    }
+    void SetUp() override { PlayerPrefs::Close(); }
+    void TearDown() override { PlayerPrefs::Close(); }
+    LogCapture quiet_;  // The tests provoke warnings on purpose.
 };
 
 using PlayerPrefsOnAFile = PlayerPrefsTest;

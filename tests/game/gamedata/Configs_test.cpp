@@ -25,11 +25,9 @@ using ::testing::Not;
 // Serves `text` as "Configs/base" for the test's lifetime; the shipped file is back afterwards.
 class ConfigsFromText : public ::testing::Test {
 protected:
-    void SetUp() override { eng::Log::SetStderrEnabled(false); }
     void TearDown() override {
         eng::Resources::UnregisterText("Configs/base");
         Configs::Update();
-        eng::Log::SetStderrEnabled(true);
     }
     static void Serve(std::string text) {
         eng::Resources::RegisterText("Configs/base", std::move(text));
@@ -44,7 +42,7 @@ protected:
         }
         return "";
     }
-    eng::LogCapture log_;
+    eng::LogCapture log_;  // Quiet: the tests provoke configuration errors on purpose.
 };
 
 // ---- section lookup ------------------------------------------------------------------------

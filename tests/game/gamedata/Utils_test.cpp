@@ -59,11 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Weights, RandomByWeightOver, ::testing::ValuesIn(kWeigh
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RandomByWeightWithNothingToDraw, WarnsAndReturnsZero) {
-    eng::Log::SetStderrEnabled(false);
     eng::LogCapture log;
     EXPECT_EQ(Utils::RandomByWeight(std::map<int, int>{}), 0);
     EXPECT_EQ(Utils::RandomByWeight(std::map<int, int>{{3, 0}, {4, 0}}), 0);
-    eng::Log::SetStderrEnabled(true);
     EXPECT_EQ(log.Count("权重没找到，随机错误"), 2);
 }
 
