@@ -1,6 +1,8 @@
 // Tests for the on-screen utilities: the flying rewards (landing, the 3 s give-up, the pool during
 // a battle and after a scene change), the ranking row, and the UI setters. Headless world, the
 // shipped effect templates, a silent sound backend.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/RanksData.h"
 #include "game/gamedata/Utils.h"
+#include "game/platform/SDKManager.h"
 #include "game/shell/UIManager.h"
 
 namespace game {
@@ -113,11 +116,56 @@ TEST_F(FlyingRewardsTest, InABattleLandedEffectsArePooledAndReusedButNeverAfterA
     EXPECT_EQ(Utils::PooledCount("redPacket"), 1);
 }
 
-TEST_F(FlyingRewardsTest, RecordSharedAsksThePlatformAndLogsItsAnswer) {
-    eng::LogCapture log;
-    Utils::RecordShared([] {});
-    // The desktop adapter has no sharing: its base answers as the platform layer does.
-    EXPECT_FALSE(log.Lines().empty());
+// The platform's answer to a share of the screen recording.
+enum class ShareAnswer { Shared, Failed, Cancelled };
+
+// Gives one answer to every share and counts the shares asked for.
+class AnsweringSdk final : public SDKCoreBase {
+public:
+    AnsweringSdk(ShareAnswer answer, int* asked) : answer_(answer), asked_(asked) {}
+    std::string PlatformName() const override { return "test"; }
+    void ShareRecord(std::function<void()> shared, std::function<void(const std::string&)> failed,
+                     std::function<void()> cancelled) override {
+        ++*asked_;
+        switch (answer_) {
+            case ShareAnswer::Shared: shared(); break;
+            case ShareAnswer::Failed: failed("网络错误"); break;
+            case ShareAnswer::Cancelled: cancelled(); break;
+        }
+    }
+
+private:
+    ShareAnswer answer_;
+    int* asked_;
+};
+
+TEST_F(FlyingRewardsTest, RecordSharedLogsThePlatformsAnswerAndRunsDoneOnlyWhenShared) {
+    struct Case {
+        ShareAnswer answer;
+        const char* line;  // The one answer line logged, with the platform's reason on a failure.
+        bool done;
+    };
+    const Case cases[] = {
+        {ShareAnswer::Shared, "分享成功", true},
+        {ShareAnswer::Failed, "分享失败网络错误", false},
+        {ShareAnswer::Cancelled, "取消分享", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        int asked = 0;
+        SDKManager::ResetProcessState(std::make_unique<AnsweringSdk>(c.answer, &asked));
+        eng::LogCapture log;
+        bool done = false;
+        Utils::RecordShared([&done] { done = true; });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(log.Count(c.line), 1);
+        int answers = 0;
+        for (const char* any : {"分享成功", "分享失败", "取消分享"}) {
+            answers += log.Count(any);
+        }
+        EXPECT_EQ(answers, 1) << "one answer, one line";
+        EXPECT_EQ(done, c.done);
+    }
 }
 
 class RankRowTest : public FlyingRewardsTest {
