@@ -35,6 +35,7 @@
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/UIMapping.h"
+#include "game/shell/startup/StartupComponents.h"
 
 namespace game {
 namespace {
@@ -277,10 +278,15 @@ TEST_F(WindowManagerTest, TheForcedUpdateWindowSitsUnderWindowRootAndIgnoresClos
 
 TEST_F(WindowManagerTest, AWindowNotBuiltYetIsLoggedAndNotOpened) {
     EXPECT_EQ(ui_->Show(eUIType::ShopUI), nullptr);
-    EXPECT_EQ(ui_->Show(eUIType::ExitConfirmUI, false) == nullptr,
-              !UIRegistry::IsRegistered(eUIType::ExitConfirmUI));
     EXPECT_THAT(seams_, ::testing::Contains("UIManager::Show(ShopUI)"));
     EXPECT_EQ(ui_->GetShowInstance(eUIType::ShopUI), nullptr);
+
+    // A built window opens as asked and is not reported.
+    RegisterStartupComponents();
+    UIBase* exit = ui_->Show(eUIType::ExitConfirmUI);
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(ui_->GetShowInstance(eUIType::ExitConfirmUI), exit);
+    EXPECT_THAT(seams_, ::testing::Not(::testing::Contains("UIManager::Show(ExitConfirmUI)")));
 }
 
 TEST_F(WindowManagerTest, TheManagerIsOneAndSurvivesSceneLoads) {
