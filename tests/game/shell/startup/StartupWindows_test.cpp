@@ -1,11 +1,11 @@
 // The start-up flow's small windows and controllers, each opened the way the game opens it: the
 // update window (forced or not), the waiting mask's delayed indicator, the exit confirmation from
 // the back key, the login button's face, and the scene loader's one-shot action for "battle".
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/app/Device.h"
@@ -231,10 +231,8 @@ TEST_F(StartupWindows, LoadingBattleClearsTheLastBattleAndOpensTheBattleScreenOn
     EXPECT_TRUE(ui_->GetShowInstance(eUIType::ExitConfirmUI) == nullptr ||
                 ui_->GetShowInstance(eUIType::ExitConfirmUI)->isClosing())
         << "every window closes";
-    const bool battleScreen =
-        ui_->GetShowInstance(eUIType::BattleUI) != nullptr ||
-        std::find(seams_.begin(), seams_.end(), "UIManager::Show(BattleUI)") != seams_.end();
-    EXPECT_TRUE(battleScreen) << "the battle screen was asked for";
+    EXPECT_NE(ui_->GetShowInstance(eUIType::BattleUI), nullptr) << "the battle screen opens";
+    EXPECT_THAT(seams_, ::testing::Not(::testing::Contains("UIManager::Show(BattleUI)")));
     app_.StepSeconds(1);
 
     // The action was one-shot: the next scene change opens nothing by itself.
