@@ -17,9 +17,9 @@ struct HeadlessDef {
     float frameSec = 1.0f / 60.0f;
     int screenWidth = 750;
     int screenHeight = 1334;
-    uint32_t seed = 12345;                // Seeds eng::Random.
-    int64_t wallUtcMs = 1798761600000;    // 2027-01-01 00:00 UTC.
-    int wallOffsetSec = 8 * 3600;         // China time.
+    uint32_t seed = 12345;              // Seeds eng::Random.
+    int64_t wallUtcMs = 1798761600000;  // 2027-01-01 00:00 UTC.
+    int wallOffsetSec = 8 * 3600;       // China time.
     // False: the wall clock is the system's (wallUtcMs and wallOffsetSec unused), for a run whose
     // stored dates must be true ones, such as a headless run on the player's own data.
     bool fakeWallClock = true;
@@ -43,8 +43,8 @@ public:
     void PointerDown(Vec2 pos) { Input::QueuePointer({PointerEvent::Type::Down, pos, 0}); }
     void PointerMove(Vec2 pos) { Input::QueuePointer({PointerEvent::Type::Move, pos, 0}); }
     void PointerUp(Vec2 pos) { Input::QueuePointer({PointerEvent::Type::Up, pos, 0}); }
-    void Tap(Vec2 pos);              // Down, one frame, up, one frame.
-    void PressKey(KeyCode key);      // Down, one frame, up, one frame.
+    void Tap(Vec2 pos);          // Down, one frame, up, one frame.
+    void PressKey(KeyCode key);  // Down, one frame, up, one frame.
 
     FrameLoop& Loop() { return loop_; }
     float FrameSec() const { return def_.frameSec; }

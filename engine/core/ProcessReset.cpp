@@ -40,8 +40,8 @@ void Run(bool keepSettings) {
 
 ProcessReset::Entry::Entry(const char* name, ResetStage stage, Fn reset) {
     std::vector<Registered>& registry = Registry();
-    const bool known = std::any_of(registry.begin(), registry.end(),
-                                   [name](const Registered& r) { return r.name == name; });
+    const bool known =
+        std::any_of(registry.begin(), registry.end(), [name](const Registered& r) { return r.name == name; });
     if (!known) {
         registry.push_back({name, stage, reset});
     }

@@ -29,11 +29,11 @@ World& World::Get() {
 }
 
 // The objects first (their OnDestroy may stop or start routines and tweens), then those.
-const ProcessReset::Entry kWorldReset{"World", ResetStage::Objects, [] {
+const ProcessReset::Entry kWorldReset("World", ResetStage::Objects, [] {
     World::Get().Reset();
     Routines::Reset();
     Tweens::Reset();
-}};
+});
 
 World::World() {
     // Never started, so every phase skips it without a separate null test. Never deleted.

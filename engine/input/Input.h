@@ -11,7 +11,8 @@
 
 namespace eng {
 
-enum class KeyCode { Escape, Return, Space, Backspace, Left, Right, Up, Down, Count };  // Escape is Android's back.
+// Escape is Android's back.
+enum class KeyCode { Escape, Return, Space, Backspace, Left, Right, Up, Down, Count };
 
 struct PointerEvent {
     enum class Type { Down, Move, Up };

@@ -365,9 +365,9 @@ std::string UrlEncode(std::string_view text) {
     return out;
 }
 
-const ProcessReset::Entry kHttpClientReset{"HttpClient", ResetStage::Engine, [] {
+const ProcessReset::Entry kHttpClientReset("HttpClient", ResetStage::Engine, [] {
     HttpClient::Get().Reset();
     HttpClient::Get().SetSendObserver({});
-}};
+});
 
 }  // namespace eng

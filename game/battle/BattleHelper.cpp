@@ -313,9 +313,9 @@ GameObject* BattleHelper::FindChild(GameObject* root, std::string_view name) {
 }
 
 // The pooled effects are objects, and go with the world; the pool only forgets them.
-const eng::ProcessReset::Entry kBattleHelperReset{"BattleHelper", eng::ResetStage::Screens, [] {
+const eng::ProcessReset::Entry kBattleHelperReset("BattleHelper", eng::ResetStage::Screens, [] {
     BattleHelper::battleUI.Reset();
     BattleHelper::pools().clear();
-}};
+});
 
 }  // namespace game

@@ -147,7 +147,8 @@ void MainUI::ResetProcessState() {
     hasPopped = false;
 }
 
-const eng::ProcessReset::Entry kMainUIReset{"MainUI", eng::ResetStage::Game, [] { MainUI::ResetProcessState(); }};
+const eng::ProcessReset::Entry kMainUIReset{"MainUI", eng::ResetStage::Game,
+                                            [] { MainUI::ResetProcessState(); }};
 
 void MainUI::Awake() {
     UIBase::Awake();

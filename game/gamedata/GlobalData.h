@@ -35,6 +35,6 @@ private:
 };
 
 inline const eng::ProcessReset::Entry kGlobalDataReset{"GlobalData", eng::ResetStage::Game,
-                                                  [] { GlobalData::ResetProcessState(); }};
+                                                       [] { GlobalData::ResetProcessState(); }};
 
 }  // namespace game

@@ -141,6 +141,6 @@ public:
 };
 
 inline const eng::ProcessReset::Entry kPlayerDataReset{"PlayerData", eng::ResetStage::Game,
-                                                  [] { PlayerData::ResetProcessState(); }};
+                                                       [] { PlayerData::ResetProcessState(); }};
 
 }  // namespace game

@@ -184,6 +184,6 @@ void AnalyticsSDK::Write(const std::string& type, const std::string& eventName,
 }
 
 const eng::ProcessReset::Entry kAnalyticsSDKReset{"AnalyticsSDK", eng::ResetStage::Game,
-                                               [] { AnalyticsSDK::ResetProcessState(); }};
+                                                  [] { AnalyticsSDK::ResetProcessState(); }};
 
 }  // namespace game

@@ -93,6 +93,7 @@ void DesktopAndroidHost::Call(const std::string& method) {
     }
 }
 
-const eng::ProcessReset::Entry kAndroidHostReset{"AndroidHost", eng::ResetStage::Game, [] { AndroidHost::SetCurrent(nullptr); }};
+const eng::ProcessReset::Entry kAndroidHostReset{"AndroidHost", eng::ResetStage::Game,
+                                                 [] { AndroidHost::SetCurrent(nullptr); }};
 
 }  // namespace game

@@ -29,6 +29,7 @@ void SDKManager::ResetProcessState(std::unique_ptr<SDKCoreBase> adapter) {
 }
 
 // Back to the adapter a fresh process makes; a test installs its recorder after the reset.
-const eng::ProcessReset::Entry kSDKManagerReset{"SDKManager", eng::ResetStage::Game, [] { SDKManager::ResetProcessState(); }};
+const eng::ProcessReset::Entry kSDKManagerReset{"SDKManager", eng::ResetStage::Game,
+                                                [] { SDKManager::ResetProcessState(); }};
 
 }  // namespace game

@@ -400,6 +400,6 @@ void HttpAdapter::TeaReport(EventName name, const ReportParams& parameters) {
 void HttpAdapter::UMengReport(EventName /*name*/, const ReportParams& /*parameters*/) {}
 
 const eng::ProcessReset::Entry kHttpAdapterReset{"HttpAdapter", eng::ResetStage::Game,
-                                              [] { HttpAdapter::instance().ResetProcessState(); }};
+                                                 [] { HttpAdapter::instance().ResetProcessState(); }};
 
 }  // namespace game

@@ -191,7 +191,7 @@ void LoadImageManager::Save2LocalPath(const std::string& url, const Image& image
     }
 }
 
-const eng::ProcessReset::Entry kLoadImageManagerReset{"LoadImageManager", eng::ResetStage::Game,
-                                                   [] { LoadImageManager::instance().ResetProcessState(); }};
+const eng::ProcessReset::Entry kLoadImageManagerReset{
+    "LoadImageManager", eng::ResetStage::Game, [] { LoadImageManager::instance().ResetProcessState(); }};
 
 }  // namespace game

@@ -92,6 +92,7 @@ public:
 };
 
 // Every listener goes; the objects that listened are gone by then.
-inline const eng::ProcessReset::Entry kEventCenterReset{"EventCenter", eng::ResetStage::Game, [] { EventCenter::ClearAll(); }};
+inline const eng::ProcessReset::Entry kEventCenterReset{"EventCenter", eng::ResetStage::Game,
+                                                        [] { EventCenter::ClearAll(); }};
 
 }  // namespace game

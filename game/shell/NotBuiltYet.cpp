@@ -39,6 +39,7 @@ void NotBuiltYet::SetObserver(std::function<void(const std::string& call)> obser
     TheState().observer = std::move(observer);
 }
 
-const eng::ProcessReset::Entry kNotBuiltYetReset{"NotBuiltYet", eng::ResetStage::Game, [] { NotBuiltYet::SetObserver({}); }};
+const eng::ProcessReset::Entry kNotBuiltYetReset{"NotBuiltYet", eng::ResetStage::Game,
+                                                 [] { NotBuiltYet::SetObserver({}); }};
 
 }  // namespace game

@@ -45,8 +45,9 @@ TEST_F(SettingsSources, DefaultToASqliteStoreOnLoopbackUnderTheHomeFolder) {
 }
 
 TEST_F(SettingsSources, RankFileBelowEnvironmentBelowCommandLine) {
-    eng::test::WriteFileText(dir_.File("settings.json"),
-                        R"({"port": 1001, "threads": 2, "dataDir": "/from/file", "readTimeoutSec": 2.5})");
+    eng::test::WriteFileText(
+        dir_.File("settings.json"),
+        R"({"port": 1001, "threads": 2, "dataDir": "/from/file", "readTimeoutSec": 2.5})");
     env_["BRIGHTLAKE_SERVER_SETTINGS"] = dir_.File("settings.json");
     env_["BRIGHTLAKE_SERVER_PORT"] = "1002";
     env_["BRIGHTLAKE_SERVER_DATA_DIR"] = "/from/env";

@@ -92,10 +92,10 @@ TEST_F(RenderTest, TableToysAndLoadingTextAreDrawn) {
     ASSERT_GT(w, 0);
     UiRect panel{w * 0.2f, h * 0.05f, w * 0.6f, 80};
     screen_.renderer->Ui().Rect({.rect = panel,
-                          .radius = 24,
-                          .top = kPanel,
-                          .bottom = kPanel,
-                          .shadow = {{0, -6}, 12, {0, 0, 0, 0.25f}}});
+                                 .radius = 24,
+                                 .top = kPanel,
+                                 .bottom = kPanel,
+                                 .shadow = {{0, -6}, 12, {0, 0, 0, 0.25f}}});
     TextStyle style{.size = 40, .color = Color::White()};
     screen_.renderer->Ui().Text("加载中99%", panel, style);
 
@@ -118,7 +118,8 @@ TEST_F(RenderTest, TableToysAndLoadingTextAreDrawn) {
     EXPECT_GT(CountNear(img, Color::White(), 40, text), 250) << "white glyph pixels on the panel";
     EXPECT_GT(CountNear(img, kPanel, 6, text), 1000) << "the panel itself";
     EXPECT_GT(screen_.renderer->LastFrameStats().drawCalls, 0);
-    EXPECT_LT(screen_.renderer->LastFrameStats().drawCalls, 12);  // Instanced and batched, not one per object.
+    // Instanced and batched, not one per object.
+    EXPECT_LT(screen_.renderer->LastFrameStats().drawCalls, 12);
 }
 
 TEST_F(RenderTest, ACameraRendersIntoATextureThatARawImageShows) {
@@ -197,18 +198,18 @@ TEST_F(RenderTest, UiShapesRoundTheirCornersAndFillRadially) {
     cam->backgroundColor = Color::Black();
     UiRect rect{w * 0.1f, h * 0.6f, 200, 120};
     screen_.renderer->Ui().Rect({.rect = rect,
-                          .radius = 40,
-                          .top = *Color::FromHex("#FFD23C"),
-                          .bottom = *Color::FromHex("#FFA31A"),
-                          .outlineWidth = 4,
-                          .outlineColor = *Color::FromHex("#B35C00")});
+                                 .radius = 40,
+                                 .top = *Color::FromHex("#FFD23C"),
+                                 .bottom = *Color::FromHex("#FFA31A"),
+                                 .outlineWidth = 4,
+                                 .outlineColor = *Color::FromHex("#B35C00")});
     UiRect ring{w * 0.55f, h * 0.6f, 160, 160};
     screen_.renderer->Ui().Image({.rect = ring,
-                           .color = kToys[0],
-                           .radius = 80,
-                           .fill = FillMethod::Radial360,
-                           .fillAmount = 0.25f,
-                           .fillOrigin = FillOrigin::Top});
+                                  .color = kToys[0],
+                                  .radius = 80,
+                                  .fill = FillMethod::Radial360,
+                                  .fillAmount = 0.25f,
+                                  .fillOrigin = FillOrigin::Top});
     CapturedImage img = screen_.Shoot("ui_shapes.png");
     // The rounded corner stays background; the centre is the gradient's middle colour.
     Region corner{int(rect.x), int(rect.y + rect.height) - 6, int(rect.x) + 6, int(rect.y + rect.height)};

@@ -337,9 +337,9 @@ TEST_F(SkillArtSheet, IconsFlightsAndTheBombDrawAsASheet) {
         Vec3 s = Camera::Main()->WorldToScreenPoint(world);
         return Region{int(s.x) - half, int(s.y) - half, int(s.x) + half, int(s.y) + half};
     };
-    EXPECT_GT(CountIf(img, screenOf({-1.9f, 0.5f, -5.1f}, 60),
-                      [](int r, int g, int b) { return r + g + b < 250; }),
-              3000)
+    EXPECT_GT(
+        CountIf(img, screenOf({-1.9f, 0.5f, -5.1f}, 60), [](int r, int g, int b) { return r + g + b < 250; }),
+        3000)
         << "the bomb's dark shell";
     EXPECT_GT(CountIf(img, screenOf({1.9f, 0, -5.1f}, 120),
                       [](int r, int g, int b) { return r > 220 && g > 90 && g < 215 && b < 90; }),

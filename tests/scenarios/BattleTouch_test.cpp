@@ -114,7 +114,6 @@ protected:
         eng::Transform* t = ui_->GetTransform()->Find("bottom/root/" + name);
         return t != nullptr ? t->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter() : Vec2{};
     }
-
 };
 
 TEST_F(BattleTouch, ALevelIsWonByTappingToys) {

@@ -83,6 +83,6 @@ void SceneManager::ResetProcessState() {
 }
 
 const eng::ProcessReset::Entry kSceneManagerReset{"SceneManager", eng::ResetStage::Screens,
-                                               [] { SceneManager::ResetProcessState(); }};
+                                                  [] { SceneManager::ResetProcessState(); }};
 
 }  // namespace game

@@ -1,6 +1,8 @@
 // Tests for ProcessReset: the order resets run in, that one entry runs once, and that the engine's
 // own process-wide state (settings, input, typed text, the UI press, objects, scene builders) is
 // fresh after a reset, with Headless keeping only the settings.
+#include "engine/core/ProcessReset.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,7 +14,6 @@
 #include "engine/app/Settings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/ProcessReset.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/TextInput.h"
@@ -67,8 +68,8 @@ TEST_F(ProcessResetOrder, ASecondEntryOfANameIsIgnored) {
 TEST(ProcessResetOfTheEngine, RegistersEachEngineSingletonInStageOrder) {
     const std::vector<std::string> names = ProcessReset::Names();
     std::vector<std::string> engine;
-    for (const char* name : {"SceneLoader", "World", "Device", "EventSystem", "Haptics", "HttpClient", "Input",
-                             "TextInput", "Settings"}) {
+    for (const char* name : {"SceneLoader", "World", "Device", "EventSystem", "Haptics", "HttpClient",
+                             "Input", "TextInput", "Settings"}) {
         if (std::find(names.begin(), names.end(), name) != names.end()) {
             engine.push_back(name);
         }

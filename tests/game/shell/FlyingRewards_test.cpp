@@ -128,9 +128,15 @@ public:
                      std::function<void()> cancelled) override {
         ++*asked_;
         switch (answer_) {
-            case ShareAnswer::Shared: shared(); break;
-            case ShareAnswer::Failed: failed("网络错误"); break;
-            case ShareAnswer::Cancelled: cancelled(); break;
+            case ShareAnswer::Shared:
+                shared();
+                break;
+            case ShareAnswer::Failed:
+                failed("网络错误");
+                break;
+            case ShareAnswer::Cancelled:
+                cancelled();
+                break;
         }
     }
 

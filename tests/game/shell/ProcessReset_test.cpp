@@ -1,5 +1,7 @@
 // Tests that the game's process-wide managers take part in the one process reset: each is
 // registered in the stage that keeps the reset safe, and what a run leaves in them is gone after.
+#include "engine/core/ProcessReset.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -9,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "engine/core/ProcessReset.h"
 #include "game/battlefront/MainUI.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"

@@ -174,9 +174,9 @@ Result<std::unique_ptr<PgCluster>> PgCluster::Start() {
         cluster->port_ = FreeLoopbackPort();
         cluster->postmaster_ =
             Spawn(who,
-                  {*bin + "/postgres", "-D", data, "-p", std::to_string(cluster->port_), "-k", cluster->dir_.Path(),
-                   "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c", "synchronous_commit=off",
-                   "-c", "full_page_writes=off"},
+                  {*bin + "/postgres", "-D", data, "-p", std::to_string(cluster->port_), "-k",
+                   cluster->dir_.Path(), "-c", "listen_addresses=127.0.0.1", "-c", "fsync=off", "-c",
+                   "synchronous_commit=off", "-c", "full_page_writes=off"},
                   log, true);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::string conninfo = cluster->Conninfo();
