@@ -32,25 +32,35 @@ PhoneScreen OpenPhoneScreen(int width, int height) {
     return screen;
 }
 
-CapturedImage PhoneScreen::Shoot(const std::string& name) {
+CapturedImage PhoneScreen::Frame() {
     if (!renderer) {
-        ADD_FAILURE() << "Shoot(" << name << "): " << (error.empty() ? "the screen is closed" : error);
+        ADD_FAILURE() << "no frame: " << (error.empty() ? "the screen is closed" : error);
         return {};
     }
     renderer->RenderFrame();
     Result<CapturedImage> img = renderer->ReadPixels();
+    renderer->Present();
     if (!img) {
-        ADD_FAILURE() << "Shoot(" << name << "): " << img.error().message;
-        renderer->Present();
+        ADD_FAILURE() << "no frame: " << img.error().message;
         return {};
     }
+    return std::move(*img);
+}
+
+CapturedImage PhoneScreen::Shoot(const std::string& name) {
+    CapturedImage img = Frame();
+    if (img.width > 0) {
+        SaveArtifact(img, name);
+    }
+    return img;
+}
+
+void SaveArtifact(const CapturedImage& img, const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
     std::error_code made;
     std::filesystem::create_directories(dir, made);
-    Result<void> saved = WritePng((dir / name).string(), img->width, img->height, img->rgba);
+    Result<void> saved = WritePng((dir / name).string(), img.width, img.height, img.rgba);
     EXPECT_TRUE(saved.has_value()) << saved.error().message;
-    renderer->Present();
-    return std::move(*img);
 }
 
 }  // namespace eng::test

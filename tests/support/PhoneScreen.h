@@ -21,11 +21,15 @@ struct PhoneScreen {
     std::unique_ptr<Renderer> renderer;  // Declared after the window: it goes first.
 
     bool Ready() const { return failed == Step::None; }
-    // Draws the frame the last step recorded, keeps it as <build>/artifacts/<name> for a person to
-    // look at, and shows it. Records a failure (and returns an empty image) when it cannot be read
-    // or kept.
+    // Draws the frame the last step recorded, reads it back and shows it. Records a failure (and
+    // returns an empty image) when it cannot be read.
+    CapturedImage Frame();
+    // Frame(), also kept as <build>/artifacts/<name> for a person to look at.
     CapturedImage Shoot(const std::string& name);
 };
+
+// Keeps an image as <build>/artifacts/<name>; records a failure when it cannot be written.
+void SaveArtifact(const CapturedImage& img, const std::string& name);
 
 // The 750 x 1334 portrait phone the game is laid out for, unless a test draws another size.
 PhoneScreen OpenPhoneScreen(int width = 750, int height = 1334);

@@ -3,18 +3,12 @@
 // counting), the revival offer's two faces (time up, slots full), the defeat screen and the reward
 // list. PNGs go to <build>/artifacts/settle-*.png and reward.png for a person to look at; the
 // checks make sure the panels, their buttons and their numbers are really drawn.
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/Settings.h"
-#include "engine/app/Window.h"
 #include "engine/net/HttpClient.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -25,6 +19,7 @@
 #include "game/shell/RewardUI.h"
 #include "tests/game/battle/support/BattleFixture.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game::battle_test {
 namespace {
@@ -45,34 +40,15 @@ Region RegionOf(const eng::Component* c) {
 class SettleWindowsScreenshot : public BattleFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        savedBaseUrl_ = eng::Settings::GetString("serverBaseUrl");
         eng::Settings::Set("serverBaseUrl", "test://brightlake/");
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
         ASSERT_NO_FATAL_FAILURE(Open(5));
     }
     void TearDown() override {
         eng::HttpClient::Get().Reset();
-        eng::Settings::Set("serverBaseUrl", savedBaseUrl_);
-        BattleFixture::TearDown();
-        renderer_.reset();
-        window_.reset();
-    }
-    eng::CapturedImage Shoot(const std::string& name) {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng::WritePng((dir / name).string(), img->width, img->height, img->rgba));
-        renderer_->Present();
-        return img ? std::move(*img) : eng::CapturedImage{};
+        BattleFixture::TearDown();  // The settings too.
+        screen_ = {};
     }
     template <typename T>
     static T* Window(eUIType type) {
@@ -88,19 +64,19 @@ protected:
         eng::Transform* panel = window->GetTransform()->Find("panel");
         ASSERT_NE(panel, nullptr);
         const Region p = RegionOf(panel);
-        EXPECT_GT(CountNear(img, eng::Color::White(), 6, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 5) << "white panel";
+        EXPECT_GT(CountNear(img, eng::Color::White(), 6, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 5)
+            << "white panel";
         EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, p), 200) << "body text on the panel";
     }
-    static void ExpectButton(const eng::CapturedImage& img, const eng::Component* button, const char* colour) {
+    static void ExpectButton(const eng::CapturedImage& img, const eng::Component* button,
+                             const char* colour) {
         ASSERT_NE(button, nullptr);
         const Region r = RegionOf(button);
         EXPECT_GT(CountNear(img, Hex(colour), 45, r), (r.x1 - r.x0) * (r.y1 - r.y0) / 4) << button->Name();
         EXPECT_GT(CountNear(img, eng::Color::White(), 40, r), 150) << button->Name() << "'s label";
     }
 
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
-    std::string savedBaseUrl_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(SettleWindowsScreenshot, TheSummaryAfterAWin) {
@@ -110,16 +86,18 @@ TEST_F(SettleWindowsScreenshot, TheSummaryAfterAWin) {
         PickKind(kind, 3);
         app_.StepFrames(20);
     }
-    ASSERT_TRUE(app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
+    ASSERT_TRUE(
+        app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     app_.StepSeconds(1.5f);  // The pop-in, and the bar on its way up.
     SettleNormalUI* summary = Window<SettleNormalUI>(eUIType::SettleNormalUI);
-    const eng::CapturedImage img = Shoot("settle-normal.png");
+    const eng::CapturedImage img = screen_.Shoot("settle-normal.png");
     ExpectPanel(img, summary);
     ExpectButton(img, summary->continueBtn.Get(), "#FFBB2B");
     EXPECT_GT(CountNear(img, Hex("#FFC629"), 40, RegionOf(summary->goldAddText.Get())), 200) << "gold won";
     EXPECT_GT(CountNear(img, Hex("#FFE45C"), 40, RegionOf(summary->starAddText.Get())), 200) << "stars won";
     EXPECT_TRUE(summary->toyGold->GetGameObject()->ActiveInHierarchy());
-    EXPECT_GT(CountNear(img, Hex("#FFD23C"), 50, RegionOf(summary->starProgress.Get())), 300) << "the bar's fill";
+    EXPECT_GT(CountNear(img, Hex("#FFD23C"), 50, RegionOf(summary->starProgress.Get())), 300)
+        << "the bar's fill";
 }
 
 TEST_F(SettleWindowsScreenshot, TheSummarysGuideWhenEndlessModeOpens) {
@@ -134,12 +112,13 @@ TEST_F(SettleWindowsScreenshot, TheSummarysGuideWhenEndlessModeOpens) {
     app_.StepSeconds(1.0f);
     SettleNormalUI* summary = Window<SettleNormalUI>(eUIType::SettleNormalUI);
     ASSERT_NE(summary, nullptr);
-    const eng::CapturedImage img = Shoot("settle-normal-guide.png");
+    const eng::CapturedImage img = screen_.Shoot("settle-normal-guide.png");
     const Region hole = RegionOf(summary->returnBtn.Get());
     EXPECT_GT(CountNear(img, Hex("#9AA8BC"), 50, hole), (hole.x1 - hole.x0) * (hole.y1 - hole.y0) / 5)
         << "the return button shows through the hole";
     const Region ribbon = RegionOf(summary->titleBg.Get());
-    EXPECT_LT(CountNear(img, Hex("#FFB43C"), 40, ribbon), (ribbon.x1 - ribbon.x0) * (ribbon.y1 - ribbon.y0) / 10)
+    EXPECT_LT(CountNear(img, Hex("#FFB43C"), 40, ribbon),
+              (ribbon.x1 - ribbon.x0) * (ribbon.y1 - ribbon.y0) / 10)
         << "the rest of the summary lies under the mask";
 }
 
@@ -147,13 +126,14 @@ TEST_F(SettleWindowsScreenshot, TheRevivalOfferWhenTimeIsUp) {
     B().clock.time = 0.05f;
     SettleFailUI* offer = LoseAndWaitForTheOffer();
     ASSERT_NE(offer, nullptr);
-    const eng::CapturedImage img = Shoot("settle-fail-time.png");
+    const eng::CapturedImage img = screen_.Shoot("settle-fail-time.png");
     ExpectPanel(img, offer);
     ExpectButton(img, offer->continueButton.Get(), "#5FC441");
     ExpectButton(img, offer->restartButton.Get(), "#FFBB2B");
     EXPECT_TRUE(offer->failTimeEnd->GetGameObject()->ActiveInHierarchy());
     EXPECT_GT(CountNear(img, Hex("#FF3B30"), 40, RegionOf(offer->failTimeEnd.Get())), 300) << "时间到啦!";
-    EXPECT_GT(CountNear(img, Hex("#FF9A1F"), 60, RegionOf(offer->progress.Get())), 800) << "the countdown ring";
+    EXPECT_GT(CountNear(img, Hex("#FF9A1F"), 60, RegionOf(offer->progress.Get())), 800)
+        << "the countdown ring";
 }
 
 TEST_F(SettleWindowsScreenshot, TheRevivalOfferWhenTheSlotsAreFull) {
@@ -164,7 +144,7 @@ TEST_F(SettleWindowsScreenshot, TheRevivalOfferWhenTheSlotsAreFull) {
     PickKind(kinds[3]);
     SettleFailUI* offer = LoseAndWaitForTheOffer();
     ASSERT_NE(offer, nullptr);
-    const eng::CapturedImage img = Shoot("settle-fail-full.png");
+    const eng::CapturedImage img = screen_.Shoot("settle-fail-full.png");
     ExpectPanel(img, offer);
     EXPECT_TRUE(offer->failIsMax->GetGameObject()->ActiveInHierarchy());
     EXPECT_GT(CountNear(img, Hex("#F3D9A4"), 30, RegionOf(offer->failIsMax.Get())), 2000) << "the full slots";
@@ -177,12 +157,13 @@ TEST_F(SettleWindowsScreenshot, TheDefeatScreen) {
         app_.StepUntil([] { return Window<SettleFailEndUI>(eUIType::SettleFailEndUI) != nullptr; }, 400));
     app_.StepSeconds(0.5f);
     SettleFailEndUI* defeat = Window<SettleFailEndUI>(eUIType::SettleFailEndUI);
-    const eng::CapturedImage img = Shoot("settle-fail-end.png");
+    const eng::CapturedImage img = screen_.Shoot("settle-fail-end.png");
     ExpectPanel(img, defeat);
     ExpectButton(img, defeat->restartBtn.Get(), "#FFBB2B");
     eng::Transform* toy = defeat->GetTransform()->Find("panel/sadToy");
     ASSERT_NE(toy, nullptr);
-    EXPECT_GT(CountNear(img, Hex("#7FD3FF"), 50, RegionOf(toy->GetGameObject()->GetComponent<eng::RectTransform>())),
+    EXPECT_GT(CountNear(img, Hex("#7FD3FF"), 50,
+                        RegionOf(toy->GetGameObject()->GetComponent<eng::RectTransform>())),
               3000)
         << "the sad toy";
 }
@@ -193,11 +174,12 @@ TEST_F(SettleWindowsScreenshot, TheRewardList) {
     app_.StepSeconds(0.5f);
     RewardUI* reward = Window<RewardUI>(eUIType::RewardUI);
     ASSERT_NE(reward, nullptr);
-    const eng::CapturedImage img = Shoot("reward.png");
+    const eng::CapturedImage img = screen_.Shoot("reward.png");
     ExpectPanel(img, reward);
     ExpectButton(img, reward->FetchButton.Get(), "#FFBB2B");
     ExpectButton(img, reward->AdsButton.Get(), "#5FC441");
-    EXPECT_GT(CountNear(img, Hex("#FFC629"), 40, RegionOf(reward->content.Get())), 400) << "coins and amounts";
+    EXPECT_GT(CountNear(img, Hex("#FFC629"), 40, RegionOf(reward->content.Get())), 400)
+        << "coins and amounts";
 }
 
 }  // namespace
