@@ -19,6 +19,7 @@
 
 #include "engine/app/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 
 namespace eng {
 namespace {
@@ -393,5 +394,12 @@ void SntpClient::Reset() {
     }
     impl_->queries.clear();
 }
+
+// A query in flight belongs to the run that sent it; the reset never makes a client.
+const ProcessReset::Entry kSntpClientReset("SntpClient", ResetStage::Engine, [] {
+    if (Slot()) {
+        Slot()->Reset();
+    }
+});
 
 }  // namespace eng

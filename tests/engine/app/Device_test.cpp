@@ -17,6 +17,7 @@
 
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "tests/support/TempDir.h"
 
 namespace eng {
@@ -126,7 +127,7 @@ protected:
         fs::permissions(opener_, fs::perms::owner_all);
         Settings::Set("resourcesDir", res_);
     }
-    void TearDown() override { Settings::Reset(); }
+    void TearDown() override { ProcessReset::All(); }
 
     // The arguments the opener wrote down, once `count` of them are there (it runs on its own).
     std::vector<std::string> Opened(size_t count) const {
@@ -155,17 +156,19 @@ TEST_F(DesktopDeviceOpenFile, HandsAPageInsideTheResourcesFolderToTheOpener) {
     EXPECT_TRUE(device.OpenURL("FILE://" + res_ + "/privacy/../privacy/privacy.html"));
     EXPECT_TRUE(device.OpenURL(FileUrl(res_ + "/privacy/隐私 政策.html")));
     const std::string page = FileUrl(fs::canonical(res_ + "/privacy/privacy.html").string());
-    EXPECT_THAT(Opened(3), ::testing::ElementsAre(page, page, ::testing::EndsWith("/privacy/%E9%9A%90%E7%A7%81%20%E6%94%BF%E7%AD%96.html")));
+    EXPECT_THAT(Opened(3), ::testing::ElementsAre(
+                               page, page,
+                               ::testing::EndsWith("/privacy/%E9%9A%90%E7%A7%81%20%E6%94%BF%E7%AD%96.html")));
 }
 
 TEST_F(DesktopDeviceOpenFile, RefusesEveryOtherFile) {
-    QuietStderr quiet;
+    LogCapture quiet;  // The warnings below are expected.
     DesktopDevice device({.dataDir = "", .openCommand = opener_});
     const std::string refused[] = {
-        "file://" + res_ + "/../outside.html",   // Up and out.
-        "file://" + res_ + "/link.html",         // A link that leads out.
+        "file://" + res_ + "/../outside.html",     // Up and out.
+        "file://" + res_ + "/link.html",           // A link that leads out.
         "file://" + dir_.File("res-evil/a.html"),  // A folder whose name starts like ours.
-        "file://" + res_ + "/privacy",           // A folder.
+        "file://" + res_ + "/privacy",             // A folder.
         "file://" + res_ + "/missing.html",
         "file://" + res_ + "/privacy/privacy.html?x=1",
         "file://" + res_ + "/privacy/privacy.html#privacy",

@@ -69,13 +69,13 @@ TEST(ProcessResetOfTheEngine, RegistersEachEngineSingletonInStageOrder) {
     const std::vector<std::string> names = ProcessReset::Names();
     std::vector<std::string> engine;
     for (const char* name : {"SceneLoader", "World", "Device", "EventSystem", "Haptics", "HttpClient",
-                             "Input", "TextInput", "Settings"}) {
+                             "Input", "SntpClient", "TextInput", "Settings"}) {
         if (std::find(names.begin(), names.end(), name) != names.end()) {
             engine.push_back(name);
         }
     }
     EXPECT_THAT(engine, ::testing::ElementsAre("SceneLoader", "World", "Device", "EventSystem", "Haptics",
-                                               "HttpClient", "Input", "TextInput", "Settings"));
+                                               "HttpClient", "Input", "SntpClient", "TextInput", "Settings"));
 }
 
 TEST(ProcessResetOfTheEngine, LeavesAFreshProcess) {

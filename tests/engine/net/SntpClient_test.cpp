@@ -15,17 +15,18 @@
 
 #include "engine/app/Clock.h"
 #include "engine/app/Headless.h"
+#include "engine/core/ProcessReset.h"
 #include "tests/engine/support/FakeSntpServer.h"
 
 namespace eng {
 namespace {
 
-using ::testing::HasSubstr;
 using test::FakeSntpServer;
+using ::testing::HasSubstr;
 
 class SntpClientTest : public ::testing::Test {
 protected:
-    void TearDown() override { SntpClient::Get().Reset(); }
+    void TearDown() override { ProcessReset::All(); }
 
     // Queries and steps frames (a little real time apart, for the fake's thread) until the
     // completion ran or realSec passed. Records the longest frame.
@@ -37,8 +38,9 @@ protected:
         while (!got && std::chrono::steady_clock::now() < deadline) {
             const auto t0 = std::chrono::steady_clock::now();
             app_.StepFrames(1);
-            longestFrameSec_ = std::max(
-                longestFrameSec_, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            longestFrameSec_ =
+                std::max(longestFrameSec_,
+                         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return got;
@@ -66,7 +68,8 @@ TEST_F(SntpClientTest, MeasuresTheOffsetOfTheWallClockToTheServersTime) {
 
 TEST_F(SntpClientTest, AServerAheadOrBehindByYearsIsMeasuredToo) {
     for (int64_t delta : {int64_t{-3} * 365 * 86'400'000, int64_t{12} * 365 * 86'400'000}) {
-        FakeSntpServer server(WallClock::NowUtcMs() + delta);  // The second lies past the 2036 wrap of NTP seconds.
+        // The second lies past the 2036 wrap of NTP seconds.
+        FakeSntpServer server(WallClock::NowUtcMs() + delta);
         std::optional<SntpResult> r = Ask(server.Address(), 2.0);
         ASSERT_TRUE(r && r->ok) << (r ? r->error : "no completion");
         EXPECT_NEAR(static_cast<double>(r->offsetMs), static_cast<double>(delta), r->roundTripMs / 2 + 1);
@@ -120,7 +123,8 @@ TEST_F(SntpClientTest, AClosedPortFailsAtOnceInsteadOfWaitingOutTheTimeOut) {
 }
 
 TEST_F(SntpClientTest, RefusesMalformedServerNamesFromTheNextPoll) {
-    for (const char* name : {"", "host:", ":123", "[::1", "[::1]x", "a b", "host:99999", "host:0", "x;rm -rf"}) {
+    for (const char* name :
+         {"", "host:", ":123", "[::1", "[::1]x", "a b", "host:99999", "host:0", "x;rm -rf"}) {
         std::optional<SntpResult> r = Ask(name, 1.0, 1.0);
         ASSERT_TRUE(r.has_value()) << name;
         EXPECT_FALSE(r->ok) << name;
@@ -142,7 +146,8 @@ TEST_F(SntpClientTest, AnUnknownNameFailsWithoutHoldingAFrame) {
 TEST_F(SntpClientTest, ACancelledQueryNeverCompletes) {
     FakeSntpServer server(WallClock::NowUtcMs());
     bool called = false;
-    uint64_t id = SntpClient::Get().Query(server.Address(), 1.0, [&called](const SntpResult&) { called = true; });
+    uint64_t id =
+        SntpClient::Get().Query(server.Address(), 1.0, [&called](const SntpResult&) { called = true; });
     EXPECT_NE(id, 0u);
     SntpClient::Get().Cancel(id);
     EXPECT_EQ(SntpClient::Get().InFlight(), 0);
