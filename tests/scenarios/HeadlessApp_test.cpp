@@ -81,8 +81,8 @@ std::optional<std::time_t> StoredLoginTime(const std::filesystem::path& prefs) {
     const std::string stored = eng::PlayerPrefs::GetString("lastLoginDate");
     eng::PlayerPrefs::Close();
     std::tm t{};
-    if (std::sscanf(stored.c_str(), "%d-%d-%d,%d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
-                    &t.tm_sec) != 6) {
+    if (std::sscanf(stored.c_str(), "%d-%d-%d,%d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
+                    &t.tm_min, &t.tm_sec) != 6) {
         return std::nullopt;
     }
     t.tm_year -= 1900;

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -223,8 +223,8 @@ TEST_F(StartupScenario, BothAgreementLinksOpenOurOwnPrivacyPageInTheBrowser) {
     Tap(popup, "panel/links/PrivatePolicy");
     Tap(popup, "panel/links/UserPolicy");
 
-    const std::filesystem::path page =
-        std::filesystem::canonical(std::filesystem::path(BRIGHTLAKE_SOURCE_RESOURCES) / "privacy/privacy.html");
+    const std::filesystem::path page = std::filesystem::canonical(
+        std::filesystem::path(BRIGHTLAKE_SOURCE_RESOURCES) / "privacy/privacy.html");
     const std::string url = eng::FileUrl(page.string());
     EXPECT_THAT(browser.Opened(4), ElementsAre(url, url, url, url));
     // A page a player can read: Chinese, both documents, nothing fetched from elsewhere.
@@ -288,7 +288,8 @@ TEST_F(StartupScenario, WithoutATimeServerTheDeviceClockStaysAndThatIsSaidOnce) 
 }
 
 TEST_F(StartupScenario, ATimeServerThatNeverAnswersLeavesTheClockAsItWas) {
-    eng::test::FakeSntpServer timeServer(eng::WallClock::NowUtcMs() + 90'000, eng::test::FakeSntpServer::Mode::Silent);
+    eng::test::FakeSntpServer timeServer(eng::WallClock::NowUtcMs() + 90'000,
+                                         eng::test::FakeSntpServer::Mode::Silent);
     eng::Settings::Set("timeServer", timeServer.Address());
     UseHost(/*answer=*/false);
     ASSERT_NE(Start(), nullptr);

@@ -16,9 +16,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
+#include "engine/resources/Resources.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
-#include "engine/resources/Resources.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
@@ -136,15 +136,15 @@ public:
 
 TEST_F(ShellWindowsScreenshot, TheShareWindowOffersTheStagesGold) {
     SkyScene();
-    eng::Resources::RegisterText("Configs/base",
-                                 "########\nstage\nid-theme-gold\n1&1&200\n6&1&1000\n");
+    eng::Resources::RegisterText("Configs/base", "########\nstage\nid-theme-gold\n1&1&200\n6&1&1000\n");
     Configs::Update();
     PlayerData::serverData() = protocol::RedPacketServerData{};
     PlayerData::serverData()->stage = 6;
     PlayerData::SetCoin(2580);
     SDKManager::ResetProcessState(std::make_unique<SharingAdapter>());
     UIManager::ShowShareRecordUI();
-    auto* share = dynamic_cast<ShareRecordUI*>(UIManager::instance()->GetShowInstance(eUIType::DouYinShareRecordScreen));
+    auto* share = dynamic_cast<ShareRecordUI*>(
+        UIManager::instance()->GetShowInstance(eUIType::DouYinShareRecordScreen));
     ASSERT_NE(share, nullptr);
     app.StepSeconds(0.6f);
     const eng::CapturedImage img = screen_.Shoot("share_record.png");
@@ -159,7 +159,8 @@ TEST_F(ShellWindowsScreenshot, TheShareWindowOffersTheStagesGold) {
     EXPECT_GT(CountNear(img, Hex("#5FC441"), 40, RegionOf(share->share->GetGameObject())), 5000)
         << "green share button";
     EXPECT_GT(CountNear(img, Hex("#FFC629"), 30, RegionOf(share->gold->GetGameObject())), 300) << "gold text";
-    EXPECT_GT(CountNear(img, Hex("#FF6B6B"), 40, RegionOf(share->close->GetGameObject())), 400) << "red close";
+    EXPECT_GT(CountNear(img, Hex("#FF6B6B"), 40, RegionOf(share->close->GetGameObject())), 400)
+        << "red close";
     Region picture = RegionOf(share->GetTransform()->Find("panel/icon/picture")->GetGameObject());
     EXPECT_GT(CountNear(img, Hex("#FF8A1F"), 40, picture), 200) << "the play mark of the recording";
     EXPECT_GT(CountNear(img, Hex("#3FAE2A"), 60, picture), 200) << "the share badge";
