@@ -24,10 +24,13 @@
 
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/backend/support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 namespace srv::test {
 namespace {
+
+using eng::test::TempDir;
+using eng::test::WriteFileText;
 
 // A TCP connection from source (an address of 127/8) to the server; -1 when it cannot be made.
 int ConnectFrom(const char* source, int port) {
@@ -141,7 +144,7 @@ protected:
         signal(SIGPIPE, SIG_IGN);  // OpenSSL writes to sockets the server may have closed.
         args.insert(args.end(), {"--threads", "2"});
         eng::Result<std::unique_ptr<ServerProcess>> started =
-            ServerProcess::Start({.dataDir = dir_.Join("data"), .args = args});
+            ServerProcess::Start({.dataDir = dir_.File("data"), .args = args});
         ASSERT_TRUE(started.has_value()) << started.error().message;
         server_ = std::move(*started);
     }
@@ -255,8 +258,8 @@ TEST_F(AServerWithLimitsPerAddress, TakesTheClientFromAProxyHeaderOnlyFromATrust
 }
 
 TEST_F(AServerWithLimitsPerAddress, LimitsNewPlayersPerAddressAndPerDevice) {
-    WriteFileText(dir_.Join("rules.json"), R"({"registrations": {"perAddress": 3, "perDevice": 2}})");
-    Start({"--rules-file", dir_.Join("rules.json")});
+    WriteFileText(dir_.File("rules.json"), R"({"registrations": {"perAddress": 3, "perDevice": 2}})");
+    Start({"--rules-file", dir_.File("rules.json")});
     int codes = 0;
     auto registerFrom = [&](const char* source, const char* device) {
         HttpsClient client(server_->CaFile());

@@ -15,12 +15,12 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Material.h"
 #include "engine/resources/SceneLoader.h"
@@ -48,6 +48,7 @@
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
 #include "tests/scenarios/support/ToyFinger.h"
+#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -69,10 +70,6 @@ public:
 class LevelEndScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() /
-                   ("brightlake-levelend-" + std::to_string(::getpid()) + "-" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dataDir_);
         std::filesystem::create_directories(dataDir_ / "game");
         // A level may rise once a second here, so that a test's quick wins all count.
         std::filesystem::create_directories(dataDir_ / "server");
@@ -86,17 +83,14 @@ protected:
     }
     void TearDown() override {
         StopGame();
-        eng::Settings::Reset();
+        eng::ProcessReset::All();
         server_.reset();
-        std::filesystem::remove_all(dataDir_);
     }
 
     // One run of the game process, up to the loading window on screen.
     void StartGame() {
         ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
         RegisterStartupComponents();
-        HttpAdapter::instance().ResetProcessState();
-        MainUI::ResetProcessState();
         auto sdk = std::make_unique<HeldVideoSdk>();
         sdk_ = sdk.get();
         SDKManager::ResetProcessState(std::move(sdk));
@@ -111,7 +105,6 @@ protected:
             return;
         }
         eng::HttpClient::Get().Reset();
-        MainUI::ResetProcessState();
         game::test::EndGameProcess(app_);
         sdk_ = nullptr;
     }
@@ -216,7 +209,8 @@ protected:
         return Window<SettleNormalUI>(eUIType::SettleNormalUI);
     }
 
-    std::filesystem::path dataDir_;
+    eng::test::TempDir temp_{"brightlake-levelend"};
+    const std::filesystem::path dataDir_{temp_.Path()};
     std::unique_ptr<srv::test::ServerProcess> server_;
     std::unique_ptr<eng::Headless> app_;
     HeldVideoSdk* sdk_ = nullptr;
