@@ -11,6 +11,7 @@
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
@@ -21,7 +22,6 @@
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
-#include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/SceneManager.h"
@@ -38,10 +38,6 @@ protected:
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
         Configs::Update();
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
-        SceneManager::ResetProcessState();
-        SDKManager::ResetProcessState();
         PlayerData::serverData() = protocol::RedPacketServerData{};
         PlayerData::serverData()->stage = 15;
         messages_ = EventCenter::ShowMessage.Subscribe([this](const std::string& m) { said_.push_back(m); });
@@ -51,11 +47,7 @@ protected:
         eng::HttpClient::Get().Reset();
         UIManager::instance()->CloseAll();
         app_.StepFrames(1);
-        eng::Settings::Reset();
-        GlobalData::ResetProcessState();
-        EventCenter::ClearAll();
-        SDKManager::ResetProcessState();
-        PlayerData::ResetProcessState();
+        eng::ProcessReset::All();
         eng::PlayerPrefs::Close();
     }
     void UseServer(const std::string& base) { eng::Settings::Set("serverBaseUrl", base); }
