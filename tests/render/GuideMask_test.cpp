@@ -28,11 +28,8 @@ namespace {
 
 using eng::Vec2;
 using eng::test::CountNear;
+using eng::test::Hex;
 using eng::test::Region;
-
-eng::Color Hex(const char* hex) {
-    return *eng::Color::FromHex(hex);
-}
 
 // A square of side 2 * half around a screen point.
 Region Around(eng::Vec3 p, int half) {

@@ -37,26 +37,11 @@
 namespace game {
 namespace {
 
-eng::Color Hex(const char* hex) {
-    return *eng::Color::FromHex(hex);
-}
+using eng::test::Area;
 using eng::test::CountNear;
+using eng::test::Hex;
 using eng::test::Region;
-
-Region RegionOf(eng::Component* root, const char* path) {
-    eng::Transform* t = root->GetTransform()->Find(path);
-    EXPECT_NE(t, nullptr) << path;
-    if (t == nullptr) {
-        return {0, 0, 0, 0};
-    }
-    eng::Vec2 corners[4];
-    t->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
-    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
-}
-
-int Area(Region r) {
-    return (r.x1 - r.x0) * (r.y1 - r.y0);
-}
+using eng::test::RegionOf;
 
 class LoadingScreens : public ::testing::Test {
 protected:

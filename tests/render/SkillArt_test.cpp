@@ -159,10 +159,7 @@ TEST_F(SkillArt, TheEffectTemplatesBuildAndFlightsLetThePointerThrough) {
 
 // ---- the screenshot ------------------------------------------------------------------------------
 
-Color Hex(const char* hex) {
-    return *Color::FromHex(hex);
-}
-
+using eng::test::Hex;
 using eng::test::Region;
 
 const uint8_t* PixelAt(const CapturedImage& img, int x, int y) {

@@ -25,17 +25,9 @@ namespace game::battle_test {
 namespace {
 
 using eng::test::CountNear;
+using eng::test::Hex;
 using eng::test::Region;
-
-eng::Color Hex(const char* hex) {
-    return *eng::Color::FromHex(hex);
-}
-
-Region RegionOf(const eng::Component* c) {
-    eng::Vec2 corners[4];
-    c->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
-    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
-}
+using eng::test::RegionOf;
 
 class SettleWindowsScreenshot : public BattleFixture {
 protected:

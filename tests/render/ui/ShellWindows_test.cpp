@@ -34,18 +34,10 @@
 namespace game {
 namespace {
 
-eng::Color Hex(const char* hex) {
-    return *eng::Color::FromHex(hex);
-}
-
 using eng::test::CountNear;
+using eng::test::Hex;
 using eng::test::Region;
-
-Region RegionOf(eng::GameObject* obj) {
-    eng::Vec2 corners[4];
-    obj->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
-    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
-}
+using eng::test::RegionOf;
 
 class ShellWindowsScreenshot : public ::testing::Test {
 protected:

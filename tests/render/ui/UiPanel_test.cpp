@@ -16,18 +16,10 @@
 namespace eng {
 namespace {
 
-Color Hex(const char* hex) {
-    return *Color::FromHex(hex);
-}
-
 using eng::test::CountNear;
+using eng::test::Hex;
 using eng::test::Region;
-
-Region RegionOf(const Component* c) {
-    Vec2 corners[4];
-    c->GetGameObject()->GetComponent<RectTransform>()->GetWorldCorners(corners);
-    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
-}
+using eng::test::RegionOf;
 
 class UiPanelScreenshot : public ::testing::Test {
 protected:
