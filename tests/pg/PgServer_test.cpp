@@ -25,6 +25,7 @@
 namespace srv::test {
 
 using eng::test::TempDir;
+using eng::test::WriteFileText;
 
 namespace {
 
@@ -90,17 +91,17 @@ TEST(ServersBehindABalancer, LoseNoGrantAndNothingAcknowledgedWhenOneIsKilled) {
     std::string conninfo = SharedPgCluster().Conninfo(database);
     TempDir dir;
     eng::LogCapture quiet;
-    LocalCertificates tls = EnsureLocalCertificates(dir.Join("tls")).value();  // One certificate for both.
-    WriteFileText(dir.Join("rules.json"), R"({"grants": {"19": {"amountFen": 30, "dailyCap": 10000}},
+    LocalCertificates tls = EnsureLocalCertificates(dir.File("tls")).value();  // One certificate for both.
+    WriteFileText(dir.File("rules.json"), R"({"grants": {"19": {"amountFen": 30, "dailyCap": 10000}},
         "videos": {"pacing": false}, "play": {"packetRule": false}})");
     std::vector<std::unique_ptr<ServerProcess>> servers;
     std::vector<int> ports;
     for (int i = 0; i < 2; ++i) {
         eng::Result<std::unique_ptr<ServerProcess>> server = ServerProcess::Start(
-            {.dataDir = dir.Join("data" + std::to_string(i)),
+            {.dataDir = dir.File("data" + std::to_string(i)),
              .args = {"--store", "postgres", "--pg", conninfo, "--threads", "2", "--wait-threads", "8",
                       "--tls-cert-file", tls.certFile, "--tls-key-file", tls.keyFile, "--rules-file",
-                      dir.Join("rules.json"), "--trusted-proxies", "127.0.0.1",
+                      dir.File("rules.json"), "--trusted-proxies", "127.0.0.1",
                       // Every client of this test comes from 127.0.0.1 at once.
                       "--max-handshaking-per-address", "256"}});
         ASSERT_TRUE(server.has_value()) << server.error().message;
