@@ -16,6 +16,7 @@
 #include "game/battlefront/SettleFailEndUI.h"
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
+#include "game/cash/CashComponents.h"
 #include "game/shell/UIManager.h"
 
 namespace game {
@@ -41,6 +42,7 @@ void RegisterBattleComponents() {
     UIRegistry::Register<SettleNormalUI>(eUIType::SettleNormalUI);
     UIRegistry::Register<SettleFailUI>(eUIType::SettleFailUI);
     UIRegistry::Register<SettleFailEndUI>(eUIType::SettleFailEndUI);
+    RegisterCashWindows();  // The win's red packet and the gain window open from battle and menu.
 }
 
 }  // namespace game

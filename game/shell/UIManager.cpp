@@ -19,6 +19,7 @@
 #include "game/shell/CountingDownUI.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/MessageUI.h"
+#include "game/shell/GainMoneyReceiver.h"
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/RewardUI.h"
 #include "game/shell/RoutineHost.h"
@@ -267,7 +268,12 @@ void UIManager::ShowShareRecordUI() {
 }
 
 void UIManager::ShowGainMoneyUI(float amountYuan, std::function<void()> cb) {
-    NotBuiltYet::Call("UIManager::ShowGainMoneyUI", fmt::format("{:.2f}{}", amountYuan, cb ? ", cb" : ""));
+    UIBase* window = instance()->Show(eUIType::GainMoneyUI);
+    if (auto* receiver = dynamic_cast<GainMoneyReceiver*>(window)) {
+        receiver->SetData(amountYuan, std::move(cb));
+    } else if (cb) {
+        cb();  // No window to wait for: whoever waits on it must not wait for good.
+    }
 }
 
 }  // namespace game

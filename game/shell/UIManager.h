@@ -90,8 +90,9 @@ public:
     void ShowRewardUI(RewardElemet reward, std::function<void(bool)> cb, bool canRepat);
     // Opens the share window (DouYinShareRecordScreen) only when the platform supports sharing.
     static void ShowShareRecordUI();
-    // Shows a cash gain: opens GainMoneyUI and hands it `amountYuan` and `cb` (cb runs once the
-    // window has closed; may be empty). The cash window is not built yet: a seam (NotBuiltYet).
+    // Shows a cash gain: opens GainMoneyUI (the open one, if any) and hands it `amountYuan` and `cb`
+    // (GainMoneyReceiver; cb runs once the window has closed; may be empty). Without the window,
+    // cb runs at once.
     static void ShowGainMoneyUI(float amountYuan, std::function<void()> cb = {});
 
 protected:

@@ -1,0 +1,20 @@
+#include "game/cash/CashComponents.h"
+
+#include "engine/resources/ComponentRegistry.h"
+#include "game/cash/FlowMoneyHelper.h"
+#include "game/cash/GainMoneyUI.h"
+#include "game/cash/RedPacketUI.h"
+#include "game/cash/TiXianSuccessUI.h"
+#include "game/shell/UIManager.h"
+
+namespace game {
+
+void RegisterCashWindows() {
+    eng::ComponentRegistry::Register<FlowMoneyHelper>("FlowMoneyHelper");
+    UIRegistry::Register<GainMoneyUI>(eUIType::GainMoneyUI);
+    UIRegistry::Register<TiXianSuccessUI>(eUIType::TiXianSuccessUI);
+    UIRegistry::Register<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
+    UIRegistry::Register<BattleRedPacketUI>(eUIType::BattleRedPacketUI);
+}
+
+}  // namespace game
