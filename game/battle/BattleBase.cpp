@@ -490,8 +490,8 @@ eng::Routine BattleBase::_Result(bool win) {
 void BattleBase::OpenSettleUI() {
     AudioManager::PlaySound(AudioNames::win);
     const bool red = PlayerData::serverData() && PlayerData::serverData()->redOpen;
-    // The end-of-level red packet leads to the summary whatever the player does; until that
-    // window is built the summary opens in its place, so a won level never ends on nothing.
+    // The end-of-level red packet leads to the summary whatever the player does; when it cannot
+    // open, the summary opens in its place, so a won level never ends on nothing.
     if (red && UIManager::instance()->Show(eUIType::NormalRedPacketUI) != nullptr) {
         return;
     }

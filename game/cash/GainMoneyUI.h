@@ -1,6 +1,6 @@
 // GainMoneyUI: the window that shows a cash gain ("0.35Y"). Opened through
 // UIManager::ShowGainMoneyUI (a second gain while it is open reuses it); its callback runs once,
-// after the window has closed. Laid out on "ui/GainMoneyUI". Game thread only.
+// as the window closes (the next window opens over the closing one). Laid out on "ui/GainMoneyUI". Game thread only.
 #pragma once
 
 #include <functional>

@@ -9,7 +9,7 @@ namespace game {
 class GainMoneyReceiver {
 public:
     virtual ~GainMoneyReceiver() = default;
-    // Shows the amount (yuan); cb runs once after the window has closed (may be empty).
+    // Shows the amount (yuan); cb runs once, as the window closes (may be empty).
     virtual void SetData(float amountYuan, std::function<void()> cb) = 0;
 };
 

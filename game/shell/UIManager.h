@@ -91,7 +91,7 @@ public:
     // Opens the share window (DouYinShareRecordScreen) only when the platform supports sharing.
     static void ShowShareRecordUI();
     // Shows a cash gain: opens GainMoneyUI (the open one, if any) and hands it `amountYuan` and `cb`
-    // (GainMoneyReceiver; cb runs once the window has closed; may be empty). Without the window,
+    // (GainMoneyReceiver; cb runs once, as the window closes; may be empty). Without the window,
     // cb runs at once.
     static void ShowGainMoneyUI(float amountYuan, std::function<void()> cb = {});
 

@@ -2,7 +2,9 @@
 // gold counted in, the share reward paid once, the share window at x10, the guides), the way from
 // a win to the summary (red packets off, the toy-unlock rule at the last levels), the revival
 // offer (its faces, the slot note, the countdown and how a video holds it, what a revival gives),
-// the defeat screen after a second loss, and the reward list.
+// the defeat screen after a second loss, the reward list, and the two red packets (the win's packet
+// with its free first opening, a refused video, the three ways of giving it up; the in-battle
+// packet holding the clock).
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@
 #include "game/battlefront/SettleFailEndUI.h"
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
+#include "game/cash/FlowMoneyHelper.h"
+#include "game/cash/RedPacketUI.h"
 #include "game/shell/RewardUI.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/game/battle/support/BattleFixture.h"
@@ -60,6 +64,13 @@ public:
             pendingVideos.push_back(std::move(close));
         } else if (close) {
             close(true);
+        }
+    }
+    bool interstitialShown = true;
+    void CreateInterstitialAd(BoolCallback close) override {
+        calls.push_back("CreateInterstitialAd");
+        if (close) {
+            close(interstitialShown);
         }
     }
     void FinishVideo(bool watched) {
@@ -440,13 +451,105 @@ TEST_F(Settlement, WithRedPacketsOffAWinOpensTheSummaryDirectly) {
     EXPECT_FALSE(Seam("UIManager::Show(NormalRedPacketUI)"));
 }
 
-TEST_F(Settlement, WithRedPacketsOnTheSummaryStandsInForTheUnbuiltPacket) {
+// Red packets are on only here (the records the game takes in always clear redOpen). The server
+// is out of reach (every request fails at once), which is the packet's way of failing.
+class WinPacket : public Settlement {
+protected:
+    NormalRedPacketUI* WinWithPackets(bool firstRedFree, bool firstGiveUpFree, int chaPingRate) {
+        Play(5);
+        auto& record = *PlayerData::serverData();
+        record.redOpen = true;
+        record.firstRedFree = firstRedFree;
+        record.firstGiveUpFree = firstGiveUpFree;
+        record.ChaPingRate = chaPingRate;
+        WinByPicking();
+        app_.StepUntil([] { return Window<NormalRedPacketUI>(eUIType::NormalRedPacketUI) != nullptr; }, 400);
+        app_.StepSeconds(0.5f);  // The pop-in.
+        return Window<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
+    }
+    bool SummaryOpens() {
+        return app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 200);
+    }
+};
+
+TEST_F(WinPacket, AWinOpensTheClosedPacketInsteadOfTheSummary) {
+    NormalRedPacketUI* packet = WinWithPackets(false, false, 0);
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(Window<SettleNormalUI>(eUIType::SettleNormalUI), nullptr);
+    EXPECT_TRUE(IsShown(packet->wxGo.Get()->GetTransform()));
+    EXPECT_FALSE(packet->flowMoney.Get()->GetGameObject()->ActiveSelf()) << "the amount shows once opened";
+}
+
+TEST_F(WinPacket, AFreeFirstPacketAsksNoVideoAndAFailedGrantOffersTheButtonAgain) {
+    NormalRedPacketUI* packet = WinWithPackets(true, false, 0);
+    ASSERT_NE(packet, nullptr);
+    TapButton(packet->OpenButton.Get());
+    app_.StepFrames(3);
+    EXPECT_THAT(sdk_->calls, ::testing::Not(::testing::Contains(::testing::StartsWith("WatchVideo"))));
+    EXPECT_FALSE(packet->hasFetched);
+    EXPECT_TRUE(packet->OpenButton.Get()->interactable);
+    EXPECT_EQ(Window<NormalRedPacketUI>(eUIType::NormalRedPacketUI), packet);
+}
+
+TEST_F(WinPacket, ARefusedVideoOffersTheButtonAgainAndSendsNothing) {
+    NormalRedPacketUI* packet = WinWithPackets(false, false, 0);
+    ASSERT_NE(packet, nullptr);
+    sdk_->holdVideos = true;
+    std::vector<std::string> sent;
+    eng::HttpClient::Get().SetSendObserver([&sent](const eng::HttpRequest& r) { sent.push_back(r.url); });
+    TapButton(packet->OpenButton.Get());
+    app_.StepFrames(2);
+    EXPECT_FALSE(packet->OpenButton.Get()->interactable) << "disabled while the video plays";
+    sdk_->FinishVideo(false);
+    app_.StepFrames(2);
+    eng::HttpClient::Get().SetSendObserver({});
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(packet->hasFetched);
+    EXPECT_TRUE(packet->OpenButton.Get()->interactable);
+}
+
+TEST_F(WinPacket, GivingUpAFreeGiveUpPacketWhoseGrantFailsEndsAtTheSummary) {
+    NormalRedPacketUI* packet = WinWithPackets(false, true, 0);
+    ASSERT_NE(packet, nullptr);
+    TapButton(packet->CloseButton.Get());
+    EXPECT_TRUE(SummaryOpens());
+    EXPECT_THAT(sdk_->calls, ::testing::Not(::testing::Contains("CreateInterstitialAd")));
+}
+
+TEST_F(WinPacket, GivingUpWithChaPingRate100ShowsTheInterstitialThenEndsAtTheSummary) {
+    NormalRedPacketUI* packet = WinWithPackets(false, false, 100);
+    ASSERT_NE(packet, nullptr);
+    TapButton(packet->CloseButton.Get());
+    EXPECT_TRUE(SummaryOpens());
+    EXPECT_THAT(sdk_->calls, ::testing::Contains("CreateInterstitialAd"));
+}
+
+TEST_F(WinPacket, GivingUpWithAnUnwatchedInterstitialOpensTheSummaryWithoutAGrant) {
+    NormalRedPacketUI* packet = WinWithPackets(false, false, 100);
+    ASSERT_NE(packet, nullptr);
+    sdk_->interstitialShown = false;
+    std::vector<std::string> sent;
+    eng::HttpClient::Get().SetSendObserver([&sent](const eng::HttpRequest& r) { sent.push_back(r.url); });
+    TapButton(packet->CloseButton.Get());
+    EXPECT_TRUE(SummaryOpens());
+    eng::HttpClient::Get().SetSendObserver({});
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(Settlement, TheInBattlePacketHoldsTheBattleUntilItIsClosed) {
     Play(5);
-    PlayerData::serverData()->redOpen = true;
-    WinByPicking();
-    ASSERT_TRUE(
-        app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
-    EXPECT_TRUE(Seam("UIManager::Show(NormalRedPacketUI)"));
+    ASSERT_TRUE(GlobalData::InBattle);
+    auto* packet = UIManager::instance()->Show<BattleRedPacketUI>(eUIType::BattleRedPacketUI);
+    ASSERT_NE(packet, nullptr);
+    app_.StepSeconds(0.5f);
+    EXPECT_TRUE(GlobalData::isPaused);
+    const float clock = B().clock.time;
+    app_.StepSeconds(2);
+    EXPECT_FLOAT_EQ(B().clock.time, clock) << "the clock stands while the packet is open";
+    TapButton(packet->CloseButton.Get());
+    app_.StepSeconds(0.5f);
+    EXPECT_FALSE(GlobalData::isPaused);
+    EXPECT_EQ(Window<BattleRedPacketUI>(eUIType::BattleRedPacketUI), nullptr);
 }
 
 struct UnlockCase {
