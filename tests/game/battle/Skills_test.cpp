@@ -273,7 +273,7 @@ TEST_P(RedPacketSkill, OpensTheBattleRedPacketOnlyWhenTheServerAllowsIt) {
     Open(5);
     PlayerData::serverData()->redOpen = GetParam();
     EXPECT_TRUE(B().UseSkill(2016, SkillNo(ComposeSkill::redpacket), 1, 0, kMiddle, false));
-    EXPECT_EQ(Seam("UIManager::Show(BattleRedPacketUI)"), GetParam());
+    EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::BattleRedPacketUI) != nullptr, GetParam());
 }
 INSTANTIATE_TEST_SUITE_P(RedOpen, RedPacketSkill, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "open" : "closed"; });

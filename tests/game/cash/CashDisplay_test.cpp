@@ -9,6 +9,7 @@
 #include "engine/app/Settings.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/cash/CashComponents.h"
 #include "game/cash/FlowMoneyHelper.h"

@@ -63,7 +63,8 @@ protected:
         auto sdk = std::make_unique<VideoSdk>();
         sdk_ = sdk.get();
         SDKManager::ResetProcessState(std::move(sdk));
-        toasts_ = EventCenter::ShowMessage.Subscribe([this](const std::string& t) { toasts_seen_.push_back(t); });
+        toasts_ =
+            EventCenter::ShowMessage.Subscribe([this](const std::string& t) { toasts_seen_.push_back(t); });
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
     }
     void TearDown() override {

@@ -12,15 +12,20 @@
 #include <type_traits>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/app/Clock.h"
+#include "engine/app/Settings.h"
 #include "engine/net/HttpClient.h"
+#include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/shell/EventCenter.h"
+#include "game/shell/GainMoneyReceiver.h"
+#include "game/shell/UIManager.h"
 #include "tests/game/gamedata/PlayerDataFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -278,7 +283,7 @@ void PrintTo(const NoticeCase& c, std::ostream* os) {
 // clang-format off
 const NoticeCase kNoticeCases[] = {
     {"RedPacketGrewWithNotice", 0, 1.0f, 0, 1.5f, true,
-     {"UIManager::ShowGainMoneyUI(0.50)", "RefreshRegularRedPacket"}},
+     {"GainMoneyUI(0.50)", "RefreshRegularRedPacket"}},
     {"RedPacketGrewWithoutNotice", 0, 1.0f, 0, 1.5f, false, {"RefreshRegularRedPacket"}},
     {"RedPacketShrank", 0, 1.5f, 0, 1.0f, true, {"RefreshRegularRedPacket"}},
     {"RedPacketUnchanged", 0, 1.0f, 0, 1.0f, true, {"RefreshRegularRedPacket"}},
@@ -286,11 +291,37 @@ const NoticeCase kNoticeCases[] = {
     {"StarMoneyGrewWithoutNotice", 1.0f, 0, 1.25f, 0, false, {"RefreshRegularRedPacket"}},
     {"StarMoneyShrank", 1.25f, 0, 1.0f, 0, true, {"RefreshRegularRedPacket"}},
     {"BothGrewTheGainWindowComesFirst", 0, 0.1f, 0.2f, 0.35f, true,
-     {"UIManager::ShowGainMoneyUI(0.25)", "FlyStarRedPacket", "RefreshRegularRedPacket"}},
+     {"GainMoneyUI(0.25)", "FlyStarRedPacket", "RefreshRegularRedPacket"}},
 };
 // clang-format on
 
-class PlayerDataSecondReply : public PlayerDataTest, public ::testing::WithParamInterface<NoticeCase> {};
+// The gain window as the second reply meets it: it records the amount it is handed.
+class RecordingGainWindow final : public UIBase, public GainMoneyReceiver {
+public:
+    std::vector<std::string>* calls = nullptr;
+    void SetData(float amountYuan, std::function<void()> /*cb*/) override {
+        calls->push_back(fmt::format("GainMoneyUI({:.2f})", amountYuan));
+    }
+};
+
+class PlayerDataSecondReply : public PlayerDataTest, public ::testing::WithParamInterface<NoticeCase> {
+protected:
+    void SetUp() override {
+        PlayerDataTest::SetUp();
+        eng::Settings::Set("resourcesDir", BRIGHTLAKE_SOURCE_RESOURCES);
+        eng::RegisterEngineComponents();
+        UIRegistry::RegisterFactory(eUIType::GainMoneyUI, [this] {
+            auto window = std::make_unique<RecordingGainWindow>();
+            window->calls = &calls_;
+            return window;
+        });
+    }
+    void TearDown() override {
+        UIRegistry::Unregister(eUIType::GainMoneyUI);
+        eng::Settings::Reset();
+        PlayerDataTest::TearDown();
+    }
+};
 
 TEST_P(PlayerDataSecondReply, ShowsWhatGrewWhenAskedTo) {
     const NoticeCase& c = GetParam();
