@@ -22,6 +22,11 @@ GOLD = "#FFD87A"
 GOLD_DEEP = "#E8A93A"
 
 
+def turned(n, degrees):
+    n["transform"] = {"rotation": [0, 0, degrees]}
+    return n
+
+
 def envelope(name, caption, hint):
     """The red envelope; its flap and button make "wxGo", the opened amount sits under it."""
     w, h = 560, 760
@@ -67,8 +72,8 @@ def gain_money_ui():
 def tixian_success_ui():
     p = panel((600, 600), "提现成功", [
         node("tick", [rt((0, 110), (160, 160)), deco("#3FAE2A", gradient=["#7ED957", "#3FAE2A"], radius=80)], [
-            node("a", [rt((-22, -8), (50, 16)), deco("#FFFFFF", radius=8)]),
-            node("b", [rt((16, 6), (90, 16)), deco("#FFFFFF", radius=8)]),
+            turned(node("a", [rt((-23, -7), (56, 18)), deco("#FFFFFF", radius=9)]), -45),
+            turned(node("b", [rt((28, 10), (104, 18)), deco("#FFFFFF", radius=9)]), 45),
         ]),
         node("note", [rt((0, -40), (520, 90)), text("提现申请已提交，\n将在24小时内到账微信零钱", 30, TEXT_DARK)]),
         button("CloseButton", (0, -200), (360, 100), PRIMARY, "我知道了"),

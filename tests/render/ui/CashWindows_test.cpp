@@ -1,0 +1,110 @@
+// Screenshots of the cash windows through the GL renderer, opened directly with red packets on
+// (the records the game takes in always clear redOpen): the win's packet closed
+// (red_packet_closed.png) and opened with its amount (red_packet_open.png), the in-battle packet
+// (battle_red_packet.png), the gain window (gain_money.png) and the withdrawal note
+// (tixian_success.png), in <build>/artifacts for a person to look at. The checks make sure the
+// red envelope, its gold button, the amount and the windows' texts are really drawn.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Headless.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
+#include "engine/render/Camera.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/cash/CashComponents.h"
+#include "game/cash/FlowMoneyHelper.h"
+#include "game/cash/GainMoneyUI.h"
+#include "game/cash/RedPacketUI.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/shell/UIManager.h"
+#include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
+
+namespace game {
+namespace {
+
+using eng::test::CountNear;
+using eng::test::Hex;
+using eng::test::Region;
+using eng::test::RegionOf;
+
+class CashWindowsScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::ProcessReset::All();
+        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
+        eng::Audio::Init(true);
+        eng::RegisterEngineComponents();
+        RegisterCashWindows();
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
+        PlayerData::serverData() = protocol::RedPacketServerData{};
+        PlayerData::serverData()->redOpen = true;
+        eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
+        cam->backgroundColor = Hex("#4A9BF0");
+    }
+    void TearDown() override { eng::PlayerPrefs::Close(); }
+
+    eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
+    eng::test::PhoneScreen screen_;
+};
+
+TEST_F(CashWindowsScreenshot, TheWinsPacketClosedAndOpened) {
+    auto* packet = UIManager::instance()->Show<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
+    ASSERT_NE(packet, nullptr);
+    app.StepSeconds(0.6f);
+    eng::CapturedImage img = screen_.Shoot("red_packet_closed.png");
+    const Region panel = RegionOf(packet->GetTransform()->Find("panel")->GetGameObject());
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, panel), eng::test::Area(panel) / 4) << "the red envelope";
+    EXPECT_GT(CountNear(img, Hex("#F5C060"), 60, RegionOf(packet->OpenButton.Get())), 8000)
+        << "the gold button";
+
+    // Opened as a paid packet leaves it: the picture gone, the amount on the label.
+    packet->wxGo.Get()->SetActive(false);
+    FlowMoneyHelper* money = packet->flowMoney.Get();
+    money->GetGameObject()->SetActive(true);
+    money->SetContent("0.35");
+    packet->OpenButton.Get()->GetGameObject()->SetActive(false);
+    app.StepFrames(2);
+    img = screen_.Shoot("red_packet_open.png");
+    EXPECT_GT(CountNear(img, Hex("#FFE27A"), 40, RegionOf(money)), 1500) << "the gold amount";
+}
+
+TEST_F(CashWindowsScreenshot, TheInBattlePacketTheGainAndTheWithdrawalNote) {
+    ASSERT_NE(UIManager::instance()->Show(eUIType::BattleRedPacketUI), nullptr);
+    app.StepSeconds(0.6f);
+    eng::CapturedImage img = screen_.Shoot("battle_red_packet.png");
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, {100, 300, 650, 1100}), 50000) << "the red envelope";
+    UIManager::instance()->CloseAll();
+    app.StepSeconds(0.6f);
+
+    UIManager::ShowGainMoneyUI(0.35f);
+    app.StepSeconds(0.6f);
+    auto* gain = dynamic_cast<GainMoneyUI*>(UIManager::instance()->GetShowInstance(eUIType::GainMoneyUI));
+    ASSERT_NE(gain, nullptr);
+    img = screen_.Shoot("gain_money.png");
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(gain->money.Get())), 1000) << "the red 0.35Y";
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(gain->changgui.Get())), 3000)
+        << "the packet picture";
+    UIManager::instance()->CloseAll();
+    app.StepSeconds(0.6f);
+
+    UIBase* note = UIManager::instance()->Show(eUIType::TiXianSuccessUI);
+    ASSERT_NE(note, nullptr);
+    app.StepSeconds(0.6f);
+    img = screen_.Shoot("tixian_success.png");
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, RegionOf(note, "panel/note")), 500) << "the note's text";
+    EXPECT_GT(CountNear(img, Hex("#5FC441"), 60, RegionOf(note, "panel/tick")), 2000) << "the green tick";
+}
+
+}  // namespace
+}  // namespace game
