@@ -1,12 +1,21 @@
 #include "game/shell/CoinCounter.h"
 
 #include <cmath>
+#include <utility>
 
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
 #include "game/shell/EventCenter.h"
 
 namespace game {
+
+eng::TweenRef CountGold(eng::Component* owner, int from, int to, float seconds,
+                        std::function<void(int)> show) {
+    return eng::Tweens::Float(static_cast<float>(from), static_cast<float>(to), seconds,
+                              [show = std::move(show)](float v) { show(static_cast<int>(std::lround(v))); })
+        .SetUpdate(true)
+        .SetTarget(owner);
+}
 
 void CoinCounter::Awake() {
     if (!num) {
@@ -22,14 +31,11 @@ void CoinCounter::Awake() {
             return;
         }
         counter->count_.Kill();
-        counter->count_ = eng::Tweens::Float(static_cast<float>(from), static_cast<float>(to), kCountSec,
-                                             [self](float v) {
-                                                 if (CoinCounter* c = self.Get()) {
-                                                     c->Set(static_cast<int>(std::lround(v)));
-                                                 }
-                                             })
-                              .SetUpdate(true)
-                              .SetTarget(counter);
+        counter->count_ = CountGold(counter, from, to, kCountSec, [self](int v) {
+            if (CoinCounter* c = self.Get()) {
+                c->Set(v);
+            }
+        });
         eng::Transform* t = counter->GetTransform();
         eng::Tweens::Kill(t);
         t->SetLocalScale({1.2f, 1.2f, 1.2f});

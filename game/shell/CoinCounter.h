@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/core/Component.h"
 #include "engine/core/ObjRef.h"
@@ -11,6 +12,12 @@
 #include "engine/ui/Text.h"
 
 namespace game {
+
+// What every gold counter does on EventCenter::AddGold: a tween (real time, bound to `owner`) of
+// the number from `from` to `to` over `seconds`, handing each value rounded to the nearest
+// integer to `show`. CoinCounter, CoinPresenter and GoldPresenter count through it.
+eng::TweenRef CountGold(eng::Component* owner, int from, int to, float seconds,
+                        std::function<void(int)> show);
 
 class CoinCounter final : public eng::Component {
 public:

@@ -15,6 +15,7 @@
 #include "game/platform/ShareRecordUI.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/CoinCounter.h"
+#include "game/shell/CoinPresenter.h"
 #include "game/shell/ConfirmUI.h"
 #include "game/shell/CountingDownUI.h"
 #include "game/shell/EventCenter.h"
@@ -82,6 +83,9 @@ void RegisterShellWindows() {
     eng::ComponentRegistry::Register<MessageUI>("MessageUI");
     eng::ComponentRegistry::Register<ItemMessage>("ItemMessage");
     eng::ComponentRegistry::Register<CoinCounter>("CoinCounter");
+    eng::ComponentRegistry::Register<CoinPresenter>("CoinPresenter");
+    eng::ComponentRegistry::Register<CoinTips>("CoinTips");
+    eng::ComponentRegistry::Register<GoldPresenter>("GoldPresenter");
 }
 
 UIManager* UIManager::existing() {
