@@ -9,10 +9,13 @@
 #include "game/battlefront/BattleEndlessStartUI.h"
 #include "game/battlefront/BattleEndlessUI.h"
 #include "game/battlefront/BattleUI.h"
+#include "game/battlefront/EndlessRewardUI.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/battlefront/MainUI.h"
 #include "game/battlefront/PauseEndlessUI.h"
 #include "game/battlefront/PauseUI.h"
+#include "game/battlefront/RankUI.h"
+#include "game/battlefront/SettleEndlessUI.h"
 #include "game/battlefront/SettleFailEndUI.h"
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
@@ -37,6 +40,9 @@ void RegisterBattleComponents() {
     UIRegistry::Register<BattleEndlessUI>(eUIType::BattleEndlessUI);
     UIRegistry::Register<PauseEndlessUI>(eUIType::PauseEndlessUI);
     UIRegistry::Register<BattleEndlessStartUI>(eUIType::BattleEndlessStartUI);
+    UIRegistry::Register<SettleEndlessUI>(eUIType::SettleEndlessUI);
+    UIRegistry::Register<EndlessRewardUI>(eUIType::EndlessRewardUI);
+    UIRegistry::Register<RankUI>(eUIType::RankUI);
     UIRegistry::Register<GuideUI>(eUIType::GuideUI);
     UIRegistry::Register<MainUI>(eUIType::MainUI);
     UIRegistry::Register<SettleNormalUI>(eUIType::SettleNormalUI);

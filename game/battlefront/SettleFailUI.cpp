@@ -119,7 +119,7 @@ void SettleFailUI::TimeUp() {
     if (PlayerData::IsEndless()) {
         next = manager->Show(eUIType::SettleEndlessUI);
     }
-    // Until the endless settlement is built, the defeat screen keeps the player from a dead end.
+    // Without the endless settlement's window the defeat screen keeps the player from a dead end.
     if (next == nullptr) {
         manager->Show(eUIType::SettleFailEndUI);
     }
@@ -172,6 +172,12 @@ void SettleFailUI::OnRestart() {
 }
 
 void SettleFailUI::OnReturn() {
+    // An endless run is settled on the way out: leaving straight for the menu would lose its
+    // trophies, which only the settlement sends to the server.
+    if (PlayerData::IsEndless() && UIManager::instance()->Show(eUIType::SettleEndlessUI) != nullptr) {
+        DestroySelf();
+        return;
+    }
     BattleHelper::ReportBattleEnd(false);
     SceneManager::LoadScene(std::string(SceneNames::main));
 }

@@ -6,6 +6,11 @@ backdrop of tools/uitemplates/startup_windows.py):
   ui/PauseEndlessUI: the run's pause window (title, infoMes, addTrophy0..3, continue, home);
   ui/BattleEndlessStartUI: the entry window (item1..3 ranking rows, myRank, the start buttons,
     tipMes);
+  ui/SettleEndlessUI: the run's settlement (waveText, infoMes, trophyPos0..4 / trophyText0..4 with
+    the first three rows faded by their canvas groups, the starMove badge, returnBtn, shareBtn);
+  ui/EndlessRewardUI: the ranking reward (rankText, starNum, rewardBtn);
+  ui/RankUI and ui/RankItem: the trophy ranking (a scrolled listRoot of RankItem rows, myItem,
+    the countdown time, the changeBtn toggle with changeText, closeBtn) and its row;
   effect/trophy, effect/star: the flying trophy and star icons.
 Run from anywhere (--out DIR: under DIR instead of resources/); the files are committed, so the
 game never needs Python."""
@@ -129,6 +134,90 @@ def battle_endless_start_ui():
     return window("BattleEndlessStartUI", p)
 
 
+def settle_row(i, y, caption, faded):
+    comps = [rt((0, y), (520, 70)), deco("#FFF4DE", radius=35, outline={"width": 3, "color": "#F5D9A6"})]
+    if faded:
+        comps.append({"type": "CanvasGroup", "alpha": 0})
+    return node("row%d" % i, comps, [
+        node("caption", [rt((-120, 0), (240, 56)), text(caption, 30, TEXT_DARK, alignment="MiddleLeft")]),
+        sprite("trophyPos%d" % i, TROPHY, (90, 0), (56, 56)),
+        node("trophyText%d" % i, [rt((185, 0), (130, 56)),
+                                  text("+0", 36, GOLD_TEXT, (GOLD_OUTLINE, 3), bold=True, alignment="MiddleLeft")]),
+    ])
+
+
+def settle_endless_ui():
+    share = button("shareBtn", (140, -330), (260, 96), SECONDARY, "分享",
+                   icon=sprite("icon", "ui/sprites/share", (-96, 0), (48, 48)))
+    share["children"][-1]["components"][0] = rt((-36, 0), (80, 96))
+    share["children"] += [
+        sprite("coin", "ui/sprites/coin", (20, 0), (40, 40)),
+        node("addShareGoldText", [rt((80, 0), (100, 70)), text("+1000", 28, "#FFFFFF", ("#1F6E12", 3), bold=True,
+                                                               alignment="MiddleLeft")]),
+    ]
+    badge = node("starMove", [rt((0, 0), (200, 64)), deco("#FF8A1F", radius=32,
+                                                           outline={"width": 3, "color": "#FFFFFF"})], [
+        sprite("icon", TROPHY, (-62, 0), (48, 48)),
+        node("text", [rt((24, 0), (120, 56)), text("+0", 34, "#FFFFFF", ("#B35C00", 3), bold=True)]),
+    ], active=False)
+    p = panel((660, 940), "无尽结算", [
+        node("waveCaption", [rt((-40, 360), (220, 56)), text("到达波数", 30, TEXT_DARK, alignment="MiddleRight")]),
+        node("waveText", [rt((100, 360), (120, 60)), text("1", 44, "#FF8A1F", ("#FFFFFF", 2), bold=True,
+                                                         alignment="MiddleLeft")]),
+        node("infoMes", [rt((0, 240), (520, 150)), text("", 28, TEXT_DARK, alignment="UpperLeft")]),
+        settle_row(0, 120, "特殊玩具", True),
+        settle_row(1, 40, "连击奖励", True),
+        settle_row(2, -40, "最大连击", True),
+        settle_row(3, -130, "本次奖杯", False),
+        settle_row(4, -210, "奖杯总数", False),
+        button("returnBtn", (-140, -330), (240, 96), MUTED, "返回首页"),
+        share,
+        badge,
+    ])
+    return window("SettleEndlessUI", p)
+
+
+def endless_reward_ui():
+    p = panel((600, 620), "排名奖励", [
+        sprite("cup", TROPHY, (0, 150), (150, 150)),
+        node("rankText", [rt((0, 30), (520, 60)), text("无尽排名:1", 38, TEXT_DARK, bold=True)]),
+        node("stars", [rt((0, -60), (300, 80)), deco("#FFF4DE", radius=40,
+                                                      outline={"width": 3, "color": "#F5D9A6"})], [
+            sprite("icon", STAR, (-80, 0), (64, 64)),
+            node("starNum", [rt((40, 0), (160, 64)), text("+0", 40, "#FFE45C", (GOLD_OUTLINE, 3), bold=True,
+                                                          alignment="MiddleLeft")]),
+        ]),
+        button("rewardBtn", (0, -200), (400, 104), PRIMARY, "领取奖励"),
+    ])
+    return window("EndlessRewardUI", p)
+
+
+def rank_item():
+    row = rank_row("RankItem", (0, 0), 560)
+    row["components"][0] = rt((0, 0), (560, 76), (0.5, 1), (0.5, 1))
+    return row
+
+
+def rank_ui():
+    scroll = node("scroll", [rt((0, -10), (580, 760)), img("#FFFFFF00"),
+                             {"type": "ScrollRect", "content": "listRoot"}], [
+        node("listRoot", [rt((0, 0), (0, 0), (0, 1), (1, 1), (0.5, 1))]),
+    ])
+    own = rank_row("myItem", (0, -440), 560)
+    p = panel((640, 1100), "无尽排行榜", [
+        node("time", [rt((0, 410), (600, 44)), text("0天0时0分后 重置并发放排名奖励", 26, "#B35C00",
+                                                   alignment="MiddleCenter")]),
+        scroll,
+        own,
+        button("changeBtn", (0, -520), (300, 80), SECONDARY, "显示奖励"),
+        close_button("closeBtn", (300, 530)),
+    ])
+    for c in p["children"]:
+        if c["name"] == "changeBtn":
+            c["children"][-1]["name"] = "changeText"
+    return window("RankUI", p)
+
+
 def flight(name, picture, glow=None):
     """A flying icon: a small element that the battle scales, the picture over an optional glow."""
     parts = []
@@ -141,7 +230,8 @@ def flight(name, picture, glow=None):
 def main():
     root = resources_root(__doc__)
     source = RESOURCES  # BattleUI comes from the tree whatever --out says.
-    for tmpl in (battle_endless_ui(source), pause_endless_ui(), battle_endless_start_ui()):
+    for tmpl in (battle_endless_ui(source), pause_endless_ui(), battle_endless_start_ui(), settle_endless_ui(),
+                 endless_reward_ui(), rank_ui(), rank_item()):
         write_json(os.path.join(root, "ui", tmpl["name"] + ".json"), tmpl)
     write_json(os.path.join(root, "effect", "trophy.json"), flight("trophy", TROPHY, "effect/goldbig_glow"))
     write_json(os.path.join(root, "effect", "star.json"), flight("star", STAR, "effect/starbig_glow"))
