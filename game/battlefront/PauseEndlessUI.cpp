@@ -31,9 +31,14 @@ const EndlessBattle* Run() {
 
 }  // namespace
 
+std::string PauseEndlessUI::InfoText(int specialToys, int comboNum, int comboRewards, int bestCombo) {
+    return fmt::format("特殊玩具: {0}\n{1}+连击 : {2}\n最大连击: {3}", specialToys, comboNum, comboRewards,
+                       bestCombo);
+}
+
 std::string PauseEndlessUI::InfoText(const EndlessBattle& battle) {
-    return fmt::format("特殊玩具: {0}\n{1}+连击 : {2}\n最大连击: {3}", battle.earned.specialToyNum,
-                       battle.endlessCfg.comboNum, battle.comboRewardNum, battle.comboMaxNum);
+    return InfoText(battle.earned.specialToyNum, battle.endlessCfg.comboNum, battle.comboRewardNum,
+                    battle.comboMaxNum);
 }
 
 void PauseEndlessUI::Awake() {

@@ -32,6 +32,7 @@ public:
 
     // "特殊玩具: {0}\n{1}+连击 : {2}\n最大连击: {3}" of the run (the settlement types it out too).
     static std::string InfoText(const EndlessBattle& battle);
+    static std::string InfoText(int specialToys, int comboNum, int comboRewards, int bestCombo);
 
 protected:
     void Awake() override;

@@ -116,7 +116,8 @@ void RankUI::OnRanks(const std::string& reply) {
         return;
     }
     GlobalData::SetRanks(*ranks);
-    SDKManager::instance().Report(EventName::rank, ReportParams{{"level", ranks->myrank}, {"trophy", ranks->trophy}});
+    SDKManager::instance().Report(EventName::rank,
+                                  ReportParams{{"level", ranks->myrank}, {"trophy", ranks->trophy}});
     rankDataTime = static_cast<double>(eng::WallClock::NowUtcMs()) / 1000.0;
     StartRoutine(Use(*GlobalData::ranks()));
 }
@@ -132,7 +133,8 @@ void RankUI::ClearRows() {
 
 eng::Routine RankUI::Use(RanksData ranks) {
     const eng::ObjRef<RankUI> self(this);
-    const auto elapsed = static_cast<int>(std::floor(static_cast<double>(eng::WallClock::NowUtcMs()) / 1000.0 - rankDataTime));
+    const auto elapsed =
+        static_cast<int>(std::floor(static_cast<double>(eng::WallClock::NowUtcMs()) / 1000.0 - rankDataTime));
     flushSecond = static_cast<float>(ranks.secondFlush - elapsed);
     if (flushSecond < 0) {
         flushSecond = kStaleSec;
@@ -173,8 +175,8 @@ eng::Routine RankUI::Use(RanksData ranks) {
         co_return;
     }
     own->GetGameObject()->SetActive(true);
-    Utils::UpdateRankItem(own, true, ranks.myrank, RankData{PlayerData::Name(), ranks.trophy}, &ui->rankImgs, true,
-                          false);
+    Utils::UpdateRankItem(own, true, ranks.myrank, RankData{PlayerData::Name(), ranks.trophy}, &ui->rankImgs,
+                          true, false);
     if (eng::Transform* bg = mFindChildRecursive(own, "bg")) {
         if (auto* img = bg->GetGameObject()->GetComponent<eng::Image>()) {
             img->color = kOwnRowTint;

@@ -109,6 +109,9 @@ void SettleEndlessUI::Start() {
     SDKManager::instance().StopRecord(true);
     const auto* battle = dynamic_cast<const EndlessBattle*>(GlobalData::battleInfo.get());
     std::vector<int> gains(4, 0);
+    const auto row = Configs::endless().find(1);
+    infomes =
+        PauseEndlessUI::InfoText(0, row != Configs::endless().end() ? row->second.comboNum : 0, 0, 0) + "\n";
     if (battle != nullptr) {
         wave_ = battle->wave;
         gains = battle->GetTrophys();
@@ -116,7 +119,8 @@ void SettleEndlessUI::Start() {
     } else {
         ENG_LOG_WARN("game", "SettleEndlessUI: no endless run to settle; it sends nothing gained");
     }
-    runSeconds_ = static_cast<int>(std::lround(eng::Time::RealtimeSinceStartup() - BattleEndlessStartUI::startTime));
+    runSeconds_ =
+        static_cast<int>(std::lround(eng::Time::RealtimeSinceStartup() - BattleEndlessStartUI::startTime));
     if (eng::Text* t = waveText.Get()) {
         t->text = std::to_string(wave_);
     }
@@ -134,7 +138,8 @@ void SettleEndlessUI::Start() {
     cgroups.clear();
     for (int i = 0; i < kRows; ++i) {
         eng::Transform* pos = trophyPoses[static_cast<size_t>(i)].Get();
-        eng::CanvasGroup* group = pos != nullptr ? pos->GetGameObject()->GetComponentInParent<eng::CanvasGroup>() : nullptr;
+        eng::CanvasGroup* group =
+            pos != nullptr ? pos->GetGameObject()->GetComponentInParent<eng::CanvasGroup>() : nullptr;
         if (group != nullptr) {
             group->alpha = 0;
         }
@@ -167,10 +172,10 @@ void SettleEndlessUI::OnUpdated(const std::string& reply) {
         OnFailed();
         return;
     }
-    SDKManager::instance().Report(EventName::battleEndlessEnd, ReportParams{{"wave", wave_},
-                                                                            {"time", runSeconds_},
-                                                                            {"trophy", previousTotal},
-                                                                            {"addtrophy", addtrophy}});
+    SDKManager::instance().Report(
+        EventName::battleEndlessEnd,
+        ReportParams{
+            {"wave", wave_}, {"time", runSeconds_}, {"trophy", previousTotal}, {"addtrophy", addtrophy}});
     SetShown(returnBtn.Get(), true);
     std::vector<int> nums = gains_;
     nums.push_back(previousTotal);
@@ -254,8 +259,8 @@ eng::Routine SettleEndlessUI::Transfer() {
             const int move = std::min(steps[row], counter);
             counter -= move;
             ++inFlight_;
-            Utils::EffectCreate("trophy", ScreenOf(trophyPoses[row]), ScreenOf(trophyPoses[kRunCounter]), {}, kFlightSec,
-                                0, 1, [self, move] {
+            Utils::EffectCreate("trophy", ScreenOf(trophyPoses[row]), ScreenOf(trophyPoses[kRunCounter]), {},
+                                kFlightSec, 0, 1, [self, move] {
                                     SettleEndlessUI* ui = self.Get();
                                     AudioManager::PlaySound(AudioNames::star);
                                     SDKManager::instance().Vibrate(kVibrateMs);
@@ -291,7 +296,8 @@ eng::Routine SettleEndlessUI::Transfer() {
         for (int f = 0; f < kBadgeFrames; ++f) {
             co_await eng::Wait::NextFrame();
             eng::Transform* moving = starMove.Get();
-            if (auto* r = moving != nullptr ? moving->GetGameObject()->GetComponent<eng::RectTransform>() : nullptr) {
+            if (auto* r = moving != nullptr ? moving->GetGameObject()->GetComponent<eng::RectTransform>()
+                                            : nullptr) {
                 r->anchoredPosition = r->anchoredPosition + step;
             }
         }

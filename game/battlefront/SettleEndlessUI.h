@@ -24,12 +24,12 @@ namespace game {
 
 class SettleEndlessUI final : public UIBase {
 public:
-    static constexpr int kRows = 3;       // The trophy rows that fly into the run's counter.
+    static constexpr int kRows = 3;  // The trophy rows that fly into the run's counter.
     static constexpr int kRunCounter = 3;
     static constexpr int kTotalCounter = 4;
-    static constexpr float kTypeSec = 0.06f;   // One character of the figures.
-    static constexpr float kFadePerSec = 2;    // A row's alpha, per second.
-    static constexpr int kBadgeFrames = 57;    // Of the 60 steps to the total.
+    static constexpr float kTypeSec = 0.06f;     // One character of the figures.
+    static constexpr float kFadePerSec = 2;      // A row's alpha, per second.
+    static constexpr int kBadgeFrames = 57;      // Of the 60 steps to the total.
     static constexpr int kMaxMesid = 268435455;  // Message ids 0 to 268435454.
 
     eng::ObjRef<eng::Button> returnBtn, shareBtn;
@@ -47,10 +47,10 @@ public:
 
     int addtrophy = 0;
     std::string mesid;
-    int previousTotal = 0;      // The total the game last had before this run, never below 0.
-    std::vector<int> steps;     // Per row, the trophies moved per frame (fixed when moving starts).
-    bool badgeShown = false;    // The total badge flew.
-    bool finished = false;      // The transfer animation is over.
+    int previousTotal = 0;    // The total the game last had before this run, never below 0.
+    std::vector<int> steps;   // Per row, the trophies moved per frame (fixed when moving starts).
+    bool badgeShown = false;  // The total badge flew.
+    bool finished = false;    // The transfer animation is over.
 
     // Sends the update (again, on a retry: the same trophies and message id).
     void SendUpdate();
@@ -72,7 +72,7 @@ private:
     eng::Routine Transfer();
     std::vector<int> gains_;  // The run's four gains.
     size_t typed_ = 0;        // Bytes of infomes typed so far.
-    int inFlight_ = 0;  // Trophy icons still flying.
+    int inFlight_ = 0;        // Trophy icons still flying.
     int wave_ = 0;
     int runSeconds_ = 0;
 };

@@ -14,12 +14,12 @@
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
 #include "game/battlefront/BattleUI.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
 #include "game/platform/SDKManager.h"
 #include "game/server/HttpAdapter.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 

@@ -161,9 +161,6 @@ protected:
     }
     void TearDown() override {
         StopGame();
-        UIRegistry::Unregister(eUIType::EndlessRewardUI);
-        eng::Resources::UnregisterText("ui/EndlessRewardUI");
-        eng::UnloadTemplate("ui/EndlessRewardUI");
         eng::ProcessReset::All();
         server_.reset();
     }
@@ -282,17 +279,19 @@ TEST_F(ReturningPlayerScenario, LastWeeksFirstOfTheRankingGetsTheRankingRewardOn
     }));
     ASSERT_NO_FATAL_FAILURE(StartServer(kMondayTenAm + kWeekMs));
 
-    // The reward window is a later change's; a bare one stands in so the menu's call reaches it.
-    eng::Resources::RegisterText("ui/EndlessRewardUI",
-                                 R"({"name": "EndlessRewardUI", "components": [{"type": "RectTransform"}]})");
-    UIRegistry::Register<EndlessRewardUI>(eUIType::EndlessRewardUI);
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
     EXPECT_EQ(Menu()->stage->text, "15");
-    ASSERT_TRUE(StepUntil([this] { return Seam("EndlessRewardUI::SetRank(1)"); }, 20))
-        << "the reward of rank 1 reaches the reward window\n"
+    const int stars = PlayerData::StarNum();
+    ASSERT_TRUE(StepUntil(
+        [] { return UIManager::instance()->GetShowInstance(eUIType::EndlessRewardUI) != nullptr; }, 20))
+        << "the reward of rank 1 opens the reward window\n"
         << server_->Stderr();
-    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::EndlessRewardUI), nullptr);
+    auto* reward =
+        dynamic_cast<EndlessRewardUI*>(UIManager::instance()->GetShowInstance(eUIType::EndlessRewardUI));
+    ASSERT_NE(reward, nullptr);
+    EXPECT_EQ(reward->rankText->text, "无尽排名:1");
+    EXPECT_EQ(PlayerData::StarNum(), stars + Configs::rankReward().at(1).stars) << "paid at once";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "game/battlefront/SettleFailUI.h"
 #include "game/shell/ConfirmUI.h"
 #include "game/shell/startup/SceneManager.h"
+#include "tests/engine/net/LocalHttpServer.h"
 #include "tests/game/battle/support/BattleFixture.h"
 
 namespace game::battle_test {
@@ -37,7 +38,10 @@ class EndlessAfterARun : public BattleFixture {
 protected:
     void SetUp() override {
         saved_ = eng::Settings::GetString("serverBaseUrl");
-        eng::Settings::Set("serverBaseUrl", "test://brightlake/");  // Requests fail at once.
+        // Requests are refused at once by a closed loopback port.
+        eng::Settings::Set(
+            "serverBaseUrl",
+            "https://127.0.0.1:" + std::to_string(eng::test::LocalHttpServer::ClosedPort()) + "/");
         eng::HttpClient::Get().SetSendObserver([this](const eng::HttpRequest& r) { sent_.push_back(r.url); });
         SceneManager::ResetProcessState();
         ASSERT_NO_FATAL_FAILURE(Open(15, 5, eUIType::BattleEndlessUI));
@@ -53,14 +57,19 @@ protected:
     static T* Window(eUIType type) {
         return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
     }
-    // The run ends; its settlement opens, and its first update fails at once.
+    // The run ends and its settlement opens; its update (tried twice by the link) fails.
     SettleEndlessUI* Settle() {
         GlobalData::InBattle = false;
         auto* w = UIManager::instance()->Show<SettleEndlessUI>(eUIType::SettleEndlessUI);
         app_.StepFrames(2);
         return w;
     }
-    static std::string Answer(int trophy) { return fmt::format(R"({{"datas":[],"myrank":3,"trophy":{}}})", trophy); }
+    bool WaitForConfirm() {
+        return app_.StepUntil([] { return Window<ConfirmUI>(eUIType::ConfirmUI) != nullptr; }, 600);
+    }
+    static std::string Answer(int trophy) {
+        return fmt::format(R"({{"datas":[],"myrank":3,"trophy":{}}})", trophy);
+    }
     std::vector<std::string> Updates() const {
         std::vector<std::string> out;
         for (const auto& u : sent_) {
@@ -75,7 +84,10 @@ protected:
         return std::regex_search(url, m, std::regex("[?&]" + key + "=([^&]*)")) ? m[1].str() : "<none>";
     }
     // Steps until the transfer animation is over (rows faded in, trophies landed, badge flown).
-    void Finish(SettleEndlessUI* w) { ASSERT_TRUE(app_.StepUntil([&] { return w->finished; }, 3000)); }
+    void Finish(SettleEndlessUI* w) {
+        ASSERT_TRUE(app_.StepUntil([&] { return w->finished; }, 3000));
+        app_.StepFrames(1);  // The counters' texts follow in the next frame.
+    }
 
     std::string saved_;
     std::vector<std::string> sent_;
@@ -89,16 +101,17 @@ TEST_F(EndlessAfterARun, SendsTheRunsTrophiesWithOneMesidAndTheSameOnARetry) {
     EXPECT_FALSE(GlobalData::ranks().has_value()) << "the cached ranking is cleared";
     const int gain = 6 + E().StarNum();
     EXPECT_EQ(w->addtrophy, gain);
-    auto* confirm = Window<ConfirmUI>(eUIType::ConfirmUI);
-    ASSERT_NE(confirm, nullptr) << "a failed update offers a retry";
-    confirm->OnConfirm();
-    app_.StepFrames(2);
+    ASSERT_TRUE(WaitForConfirm()) << "a failed update offers a retry";
+    const size_t first = Updates().size();
+    ASSERT_GE(first, 1u);
+    Window<ConfirmUI>(eUIType::ConfirmUI)->OnConfirm();
+    ASSERT_TRUE(WaitForConfirm()) << "and again when the retry fails";
     const auto updates = Updates();
-    ASSERT_EQ(updates.size(), 2u);
-    EXPECT_EQ(Query(updates[0], "addtrophy"), std::to_string(gain));
-    EXPECT_EQ(Query(updates[0], "mesid"), w->mesid);
-    EXPECT_EQ(Query(updates[1], "mesid"), w->mesid) << "the retry is the same update";
-    EXPECT_EQ(Query(updates[1], "addtrophy"), std::to_string(gain));
+    ASSERT_GT(updates.size(), first);
+    for (const std::string& u : updates) {
+        EXPECT_EQ(Query(u, "addtrophy"), std::to_string(gain)) << u;
+        EXPECT_EQ(Query(u, "mesid"), w->mesid) << "every try is the same update: " << u;
+    }
     const int id = std::stoi(w->mesid);
     EXPECT_GE(id, 0);
     EXPECT_LE(id, 268435454);
@@ -106,11 +119,12 @@ TEST_F(EndlessAfterARun, SendsTheRunsTrophiesWithOneMesidAndTheSameOnARetry) {
 
 TEST_F(EndlessAfterARun, GoesHomeWhenTheRetryIsDeclined) {
     Settle();
-    auto* confirm = Window<ConfirmUI>(eUIType::ConfirmUI);
-    ASSERT_NE(confirm, nullptr);
-    confirm->OnCancel();
+    ASSERT_TRUE(WaitForConfirm());
+    const size_t sent = Updates().size();
+    Window<ConfirmUI>(eUIType::ConfirmUI)->OnCancel();
     ASSERT_NE(SceneManager::LastLoad(), nullptr);
-    EXPECT_EQ(Updates().size(), 1u);
+    app_.StepFrames(30);
+    EXPECT_EQ(Updates().size(), sent) << "nothing more is sent";
 }
 
 struct PreviousCase {
@@ -203,15 +217,22 @@ TEST_F(EndlessAfterARun, WithNoGainsAtAllShowsNoTotalBadge) {
 }
 
 TEST_F(EndlessAfterARun, OffersTheRealStagesShareGoldOfAtLeast1000) {
-    const struct {
-        int stage, gold;
-    } cases[] = {{15, 1000}, {102, 1000}, {87, 1050}, {5000, 0}};
-    for (const auto& c : cases) {
-        PlayerData::serverData()->stage = c.stage;
+    bool richRow = false;
+    for (int stage : {15, 90, 120, 300, 5000, 0}) {
+        if (stage == 0) {  // The first level whose real row pays more than 1000, wherever that is.
+            for (stage = 1; stage < 2000; ++stage) {
+                PlayerData::serverData()->stage = stage;
+                if (Configs::stage().at(PlayerData::GetRealStage()).gold > 1000) {
+                    break;
+                }
+            }
+        }
+        PlayerData::serverData()->stage = stage;
         const int row = Configs::stage().at(PlayerData::GetRealStage()).gold;
-        const int expected = c.gold == 0 ? std::max(1000, row) : c.gold;
-        EXPECT_EQ(SettleEndlessUI::ShareGold(), expected) << "level " << c.stage;
+        richRow = richRow || row > 1000;
+        EXPECT_EQ(SettleEndlessUI::ShareGold(), std::max(1000, row)) << "level " << stage;
     }
+    EXPECT_TRUE(richRow) << "one of the levels pays its row's gold above 1000";
 }
 
 TEST_F(EndlessAfterARun, SettlesTheRunWhenTheRevivalOfferGoesHome) {
@@ -226,7 +247,7 @@ TEST_F(EndlessAfterARun, SettlesTheRunWhenTheRevivalOfferGoesHome) {
     app_.StepFrames(2);
     EXPECT_NE(Window<SettleEndlessUI>(eUIType::SettleEndlessUI), nullptr);
     EXPECT_EQ(SceneManager::LastLoad(), nullptr) << "not straight to the menu";
-    EXPECT_EQ(Updates().size(), 1u) << "the run's trophies are sent";
+    EXPECT_GE(Updates().size(), 1u) << "the run's trophies are sent";
 }
 
 // ---- the ranking reward -------------------------------------------------------------------------
@@ -327,7 +348,8 @@ TEST_F(TheRanking, PadsSevenEntriesToTenRowsAndAsksAgainAtTheNextOpening) {
     EXPECT_EQ(Part(w->myItem.Get(), "trophyNum"), "77");
     const auto* bg = mFindChildRecursive(w->myItem.Get(), "bg")->GetGameObject()->GetComponent<eng::Image>();
     EXPECT_FLOAT_EQ(bg->color.g, 0.65f);
-    const auto rank = std::find_if(reports_.begin(), reports_.end(), [](const auto& r) { return r.name == EventName::rank; });
+    const auto rank = std::find_if(reports_.begin(), reports_.end(),
+                                   [](const auto& r) { return r.name == EventName::rank; });
     ASSERT_NE(rank, reports_.end());
     EXPECT_EQ(Param(rank->params, "level"), "2");
     EXPECT_EQ(Param(rank->params, "trophy"), "77");
