@@ -742,15 +742,14 @@ TEST_F(Settlement, TheRevivalOffersRestartPlaysTheLevelAgainWithItsCountdownGone
     EXPECT_EQ(Window<SettleFailEndUI>(eUIType::SettleFailEndUI), nullptr) << "no countdown left to run out";
 }
 
-TEST_F(Settlement, InEndlessModeTheRevivalCountdownAsksForTheEndlessSettlement) {
+TEST_F(Settlement, InEndlessModeTheRevivalCountdownOpensTheEndlessSettlement) {
     Play(5);
     SettleFailUI* offer = LoseByTimeOut();
     ASSERT_NE(offer, nullptr);
     PlayerData::battleType = BattleType::endless;
     ASSERT_TRUE(app_.StepUntil([] { return Window<SettleFailUI>(eUIType::SettleFailUI) == nullptr; }, 300));
-    EXPECT_TRUE(Seam("UIManager::Show(SettleEndlessUI)"));
-    EXPECT_NE(Window<SettleFailEndUI>(eUIType::SettleFailEndUI), nullptr)
-        << "until the endless settlement is built, the defeat screen keeps the player from a dead end";
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::SettleEndlessUI), nullptr);
+    EXPECT_EQ(Window<SettleFailEndUI>(eUIType::SettleFailEndUI), nullptr) << "the run is settled, not lost";
     PlayerData::battleType = BattleType::normal;
 }
 
