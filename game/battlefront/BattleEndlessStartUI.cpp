@@ -7,6 +7,7 @@
 
 #include "engine/app/Time.h"
 #include "engine/core/Log.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/gamedata/GlobalData.h"
@@ -33,6 +34,18 @@ void SetShown(const eng::ObjRef<eng::Button>& b, bool shown) {
 
 }  // namespace
 
+std::vector<std::shared_ptr<const eng::Texture>> BattleEndlessStartUI::LoadMedals() {
+    std::vector<std::shared_ptr<const eng::Texture>> medals;
+    for (int i = 1; i <= kTopRows; ++i) {
+        auto medal = eng::LoadTexture(fmt::format("ui/sprites/endless/medal{}", i));
+        if (!medal) {
+            ENG_LOG_WARN("game", "the ranking's medal: {}", medal.error().message);
+        }
+        medals.push_back(medal ? *medal : nullptr);
+    }
+    return medals;
+}
+
 void BattleEndlessStartUI::Awake() {
     UIBase::Awake();
     eng::Transform* root = GetTransform();
@@ -41,6 +54,7 @@ void BattleEndlessStartUI::Awake() {
     startWatchBtn = FindPart<eng::Button>(root, "startWatchBtn");
     myRank = FindPart<eng::Text>(root, "myRank");
     tipMes = FindPart<eng::Text>(root, "tipMes");
+    rankImgs = LoadMedals();
     items.clear();
     for (int i = 1; i <= kTopRows; ++i) {
         items.emplace_back(mFindChildRecursive(root, fmt::format("item{}", i)));
@@ -71,7 +85,10 @@ void BattleEndlessStartUI::Start() {
             if (ui == nullptr) {
                 return;
             }
-            eng::Result<RanksData> ranks = RanksData::Parse(reply);
+            // A refusal ({code, message}) would read as an empty ranking with no start left.
+            eng::Result<RanksData> ranks = HttpAdapter::isValidResponse(reply)
+                                               ? eng::Result<RanksData>(eng::Fail(reply))
+                                               : RanksData::Parse(reply);
             if (!ranks) {
                 ENG_LOG_WARN("game", "BattleEndlessStartUI: the ranking: {}", ranks.error().message);
                 ui->DestroySelf();
@@ -96,7 +113,7 @@ void BattleEndlessStartUI::Draw(const RanksData& ranks) {
         const RankData entry = static_cast<size_t>(i) < ranks.datas.size()
                                    ? ranks.datas[static_cast<size_t>(i)]
                                    : RankData{"未上榜", 0};
-        Utils::UpdateRankItem(row, ranks.myrank == i + 1, i + 1, entry, nullptr, true, false);
+        Utils::UpdateRankItem(row, ranks.myrank == i + 1, i + 1, entry, &rankImgs, true, false);
     }
     if (eng::Text* t = myRank.Get()) {
         t->text = ranks.myrank == 0 ? "100+" : std::to_string(ranks.myrank);

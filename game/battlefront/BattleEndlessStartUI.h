@@ -5,6 +5,7 @@
 // Laid out on "ui/BattleEndlessStartUI". Game thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/ObjRef.h"
@@ -14,6 +15,7 @@
 namespace eng {
 class Button;
 class Text;
+class Texture;
 }  // namespace eng
 
 namespace game {
@@ -23,10 +25,13 @@ public:
     eng::ObjRef<eng::Button> closeBtn, startBtn, startWatchBtn;
     std::vector<eng::ObjRef<eng::Transform>> items;  // The three ranking rows.
     eng::ObjRef<eng::Text> myRank, tipMes;
+    std::vector<std::shared_ptr<const eng::Texture>> rankImgs;  // The medals of ranks 1 to 3.
     // When the last run was started (real seconds since start-up); the settlement's run time.
     static inline double startTime = 0;
 
     void Draw(const RanksData& ranks);
+    // The ranking's medals of ranks 1 to 3 (a medal that cannot load is null).
+    static std::vector<std::shared_ptr<const eng::Texture>> LoadMedals();
     void StartGame();
     void StartByVideo();
 

@@ -14,6 +14,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/battlefront/BattleEndlessStartUI.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
@@ -26,8 +27,6 @@ namespace game {
 namespace {
 
 constexpr const char* kRowTemplate = "ui/RankItem";
-constexpr const char* kMedals[] = {"ui/sprites/endless/medal1", "ui/sprites/endless/medal2",
-                                   "ui/sprites/endless/medal3"};
 constexpr float kRowHeight = 84;
 constexpr float kStaleSec = 0.001f;  // A list past its reset reloads on the next frame.
 constexpr eng::Color kOwnRowTint{1, 0.65f, 0.85f, 1};
@@ -56,11 +55,7 @@ void RankUI::Awake() {
     listRoot = mFindChildRecursive(root, "listRoot");
     time = FindPart<eng::Text>(root, "time");
     changeText = FindPart<eng::Text>(root, "changeText");
-    rankImgs.clear();
-    for (const char* path : kMedals) {
-        auto medal = eng::LoadTexture(path);
-        rankImgs.push_back(medal ? *medal : nullptr);
-    }
+    rankImgs = BattleEndlessStartUI::LoadMedals();
     const eng::ObjRef<RankUI> self(this);
     if (eng::Button* b = changeBtn.Get()) {
         b->onClick.AddListener([self] {
@@ -108,7 +103,10 @@ void RankUI::Load() {
 }
 
 void RankUI::OnRanks(const std::string& reply) {
-    eng::Result<RanksData> ranks = RanksData::Parse(reply);
+    // A refusal ({code, message}) is no list.
+    eng::Result<RanksData> ranks = HttpAdapter::isValidResponse(reply)
+                                       ? eng::Result<RanksData>(eng::Fail(reply))
+                                       : RanksData::Parse(reply);
     if (!ranks) {
         ENG_LOG_WARN("game", "RankUI: the ranking: {}", ranks.error().message);
         Close();

@@ -166,7 +166,10 @@ void SettleEndlessUI::SendUpdate() {
 }
 
 void SettleEndlessUI::OnUpdated(const std::string& reply) {
-    eng::Result<RanksData> ranks = RanksData::Parse(reply);
+    // A refusal ({code, message}) did not count the trophies: it is a failed update, not a total of 0.
+    eng::Result<RanksData> ranks = HttpAdapter::isValidResponse(reply)
+                                       ? eng::Result<RanksData>(eng::Fail(reply))
+                                       : RanksData::Parse(reply);
     if (!ranks) {
         ENG_LOG_WARN("game", "SettleEndlessUI: the trophy update's answer: {}", ranks.error().message);
         OnFailed();

@@ -117,6 +117,15 @@ TEST_F(EndlessAfterARun, SendsTheRunsTrophiesWithOneMesidAndTheSameOnARetry) {
     EXPECT_LE(id, 268435454);
 }
 
+TEST_F(EndlessAfterARun, TreatsARefusalAsAFailedUpdateNotAsATotal) {
+    SettleEndlessUI* w = Settle();
+    ASSERT_TRUE(WaitForConfirm());
+    Window<ConfirmUI>(eUIType::ConfirmUI)->DestroySelf();
+    w->OnUpdated(R"({"code":"bad_parameter","message":"userid: expected 32 lowercase hex digits"})");
+    EXPECT_FALSE(w->trophyNums.has_value());
+    EXPECT_NE(Window<ConfirmUI>(eUIType::ConfirmUI), nullptr) << "the retry is offered";
+}
+
 TEST_F(EndlessAfterARun, GoesHomeWhenTheRetryIsDeclined) {
     Settle();
     ASSERT_TRUE(WaitForConfirm());
@@ -357,6 +366,16 @@ TEST_F(TheRanking, PadsSevenEntriesToTenRowsAndAsksAgainAtTheNextOpening) {
     app_.StepFrames(1);
     Open();
     EXPECT_EQ(RankRequests(), 2) << "ten padded rows are not a list to keep";
+}
+
+TEST_F(TheRanking, ClosesOnARefusal) {
+    std::vector<std::string> said;
+    eng::Connection c = EventCenter::ShowMessage.Subscribe([&](const std::string& m) { said.push_back(m); });
+    RankUI* w = Open();
+    w->OnRanks(R"({"code":"bad_parameter","message":"userid: expected 32 lowercase hex digits"})");
+    EXPECT_TRUE(w->isClosing());
+    EXPECT_FALSE(GlobalData::ranks().has_value());
+    EXPECT_THAT(said, ::testing::Contains("网络连接不稳定"));
 }
 
 TEST_F(TheRanking, UsesACachedListOfMoreThanTenEntries) {
