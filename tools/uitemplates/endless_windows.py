@@ -161,10 +161,10 @@ def settle_endless_ui():
         node("text", [rt((24, 0), (120, 56)), text("+0", 34, "#FFFFFF", ("#B35C00", 3), bold=True)]),
     ], active=False)
     p = panel((660, 940), "无尽结算", [
-        node("waveCaption", [rt((-40, 360), (220, 56)), text("到达波数", 30, TEXT_DARK, alignment="MiddleRight")]),
-        node("waveText", [rt((100, 360), (120, 60)), text("1", 44, "#FF8A1F", ("#FFFFFF", 2), bold=True,
+        node("waveCaption", [rt((-40, 325), (220, 56)), text("到达波数", 30, TEXT_DARK, alignment="MiddleRight")]),
+        node("waveText", [rt((150, 325), (120, 60)), text("1", 44, "#FF8A1F", ("#FFFFFF", 2), bold=True,
                                                          alignment="MiddleLeft")]),
-        node("infoMes", [rt((0, 240), (520, 150)), text("", 28, TEXT_DARK, alignment="UpperLeft")]),
+        node("infoMes", [rt((0, 225), (520, 130)), text("", 28, TEXT_DARK, alignment="UpperLeft")]),
         settle_row(0, 120, "特殊玩具", True),
         settle_row(1, 40, "连击奖励", True),
         settle_row(2, -40, "最大连击", True),
