@@ -4,6 +4,7 @@
 #include "game/cash/FlowMoneyHelper.h"
 #include "game/cash/GainMoneyUI.h"
 #include "game/cash/RedPacketUI.h"
+#include "game/cash/StarsUI.h"
 #include "game/cash/TiXianSuccessUI.h"
 #include "game/shell/UIManager.h"
 
@@ -15,6 +16,7 @@ void RegisterCashWindows() {
     UIRegistry::Register<TiXianSuccessUI>(eUIType::TiXianSuccessUI);
     UIRegistry::Register<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
     UIRegistry::Register<BattleRedPacketUI>(eUIType::BattleRedPacketUI);
+    UIRegistry::Register<StarsUI>(eUIType::StarsUI);
 }
 
 }  // namespace game

@@ -6,6 +6,8 @@ tools/uitemplates/startup_windows.py, imported so the look has one definition):
                      until opened) and the close button "CloseButton"
   GainMoneyUI        the gain: "money" ("0.35Y"), the regular packet's picture "changgui", OK
   TiXianSuccessUI    the note after a withdrawal, "CloseButton"
+  StarsUI            the star box: stars towards the next box, the star balance, the threshold,
+                     the event's countdown, "openButton", "lijiTxButton", "closeButton"
 Run from anywhere (--out DIR: under DIR instead of resources/); the files are committed, so the
 game never needs Python."""
 import os
@@ -14,7 +16,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import (PRIMARY, TEXT_DARK, button, close_button, deco, img, label, node, panel,  # noqa: E402
+from startup_windows import (PRIMARY, SECONDARY, TEXT_DARK, button, close_button, deco, img, label, node, panel,  # noqa: E402
                              resources_root, rt, text, window, write_templates)
 
 RED_TOP, RED_BOTTOM = "#FF5A4E", "#D7261E"
@@ -81,10 +83,30 @@ def tixian_success_ui():
     return window("TiXianSuccessUI", p)
 
 
+def stars_ui():
+    p = panel((640, 860), "星星宝箱", [
+        node("curStage", [rt((0, 300), (560, 44)), text("当前关卡 - 1", 28, TEXT_DARK)]),
+        node("box", [rt((0, 170), (220, 180))], [
+            node("lid", [rt((0, 50), (200, 60)), deco(GOLD_DEEP, radius=18)]),
+            node("body", [rt((0, -25), (180, 110)), deco("#FFB43C", gradient=["#FFC75A", "#E88A1A"], radius=18)]),
+            node("lock", [rt((0, 10), (44, 44)), deco("#FFF1C9", radius=22)]),
+        ]),
+        node("starProgress", [rt((0, 50), (560, 50)), text("0/10", 40, "#FF8A1F", ("#FFFFFF", 3), bold=True)]),
+        node("goldTitle", [rt((-120, -30), (240, 40)), text("星星余额(元)", 26, TEXT_DARK)]),
+        node("goldAmout", [rt((120, -30), (240, 50)), text("0", 40, "#E53A30", bold=True)]),
+        node("leijiAmout", [rt((0, -90), (560, 40)), text("累计0.00可提现", 26, TEXT_DARK)]),
+        node("activityTime", [rt((0, -140), (560, 40)), text("", 26, "#B35C00")]),
+        button("openButton", (0, -235), (400, 100), PRIMARY, "看视频开宝箱"),
+        button("lijiTxButton", (0, -350), (400, 90), SECONDARY, "立即提现"),
+        close_button("closeButton", (290, 400)),
+    ])
+    return window("StarsUI", p)
+
+
 def main():
     write_templates((envelope("NormalRedPacketUI", "通关红包", "点击开启，领取现金"),
                      envelope("BattleRedPacketUI", "幸运红包", "消除红包玩具，送你现金"),
-                     gain_money_ui(), tixian_success_ui()), resources_root(__doc__))
+                     gain_money_ui(), tixian_success_ui(), stars_ui()), resources_root(__doc__))
 
 
 if __name__ == "__main__":
