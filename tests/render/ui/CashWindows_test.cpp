@@ -2,13 +2,14 @@
 // (the records the game takes in always clear redOpen): the win's packet closed
 // (red_packet_closed.png) and opened with its amount (red_packet_open.png), the in-battle packet
 // (battle_red_packet.png), the gain window (gain_money.png) and the withdrawal note
-// (tixian_success.png), in <build>/artifacts for a person to look at. The checks make sure the
-// red envelope, its gold button, the amount and the windows' texts are really drawn.
+// (tixian_success.png) and the star box (stars.png), in <build>/artifacts for a person to look at. The checks
+// make sure the red envelope, its gold button, the amount and the windows' texts are really drawn.
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "engine/app/Clock.h"
 #include "engine/app/Headless.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
@@ -24,6 +25,7 @@
 #include "game/cash/FlowMoneyHelper.h"
 #include "game/cash/GainMoneyUI.h"
 #include "game/cash/RedPacketUI.h"
+#include "game/cash/StarsUI.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
@@ -104,6 +106,21 @@ TEST_F(CashWindowsScreenshot, TheInBattlePacketTheGainAndTheWithdrawalNote) {
     img = screen_.Shoot("tixian_success.png");
     EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, RegionOf(note, "panel/note")), 500) << "the note's text";
     EXPECT_GT(CountNear(img, Hex("#5FC441"), 60, RegionOf(note, "panel/tick")), 2000) << "the green tick";
+}
+
+TEST_F(CashWindowsScreenshot, TheStarBoxWithItsCountdown) {
+    PlayerData::serverData()->starMoney = 1.25f;
+    PlayerData::serverData()->starFinishDate =
+        std::to_string(eng::WallClock::NowUtcMs() + 2 * 86400'000LL + 3'723'000);
+    PlayerData::SetStarNum(7);
+    auto* stars = UIManager::instance()->Show<StarsUI>(eUIType::StarsUI);
+    ASSERT_NE(stars, nullptr);
+    app.StepSeconds(0.6f);
+    eng::CapturedImage img = screen_.Shoot("stars.png");
+    EXPECT_GT(CountNear(img, Hex("#B35C00"), 50, RegionOf(stars->activityTime.Get())), 200)
+        << "the countdown";
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 50, RegionOf(stars->goldAmout.Get())), 200)
+        << "the star balance";
 }
 
 }  // namespace
