@@ -28,10 +28,15 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/battle/EndlessBattle.h"
+#include "game/battlefront/BattleEndlessStartUI.h"
+#include "game/battlefront/BattleEndlessUI.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/EndlessRewardUI.h"
 #include "game/battlefront/MainUI.h"
 #include "game/battlefront/PauseUI.h"
+#include "game/battlefront/RankUI.h"
+#include "game/battlefront/SettleEndlessUI.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/server/HttpAdapter.h"
@@ -292,6 +297,76 @@ TEST_F(ReturningPlayerScenario, LastWeeksFirstOfTheRankingGetsTheRankingRewardOn
     ASSERT_NE(reward, nullptr);
     EXPECT_EQ(reward->rankText->text, "无尽排名:1");
     EXPECT_EQ(PlayerData::StarNum(), stars + Configs::rankReward().at(1).stars) << "paid at once";
+}
+
+TEST_F(ReturningPlayerScenario, AnEndlessRunFromTheMenuIsSettledAndRankedByTheServer) {
+    ASSERT_NO_FATAL_FAILURE(MakePlayer(15));
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr && LoadingUI::Current() == nullptr; }))
+        << server_->Stderr();
+    auto tap = [this](const eng::Component* c) {
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(c->GetGameObject()->ActiveInHierarchy()) << c->Name();
+        app_->Tap(c->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    };
+    app_->StepSeconds(1);  // The menu's guide to endless mode takes the same tap.
+    ASSERT_NO_FATAL_FAILURE(tap(Menu()->EndlessBtn.Get()));
+    auto start = [] {
+        return dynamic_cast<BattleEndlessStartUI*>(
+            UIManager::instance()->GetShowInstance(eUIType::BattleEndlessStartUI));
+    };
+    ASSERT_TRUE(StepUntil([&] {
+        return start() != nullptr && start()->startBtn->GetGameObject()->ActiveInHierarchy();
+    })) << "the server's allowance gives a free start\n"
+        << server_->Stderr();
+    app_->StepSeconds(0.5f);  // The pop-in.
+    ASSERT_NO_FATAL_FAILURE(tap(start()->startBtn.Get()));
+    ASSERT_TRUE(StepUntil([] {
+        return UIManager::instance()->GetShowInstance(eUIType::BattleEndlessUI) != nullptr &&
+               GlobalData::InBattle;
+    })) << "the endless screen deals its first wave";
+    auto* run = dynamic_cast<EndlessBattle*>(GlobalData::battleInfo.get());
+    ASSERT_NE(run, nullptr);
+    // Every wave runs out: the fourth wave brings more toys than the table takes.
+    auto settle = [] {
+        return dynamic_cast<SettleEndlessUI*>(
+            UIManager::instance()->GetShowInstance(eUIType::SettleEndlessUI));
+    };
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (GlobalData::InBattle && !run->creating && run->clock.time > 0.1f) {
+                run->clock.time = 0.05f;
+            }
+            return settle() != nullptr && settle()->finished;
+        },
+        180))
+        << "wave " << run->wave << "\n"
+        << server_->Stderr();
+    EXPECT_EQ(run->wave, 4);
+    EXPECT_GT(run->ToysOnTable(), run->TableLimit());
+    const int gained = settle()->addtrophy;
+    EXPECT_GT(gained, 0);
+    EXPECT_EQ((*settle()->trophyNums)[4], gained) << "a new player's total is this run";
+    ASSERT_NO_FATAL_FAILURE(tap(settle()->returnBtn.Get()));
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
+    app_->StepSeconds(1);
+    ASSERT_NO_FATAL_FAILURE(tap(Menu()->RankBtn.Get()));
+    auto ranking = [] {
+        return dynamic_cast<RankUI*>(UIManager::instance()->GetShowInstance(eUIType::RankUI));
+    };
+    ASSERT_TRUE(StepUntil([&] { return ranking() != nullptr && !ranking()->rows.empty(); }))
+        << server_->Stderr();
+    app_->StepFrames(12);
+    eng::Transform* first = ranking()->rows[0].Get();
+    auto part = [](eng::Transform* row, const char* name) {
+        eng::Transform* t = mFindChildRecursive(row, name);
+        auto* text = t != nullptr ? t->GetGameObject()->GetComponentInChildren<eng::Text>(true) : nullptr;
+        return text != nullptr ? text->text : std::string("<none>");
+    };
+    EXPECT_EQ(part(first, "trophyNum"), std::to_string(gained)) << "the server's total, first of the list";
+    EXPECT_EQ(part(ranking()->myItem.Get(), "trophyNum"), std::to_string(gained));
+    EXPECT_TRUE(mFindChildRecursive(first, "ziji")->GetGameObject()->ActiveInHierarchy())
+        << "the player's own row";
 }
 
 }  // namespace
