@@ -19,6 +19,7 @@
 #include "game/battlefront/SettleFailEndUI.h"
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
+#include "game/battlefront/UnlockToy.h"
 #include "game/cash/CashComponents.h"
 #include "game/shell/UIManager.h"
 
@@ -49,6 +50,7 @@ void RegisterBattleComponents() {
     UIRegistry::Register<SettleFailUI>(eUIType::SettleFailUI);
     UIRegistry::Register<SettleFailEndUI>(eUIType::SettleFailEndUI);
     RegisterCashWindows();  // The win's red packet and the gain window open from battle and menu.
+    UIRegistry::Register<UnlockToy>(eUIType::UnlockToy);
 }
 
 }  // namespace game

@@ -329,11 +329,37 @@ Json Lock() {
     return Node("lock", "SceneObj", {}, {}, {1, 1, 1}, Json::array(), Json::array({body}));
 }
 
+// The glow behind a toy that the unlock window shows: a warm disc with a white heart and eight
+// rays, unlit in its x-y plane and facing -z (towards the window's camera). The window scales it
+// by 4, so at scale 1 it is about 0.4 units across. The layers step towards the camera
+// so that no two faces share a depth.
+Json LightBg() {
+    std::vector<Part> parts;
+    for (int k = 0; k < 8; ++k) {
+        const float a = 45.0f * static_cast<float>(k);
+        const float rad = a * 3.14159265f / 180.0f;
+        const float len = (k % 2 == 0) ? 0.09f : 0.06f;
+        const float r = 0.115f + len / 2;
+        parts.push_back(Cube("ray" + std::to_string(k + 1), k % 2 == 0 ? "#FFE45C" : "#FFF3B0",
+                             {r * std::cos(rad), r * std::sin(rad), 0.02f}, {len, 0.03f, 0.01f})
+                            .R(0, 0, a));
+    }
+    parts.push_back(Cylinder("halo", "#FFD23C", {0, 0, 0}, {0.24f, 0.01f, 0.24f}, 24).R(-90, 0, 0));
+    parts.push_back(Cylinder("heart", "#FFF8E1", {0, 0, -0.02f}, {0.17f, 0.01f, 0.17f}, 24).R(-90, 0, 0));
+    Json children = Json::array();
+    for (Part& p : parts) {
+        p.unlit = true;
+        children.push_back(PartNode(p, "UI"));
+    }
+    return Node("lightBg", "UI", {}, {}, {1, 1, 1}, Json::array(), children);
+}
+
 }  // namespace
 
 std::vector<OutputFile> EffectFiles() {
     std::vector<OutputFile> files;
     files.push_back({"effect/lock.json", Lock()});
+    files.push_back({"effect/lightBg.json", LightBg()});
     for (const SkillObject& s :
          {MagnetObject(), RocketObject(), TrainObject(), WindObject(2011), WindObject(2015)}) {
         files.push_back({"skill/" + std::to_string(s.toyId) + ".json", SkillTemplate(s)});

@@ -53,7 +53,9 @@ TEST_F(ANormalLevel, IsWonByCollectingEveryToyAndRaisesTheStage) {
     EXPECT_EQ(Param(complete->params, "result"), "1");
     EXPECT_EQ(Param(complete->params, "restart"), "0");
     app_.StepSeconds(3);
-    EXPECT_TRUE(Shown(eUIType::SettleNormalUI)) << "the level summary opens after the fireworks";
+    EXPECT_TRUE(Shown(eUIType::UnlockToy)) << "level 6 brings new toys, shown after the fireworks";
+    TapPastTheToyUnlock();
+    EXPECT_TRUE(Shown(eUIType::SettleNormalUI)) << "the level summary opens once the new toys are seen";
     EXPECT_EQ(B().combo.composeCount, 5);
     EXPECT_EQ(B().clock.time, 0.0f);
     EXPECT_EQ(B().pile.ledger.merged, 15);

@@ -405,6 +405,7 @@ TEST_F(Settlement, ReturnLeavesForTheMainMenu) {
 TEST_F(Settlement, ContinueFadesTheSummaryAndStartsTheNextLevel) {
     Play(5);
     WinByPicking();
+    TapPastTheToyUnlock();
     ASSERT_TRUE(
         app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     EXPECT_EQ(PlayerData::Stage(), 6);
@@ -446,6 +447,7 @@ TEST_F(Settlement, WithRedPacketsOffAWinOpensTheSummaryDirectly) {
     Play(5);
     PlayerData::serverData()->redOpen = false;
     WinByPicking();
+    TapPastTheToyUnlock();
     ASSERT_TRUE(
         app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     EXPECT_FALSE(Seam("UIManager::Show(NormalRedPacketUI)"));
@@ -463,6 +465,7 @@ protected:
         record.firstGiveUpFree = firstGiveUpFree;
         record.ChaPingRate = chaPingRate;
         WinByPicking();
+        TapPastTheToyUnlock();  // Level 6 brings skill toys first.
         app_.StepUntil([] { return Window<NormalRedPacketUI>(eUIType::NormalRedPacketUI) != nullptr; }, 400);
         app_.StepSeconds(0.5f);  // The pop-in.
         return Window<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
@@ -576,9 +579,11 @@ TEST_P(WinningLateLevels, OpenTheToyUnlockOnlyUpToLevel274) {
                "115&0&0&10&10&0|1&1|2|3|4|5|6|7|8|9&320&670&3001|3002|3003|3004|3005&3|1|2|1|1&10&100");
     Play(GetParam().stage);
     WinByPicking();
+    app_.StepUntil([this] { return Shown(eUIType::UnlockToy) || Shown(eUIType::SettleNormalUI); }, 400);
+    EXPECT_EQ(Shown(eUIType::UnlockToy), GetParam().unlock);
+    TapPastTheToyUnlock();
     ASSERT_TRUE(
         app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
-    EXPECT_EQ(Shown(eUIType::UnlockToy), GetParam().unlock);
 }
 INSTANTIATE_TEST_SUITE_P(Levels, WinningLateLevels, ::testing::ValuesIn(kUnlockCases),
                          [](const auto& info) { return std::string(info.param.name); });

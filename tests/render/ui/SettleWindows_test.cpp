@@ -78,6 +78,7 @@ TEST_F(SettleWindowsScreenshot, TheSummaryAfterAWin) {
         PickKind(kind, 3);
         app_.StepFrames(20);
     }
+    TapPastTheToyUnlock();  // Level 6 brings skill toys.
     ASSERT_TRUE(
         app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     app_.StepSeconds(1.5f);  // The pop-in, and the bar on its way up.

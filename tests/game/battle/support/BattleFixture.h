@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Headless.h"
+#include "engine/app/Screen.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -31,6 +32,7 @@
 #include "game/battle/BattleHelper.h"
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/BattleUI.h"
+#include "game/battlefront/UnlockToy.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
@@ -163,6 +165,23 @@ protected:
     bool Shown(eUIType type) const {
         return UIManager::instance()->GetShowInstance(type) != nullptr ||
                Seam(fmt::format("UIManager::Show({})", ToString(type)));
+    }
+    // After a win: waits for the toy-unlock window or the summary; when the window shows new toys,
+    // lets them appear and taps it away (as a player does) so that the summary opens.
+    void TapPastTheToyUnlock(int maxFrames = 600) {
+        auto* ui = UIManager::instance();
+        // What follows the toys: the summary, or the win's red packet when packets are on.
+        const auto next = [ui] {
+            return ui->GetShowInstance(eUIType::SettleNormalUI) != nullptr ||
+                   ui->GetShowInstance(eUIType::NormalRedPacketUI) != nullptr;
+        };
+        app_.StepUntil([ui, next] { return ui->GetShowInstance(eUIType::UnlockToy) != nullptr || next(); },
+                       maxFrames);
+        if (dynamic_cast<UnlockToy*>(ui->GetShowInstance(eUIType::UnlockToy)) != nullptr) {
+            app_.StepSeconds(0.5f);
+            app_.Tap({eng::Screen::Width() / 2.0f, eng::Screen::Height() / 2.0f});
+            app_.StepUntil(next, maxFrames);
+        }
     }
     // Steps until the slots hold no merging group and every toy sits in its slot.
     void Settle(int maxFrames = 600) {
