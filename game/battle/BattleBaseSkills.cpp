@@ -684,7 +684,10 @@ void BattleBase::MiracleSkill() {
         ENG_LOG_WARN("game", "MiracleSkill: {}", levels.error().message);
         return;
     }
-    for (const auto& [type, level] : *levels) {
+    for (const auto& [type, stored] : *levels) {
+        // The level the upgrade windows show: the free first level counts once the player has
+        // reached it, so what the room promises is what the battle gives.
+        const int level = PlayerData::GetMiracleLevel(type).value_or(stored);
         const int id = type * 1000 + level;
         const auto row = Configs::miracle().find(id);
         if (row == Configs::miracle().end()) {

@@ -21,6 +21,9 @@
 #include "game/battlefront/SettleNormalUI.h"
 #include "game/battlefront/UnlockToy.h"
 #include "game/cash/CashComponents.h"
+#include "game/features/MiracleUI.h"
+#include "game/features/MiracleUpgradeUI.h"
+#include "game/features/ToyRoomAdapter.h"
 #include "game/shell/UIManager.h"
 
 namespace game {
@@ -51,6 +54,12 @@ void RegisterBattleComponents() {
     UIRegistry::Register<SettleFailEndUI>(eUIType::SettleFailEndUI);
     RegisterCashWindows();  // The win's red packet and the gain window open from battle and menu.
     UIRegistry::Register<UnlockToy>(eUIType::UnlockToy);
+    // The toy room's scene and windows.
+    eng::ComponentRegistry::Register<ToyRoomAdapter>("ToyRoomAdapter");
+    eng::ComponentRegistry::Register<ToyRoomPartsAdapter>("ToyRoomPartsAdapter");
+    eng::ComponentRegistry::Register<MiracleItem>("MiracleItem");
+    UIRegistry::Register<MiracleUI>(eUIType::MiracleUI);
+    UIRegistry::Register<MiracleUpgradeUI>(eUIType::MiracleUpgradeUI);
 }
 
 }  // namespace game

@@ -97,11 +97,8 @@ std::string EndlessLockedMessage() {
     return fmt::format(fmt::runtime(MainUI::kEndlessLocked), GlobalData::openEndlessStage);
 }
 
-// The toy room's scene is still an empty room without a way back; the change that builds it
-// replaces this body with SceneManager::LoadScene(SceneNames::toyroom).
 void LoadToyRoom() {
-    NotBuiltYet::Call("SceneManager::LoadScene", std::string(SceneNames::toyroom));
-    UIManager::ShowMessage(MainUI::kComingSoon);
+    SceneManager::LoadScene(std::string(SceneNames::toyroom));
 }
 
 // Opens a pop-up of the chain on its pop-up background, with `then` to run once it closes. False

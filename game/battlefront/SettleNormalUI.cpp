@@ -21,11 +21,11 @@
 #include "game/battle/BattleHelper.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/gamedata/Configs.h"
+#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/UIManager.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 
@@ -75,10 +75,12 @@ ToyBonus ReadToyBonus() {
     }
     const auto& miracle = Configs::miracle();
     const auto& toies = Configs::toies();
-    for (const auto& [type, level] : *levels) {
+    for (const auto& [type, stored] : *levels) {
+        // The effective level, as the toy room shows it: the free first level pays once reached.
+        const int level = PlayerData::GetMiracleLevel(type).value_or(stored);
         const auto row = miracle.find(type * 1000 + level);
         if (row == miracle.end()) {
-            continue;  // Level 0: the upgrade is not bought.
+            continue;  // Level 0: not reached yet.
         }
         const auto toy = toies.find(row->second.toies);
         if (toy == toies.end()) {
@@ -223,7 +225,8 @@ eng::Routine SettleNormalUI::_ShowGuide(int level) {
     // Levels 2 and 10 point at the menu's sign-in and toy room without darkening the summary;
     // level 15 (endless mode opens) keeps the mask and its explanation.
     const bool endless = level == GlobalData::openEndlessStage;
-    const GuideType type = level == 2 ? GuideType::qiandao : (level == 10 ? GuideType::toy : GuideType::endless);
+    const GuideType type =
+        level == 2 ? GuideType::qiandao : (level == 10 ? GuideType::toy : GuideType::endless);
     guide->SetData(target->GetTransform(), !endless, endless ? eng::Vec2{100, 100} : eng::Vec2{200, 100},
                    false, type);
     guide->GetTransform()->SetAsLastSibling();

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Headless.h"
+#include "engine/app/Screen.h"
 #include "engine/app/Settings.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -34,6 +35,7 @@
 #include "game/battlefront/MainUI.h"
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
+#include "game/battlefront/UnlockToy.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/AndroidHost.h"
@@ -202,8 +204,19 @@ protected:
         EXPECT_TRUE(B().Win()) << "the level is won by taps";
         return Summary();
     }
-    // The summary once a win has opened it.
+    // The summary once a win has opened it; a level that brings new toys shows them first, and
+    // the player taps that window away.
     SettleNormalUI* Summary() {
+        StepUntil(
+            [] {
+                return Window<UnlockToy>(eUIType::UnlockToy) != nullptr ||
+                       Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr;
+            },
+            30);
+        if (Window<UnlockToy>(eUIType::UnlockToy) != nullptr) {
+            app_->StepSeconds(0.5f);
+            app_->Tap({eng::Screen::Width() / 2.0f, eng::Screen::Height() / 2.0f});
+        }
         StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 30);
         app_->StepFrames(1);  // Start.
         return Window<SettleNormalUI>(eUIType::SettleNormalUI);

@@ -354,12 +354,45 @@ Json LightBg() {
     return Node("lightBg", "UI", {}, {}, {1, 1, 1}, Json::array(), children);
 }
 
+// The beam that rises over a toy room decoration as its level is bought: a column of yellow light
+// out of a ring of cloud puffs, rising and fading within 1.2 s (the game destroys it after).
+Json BeamUpCloudYellow() {
+    Json children = Json::array();
+    children.push_back(PartNode(Cylinder("beam", "#FFE45C", {0, 2.5f, 0}, {0.9f, 5, 0.9f}, 16).Unlit(), ""));
+    children.push_back(
+        PartNode(Cylinder("core", "#FFF8E1", {0, 2.5f, 0}, {0.45f, 5.02f, 0.45f}, 12).Unlit(), ""));
+    for (int k = 0; k < 8; ++k) {
+        const float a = 45.0f * static_cast<float>(k) * 3.14159265f / 180.0f;
+        const float s = (k % 2 == 0) ? 0.55f : 0.42f;
+        children.push_back(
+            PartNode(Sphere("cloud" + std::to_string(k + 1), k % 2 == 0 ? "#FFF3B0" : "#FFFFFF",
+                            {0.65f * std::cos(a), 0.2f, 0.65f * std::sin(a)}, {s, s * 0.7f, s}, 10, 5)
+                         .Unlit(),
+                     ""));
+    }
+    Json tracks = Json::array();
+    tracks.push_back(
+        TrackJson("beam", "scale", {{0, 0.2f, 0, 0.2f}, {0.3f, 0.9f, 5, 0.9f}, {1.2f, 0, 5, 0}}));
+    tracks.push_back(
+        TrackJson("core", "scale", {{0, 0.1f, 0, 0.1f}, {0.3f, 0.45f, 5.02f, 0.45f}, {1.2f, 0, 5.02f, 0}}));
+    Json clip = Json::object();
+    clip["name"] = "beamup";
+    clip["length"] = 1.2;
+    clip["tracks"] = tracks;
+    Json anim = Json::object();
+    anim["type"] = "Animation";
+    anim["clips"] = Json::array({clip});
+    anim["playAutomatically"] = "beamup";
+    return Node("BeamUpCloudYellow", "", {}, {}, {1, 1, 1}, Json::array({anim}), children);
+}
+
 }  // namespace
 
 std::vector<OutputFile> EffectFiles() {
     std::vector<OutputFile> files;
     files.push_back({"effect/lock.json", Lock()});
     files.push_back({"effect/lightBg.json", LightBg()});
+    files.push_back({"effect/BeamUpCloudYellow.json", BeamUpCloudYellow()});
     for (const SkillObject& s :
          {MagnetObject(), RocketObject(), TrainObject(), WindObject(2011), WindObject(2015)}) {
         files.push_back({"skill/" + std::to_string(s.toyId) + ".json", SkillTemplate(s)});

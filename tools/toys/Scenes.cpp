@@ -217,7 +217,24 @@ std::vector<OutputFile> SceneFiles() {
                                                    script("LoginManager")}))});
     files.push_back({"scenes/main.json",
                      Scene("main", Json::array({CameraNode(), LightNode(), script("MainSceneAdapter")}))});
-    files.push_back({"scenes/toyroom.json", Scene("toyroom", Json::array({CameraNode(), LightNode()}))});
+    // The toy room's camera hangs on its home mount; the room's corners lend it their close-up
+    // mounts in turn.
+    Json roomCamera = CameraNode();
+    Json& cam = roomCamera["components"][0];
+    cam["orthographic"] = false;
+    cam["fieldOfView"] = 50;
+    cam["near"] = 0.3;
+    cam["far"] = 80;
+    cam["backgroundColor"] = "#FFE9C7";
+    roomCamera.erase("transform");
+    Json cameraRoot = Node("cameraRoot", "", {0, 9.5f, -11.5f}, {34, 0, 0}, {1, 1, 1}, Json::array(),
+                           Json::array({roomCamera}));
+    Json light = LightNode();
+    light["components"][0]["intensity"] = 0.9;
+    // From behind the camera and above, so the room's walls and the corners' fronts are lit.
+    light["transform"]["rotation"] = Json::array({50, 20, 0});
+    files.push_back({"scenes/toyroom.json",
+                     Scene("toyroom", Json::array({ToyRoomScene(Json::array({cameraRoot, light}))}))});
     return files;
 }
 

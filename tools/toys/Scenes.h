@@ -30,5 +30,8 @@ std::vector<OutputFile> SceneFiles();   // scenes/battle, loading, main, toyroom
 std::vector<OutputFile> EffectFiles();  // effect/lock, skill/<toy id> and the clips skill/<skill>.
 // effect/freeze, time, goldbig, starbig (the flying rewards), effect/bomb and effect/explosion.
 std::vector<OutputFile> SkillEffectFiles();
+// The toy room: the adapter with the room, its four corners and the given camera mount and light.
+Json ToyRoomScene(Json roots);
+int RoomHighestLevel(int type);  // The miracle type's highest level in the design tables.
 
 }  // namespace toys

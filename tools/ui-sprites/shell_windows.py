@@ -214,7 +214,9 @@ def main():
     out.append((os.path.join(res, "data", "UIMapping.json"),
                 [{"type": t, "template": "ui/" + t} for t in UI_TYPES]))
     out.append((os.path.join(res, "data", "TemplateMapping.json"),
-                [{"id": "coin", "template": "ui/CoinCounter"}]))
+                [{"id": "coin", "template": "ui/CoinCounter"},
+                 # The toy room's upgrade beam, written by brightlake-toys.
+                 {"id": "BeamUpCloudYellow", "template": "effect/BeamUpCloudYellow"}]))
     sprites = [{"id": "default", "sprite": "ui/sprites/default"},
                {"id": "4001", "sprite": "ui/sprites/coin"}, {"id": "4001_big", "sprite": "ui/sprites/coin"}]
     for item in range(3001, 3006):

@@ -413,6 +413,7 @@ struct MiracleCase {
     bool endless;
     float timeAdded;
     const char* warning;  // "" when none.
+    int stage = 5;        // The player's level.
 };
 class MiracleUpgrades : public SkillFixture, public ::testing::WithParamInterface<MiracleCase> {};
 
@@ -420,6 +421,7 @@ TEST_P(MiracleUpgrades, FireTheirToysSkillsButLeaveGoldAndStarsToTheSettlement) 
     Open(5);
     const MiracleCase& c = GetParam();
     PlayerData::SetMiracleData(c.levels);
+    PlayerData::serverData()->stage = c.stage;
     PlayerData::battleType = c.endless ? BattleType::endless : BattleType::normal;
     GlobalData::isPaused = true;
     const float time = B().clock.time;
@@ -441,7 +443,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MiracleCase{"TimeLevel2AddsTenSeconds", {{101, 2}, {102, 3}, {103, 1}}, false, 10, ""},
         MiracleCase{"TimeInEndlessIsHalved", {{101, 2}}, true, 5, ""},
-        MiracleCase{"LevelZeroIsSilent", {{101, 0}, {104, 0}}, false, 0, ""},
+        MiracleCase{"LevelZeroIsSilentBelowTheFirstLevelsStage", {{101, 0}, {104, 0}}, false, 0, ""},
+        // The time upgrade's first level opens at level 10 for free: 5 seconds without a purchase.
+        MiracleCase{"TheFreeFirstLevelAddsFiveSecondsFromLevel10", {{101, 0}}, false, 5, "", 10},
+        MiracleCase{"TheFreeFirstLevelIsHalvedInEndlessToo", {{101, 0}}, true, 2, "", 10},
         MiracleCase{"AnUnknownLevelIsWarnedAbout", {{101, 42}}, false, 0, "该id在奇迹表里不存在:101042"}),
     [](const auto& info) { return std::string(info.param.name); });
 

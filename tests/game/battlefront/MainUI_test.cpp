@@ -288,12 +288,12 @@ TEST_F(MainMenu, AButtonWhoseWindowIsNotThereYetSaysItIsComing) {
     EXPECT_THAT(OpenBesidesMenu(), IsEmpty());
 }
 
-TEST_F(MainMenu, TheToyRoomSaysItIsComingFromLevel10) {
+TEST_F(MainMenu, TheToyRoomButtonLoadsTheToyRoomFromLevel10) {
     MainUI* menu = Open(11);
     said_.clear();
     Tap(menu->CollectButton);
-    EXPECT_THAT(said_, ElementsAre("敬请期待"));
-    EXPECT_TRUE(Seam("SceneManager::LoadScene(toyroom)"));
+    EXPECT_THAT(said_, IsEmpty());
+    ASSERT_TRUE(app_.StepUntil([] { return eng::SceneLoader::ActiveSceneName() == "toyroom"; }, 60));
 }
 
 TEST_F(MainMenu, TheFirstSignInAndTaskVisitsAreRemembered) {
@@ -454,14 +454,15 @@ TEST_F(MainMenu, ATapOnTheGuidedEndlessButtonEndsTheGuideAndOpensEndlessMode) {
     EXPECT_THAT(OpenBesidesMenu(), ElementsAre(eUIType::BattleEndlessStartUI));
 }
 
-TEST_F(MainMenu, ATapOnTheGuidedToyRoomButtonEndsTheGuideAndAnswers) {
+TEST_F(MainMenu, ATapOnTheGuidedToyRoomButtonEndsTheGuideAndEntersTheRoom) {
     MainUI* menu = Open(10);
     ASSERT_NE(UIManager::instance()->GetShowInstance(eUIType::GuideUI), nullptr);
     said_.clear();
     Tap(menu->CollectButton);  // No mask: the tap reaches the button itself.
     app_.StepSeconds(0.5f);
     EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::GuideUI), nullptr);
-    EXPECT_THAT(said_, ElementsAre("敬请期待"));
+    EXPECT_THAT(said_, IsEmpty());
+    ASSERT_TRUE(app_.StepUntil([] { return eng::SceneLoader::ActiveSceneName() == "toyroom"; }, 60));
 }
 
 // ---- Random pop-ups ---------------------------------------------------------------------------------

@@ -200,6 +200,34 @@ TEST_F(Settlement, ASummaryPaysATenPercentAndFiveStarBonusOn333Gold) {
     EXPECT_TRUE(GlobalData::isPaused) << "the battle stands still under the summary";
 }
 
+struct FreeLevelCase {
+    const char* name;
+    int level;  // The player's level after the win.
+    bool shown;
+    const char* gold;
+};
+// The gold upgrade's first level opens at level 15; nothing is bought (every level stored 0).
+const FreeLevelCase kFreeLevelCases[] = {
+    {"Level14HasNoBonusYet", 14, false, "+0%"},
+    {"Level15PaysTheFreeFirstLevelsFivePercent", 15, true, "+5%"},
+};
+class SummaryFreeLevel : public Settlement, public ::testing::WithParamInterface<FreeLevelCase> {};
+
+TEST_P(SummaryFreeLevel, PaysTheEffectiveLevelTheToyRoomShows) {
+    Play(5);
+    PlayerData::SetMiracleData({{101, 0}, {102, 0}, {103, 0}, {104, 0}});
+    B().earned.gold = 200;
+    SettleNormalUI* summary = OpenSummary(GetParam().level);
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(IsShown(summary->toyGold.Get()), GetParam().shown);
+    EXPECT_EQ(B().earned.extrGold, GetParam().shown ? 10 : 0);
+    if (GetParam().shown) {
+        EXPECT_EQ(TextOf(summary->toyGold), GetParam().gold);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Levels, SummaryFreeLevel, ::testing::ValuesIn(kFreeLevelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Settlement, ASummaryWithoutUpgradesHidesTheToyBonusRow) {
     Play(5);
     B().earned.gold = 200;
@@ -431,6 +459,7 @@ TEST_F(Settlement, TheSummaryPaysTheGoldOfTheCombosLastCoinsThatAWinSetsFlying) 
     const int coins = PlayerData::Coin();
     WinByPicking();
     ASSERT_GT(B().combo.comboCount, 0) << "the last merge keeps a combo running into the win";
+    TapPastTheToyUnlock();
     ASSERT_TRUE(
         app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 600));
     app_.StepFrames(1);

@@ -236,10 +236,13 @@ TEST_F(StartupWindows, LoadingBattleClearsTheLastBattleAndOpensTheBattleScreenOn
     app_.StepSeconds(1);
 
     // The action was one-shot: the next scene change opens nothing by itself.
+    // A scene with no script of its own: what stays open is up to the action alone.
+    eng::SceneLoader::RegisterBuilder("plain", [] {});
     ui_->Show(eUIType::ExitConfirmUI);
-    SceneManager::LoadScene("toyroom");
+    SceneManager::LoadScene("plain");
     ASSERT_TRUE(app_.StepUntil([] { return !eng::SceneLoader::IsLoading(); }, 10));
     app_.StepSeconds(0.5f);
+    eng::SceneLoader::UnregisterBuilder("plain");
     EXPECT_NE(ui_->GetShowInstance(eUIType::ExitConfirmUI), nullptr);
 }
 
