@@ -23,6 +23,7 @@
 #include "game/cash/CashComponents.h"
 #include "game/features/MiracleUI.h"
 #include "game/features/MiracleUpgradeUI.h"
+#include "game/features/TouchPad.h"
 #include "game/features/ToyRoomAdapter.h"
 #include "game/shell/UIManager.h"
 
@@ -58,6 +59,7 @@ void RegisterBattleComponents() {
     eng::ComponentRegistry::Register<ToyRoomAdapter>("ToyRoomAdapter");
     eng::ComponentRegistry::Register<ToyRoomPartsAdapter>("ToyRoomPartsAdapter");
     eng::ComponentRegistry::Register<MiracleItem>("MiracleItem");
+    eng::ComponentRegistry::Register<TouchPad>("TouchPad");
     UIRegistry::Register<MiracleUI>(eUIType::MiracleUI);
     UIRegistry::Register<MiracleUpgradeUI>(eUIType::MiracleUpgradeUI);
 }
