@@ -23,9 +23,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battle/BattleBase.h"
@@ -36,6 +38,9 @@
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
 #include "game/battlefront/UnlockToy.h"
+#include "game/features/MiracleUI.h"
+#include "game/features/MiracleUpgradeUI.h"
+#include "game/features/ToyRoomAdapter.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/AndroidHost.h"
@@ -75,7 +80,7 @@ protected:
         std::filesystem::create_directories(dataDir_ / "game");
         // A level may rise once a second here, so that a test's quick wins all count.
         std::filesystem::create_directories(dataDir_ / "server");
-        std::ofstream(dataDir_ / "server" / "rules.json") << R"({"play": {"shortestLevelSec": 1}})";
+        std::ofstream(dataDir_ / "server" / "rules.json") << Rules();
         auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
         ASSERT_TRUE(server.has_value()) << server.error().message;
         server_ = std::move(*server);
@@ -83,6 +88,7 @@ protected:
         eng::Settings::Set("serverBaseUrl", server_->Url("/"));
         eng::Settings::Set("caFile", server_->CaFile());
     }
+    virtual std::string Rules() const { return R"({"play": {"shortestLevelSec": 1}})"; }
     void TearDown() override {
         StopGame();
         eng::ProcessReset::All();
@@ -321,6 +327,100 @@ TEST_F(LevelEndScenario, Level2LostByTimeIsRevivedWhileTheVideoHoldsTheCountdown
     EXPECT_EQ(Window<SettleNormalUI>(eUIType::SettleNormalUI), nullptr);
     EXPECT_EQ(B().reStartGameCount, 0);
     EXPECT_EQ(eng::SceneLoader::ActiveSceneName(), "battle");
+}
+
+// The toy unlock and the toy room against the real server, whose stage rule is off so that the
+// player can be at level 10 at once.
+class ToyRoomScenario : public LevelEndScenario {
+protected:
+    std::string Rules() const override { return R"({"play": {"stageRule": false}})"; }
+};
+
+TEST_F(ToyRoomScenario, NewToysShowAfterAWinAndTheGuidedRoomSellsTheTimeMiracle) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(LogInNewPlayer());
+    HttpAdapter::instance().StageUpdate(2);
+    ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
+    StopGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; })) << server_->Stderr();
+    app_->StepSeconds(0.5f);
+    Tap(Window<MainUI>(eUIType::MainUI)->startGameButton.Get());
+    ASSERT_TRUE(InLevel(2)) << eng::SceneLoader::ActiveSceneName();
+    app_->StepSeconds(1.0f);
+
+    // 1. Level 3 brings the sweets: the window shows them inside its view, then gives way.
+    for (int tries = 0; tries < 300 && !B().Win() && GlobalData::InBattle; ++tries) {
+        if (!TapAToy()) {
+            app_->StepFrames(10);
+        }
+    }
+    ASSERT_TRUE(B().Win()) << "the level is won by taps";
+    ASSERT_TRUE(StepUntil([] { return Window<UnlockToy>(eUIType::UnlockToy) != nullptr; }, 30));
+    app_->StepSeconds(0.5f);
+    UnlockToy* unlock = Window<UnlockToy>(eUIType::UnlockToy);
+    EXPECT_EQ(Window<SettleNormalUI>(eUIType::SettleNormalUI), nullptr);
+    ASSERT_EQ(unlock->toys.size(), 5u) << "four sweets and the ice cube";
+    eng::Vec2 view[4];
+    unlock->renderImg->GetComponent<eng::RectTransform>()->GetWorldCorners(view);
+    for (const auto& toy : unlock->toys) {
+        const eng::Vec3 vp = unlock->camera->WorldToViewportPoint(toy->Position());
+        const eng::Vec2 at{view[0].x + vp.x * (view[2].x - view[0].x),
+                           view[0].y + vp.y * (view[2].y - view[0].y)};
+        EXPECT_GT(at.x, view[0].x) << toy->Name();
+        EXPECT_LT(at.x, view[2].x) << toy->Name();
+        EXPECT_GT(at.y, view[0].y) << toy->Name();
+        EXPECT_LT(at.y, view[2].y) << toy->Name();
+    }
+    SettleNormalUI* summary = Summary();
+    ASSERT_NE(summary, nullptr) << "the window closes into the summary";
+    EXPECT_EQ(PlayerData::Stage(), 3);
+
+    // 2. At level 10 the menu's guide points at the toy room; its button enters the room.
+    HttpAdapter::instance().StageUpdate(10);
+    ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
+    ASSERT_EQ(PlayerData::Stage(), 10);
+    app_->StepSeconds(0.5f);
+    Tap(summary->returnBtn.Get());
+    ASSERT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; }));
+    ASSERT_TRUE(StepUntil([] { return Window<GuideUI>(eUIType::GuideUI) != nullptr; }, 10))
+        << "the toy room's guide at level 10";
+    app_->StepSeconds(0.5f);
+    Tap(Window<MainUI>(eUIType::MainUI)->CollectButton.Get());
+    ASSERT_TRUE(StepUntil([] { return ToyRoomAdapter::instance() != nullptr; }, 10));
+    ASSERT_TRUE(StepUntil([] { return Window<MiracleUI>(eUIType::MiracleUI) != nullptr; }, 10));
+    app_->StepSeconds(0.5f);
+
+    // 3. The time miracle, free at level 1 from level 10, bought to level 2 with gold.
+    PlayerData::SetCoin(PlayerData::Coin() + 1000);
+    const int coins = PlayerData::Coin();
+    MiracleItem* time = nullptr;
+    for (const auto& item : Window<MiracleUI>(eUIType::MiracleUI)->items) {
+        if (item->id == 101) {
+            time = item.Get();
+        }
+    }
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->level->text, "等级：1");
+    Tap(time);
+    ASSERT_TRUE(StepUntil([] { return Window<MiracleUpgradeUI>(eUIType::MiracleUpgradeUI) != nullptr; }, 10));
+    app_->StepSeconds(1.2f);
+    MiracleUpgradeUI* up = Window<MiracleUpgradeUI>(eUIType::MiracleUpgradeUI);
+    Tap(up->UpgradeButton.Get());
+    app_->StepSeconds(1.0f);
+    EXPECT_EQ(PlayerData::Coin(), coins - 1000);
+    EXPECT_EQ(PlayerData::MiracleData().value().at(101), 2);
+    Tap(up->closeButton.Get());
+    ASSERT_TRUE(StepUntil([] { return Window<MiracleUI>(eUIType::MiracleUI) != nullptr; }, 10));
+    app_->StepSeconds(1.2f);
+    for (const auto& item : Window<MiracleUI>(eUIType::MiracleUI)->items) {  // A new list.
+        if (item->id == 101) {
+            EXPECT_EQ(item->level->text, "等级：2");
+        }
+    }
+    Tap(Window<MiracleUI>(eUIType::MiracleUI)->closeButton.Get());
+    EXPECT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; }, 10))
+        << "close leads home";
 }
 
 }  // namespace
