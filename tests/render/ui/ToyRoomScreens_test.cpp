@@ -35,6 +35,7 @@ namespace game {
 namespace {
 
 using eng::test::CountNear;
+using eng::test::Area;
 using eng::test::Region;
 
 constexpr int64_t kMidnightChinaMs = 1798761600000LL - 8LL * 3600 * 1000;
@@ -56,10 +57,6 @@ double Brightness(const eng::CapturedImage& img) {
         sum += img.rgba[i] + img.rgba[i + 1] + img.rgba[i + 2];
     }
     return sum;
-}
-
-int Area(Region r) {
-    return (r.x1 - r.x0) * (r.y1 - r.y0);
 }
 
 class ToyRoomScreenshot : public ::testing::Test {
