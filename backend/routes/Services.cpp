@@ -29,7 +29,11 @@ eng::Result<std::string> LocalWeChatExchange::Exchange(std::string_view code) {
 eng::Result<void> LocalPayoutGateway::Pay(std::string_view payoutKey, int64_t amountFen) {
     std::lock_guard lock(mutex_);
     if (paid_.try_emplace(std::string(payoutKey), amountFen).second) {
-        LogInfo("payout", "local stand-in paid {} fen for {}", amountFen, SanitizeForLog(payoutKey, 80));
+        // The key starts with the player's id, their only credential: the log sees its short form.
+        size_t colon = payoutKey.find(':');
+        std::string_view withdrawal = colon == std::string_view::npos ? "" : payoutKey.substr(colon + 1);
+        LogInfo("payout", "local stand-in paid {} fen to player={} for {}", amountFen,
+                ShortId(payoutKey.substr(0, colon)), SanitizeForLog(withdrawal, 80));
     }
     return {};
 }

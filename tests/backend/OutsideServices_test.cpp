@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backend/routes/HttpsIdentity.h"
+#include "backend/routes/Services.h"
 #include "backend/routes/WeChatOAuth.h"
 #include "engine/core/Log.h"
 #include "tests/backend/support/FakeHttpsService.h"
@@ -252,6 +253,19 @@ TEST_P(TheIdentityProviderFacing, FailsTheCheckWithoutLoggingTheNumber) {
 }
 INSTANTIATE_TEST_SUITE_P(Faults, TheIdentityProviderFacing, ::testing::ValuesIn(kIdentityFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A player's id is their only credential, so a payout line names the player by its short form.
+TEST(TheLocalPayoutStandIn, LogsThePlayerByTheShortFormOfTheirId) {
+    const std::string player = "0123456789abcdef0123456789abcdef";
+    LocalPayoutGateway gateway;
+    eng::LogCapture log;
+    ASSERT_TRUE(gateway.Pay(player + ":w-1", 30).has_value());
+    EXPECT_EQ(gateway.PaidFen(player + ":w-1"), 30);
+    ASSERT_TRUE(log.Contains("w-1"));
+    for (const std::string& line : log.Lines()) {
+        EXPECT_THAT(line, Not(HasSubstr(player)));
+    }
+}
 
 }  // namespace
 }  // namespace srv::test
