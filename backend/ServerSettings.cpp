@@ -63,11 +63,15 @@ const Field kFields[] = {
     {"identityUrl", &ServerSettings::identityUrl, "https: the provider's check address"},
     {"identityAppId", &ServerSettings::identityAppId, "https: our id at the provider"},
     {"identitySecretFile", &ServerSettings::identitySecretFile, "https: file holding the signing secret"},
-    {"payoutProvider", &ServerSettings::payoutProvider, "payouts: local (the stand-in) or manual (an operator pays)"},
+    {"payoutProvider", &ServerSettings::payoutProvider, "payouts: local (the stand-in), manual (an operator pays) or https"},
     {"outboundCaFile", &ServerSettings::outboundCaFile, "CA file for the outside services (default: the system's)"},
     {"metricsTokenFile", &ServerSettings::metricsTokenFile, "file holding the bearer token /metrics asks for"},
     {"outboundTimeoutSec", &ServerSettings::outboundTimeoutSec, "time-out of each call to an outside service", 0.05, 60},
     {"logFile", &ServerSettings::logFile, "also append the log to this file"},
+    {"payoutUrl", &ServerSettings::payoutUrl, "payoutProvider https: the payment service's address"},
+    {"payoutSecretFile", &ServerSettings::payoutSecretFile, "payoutProvider https: file holding the signing secret"},
+    {"payoutLeaseSec", &ServerSettings::payoutLeaseSec, "seconds a payout stays claimed by one sender", 0.05, 86400},
+    {"payoutRetrySec", &ServerSettings::payoutRetrySec, "first wait after an unsure payout answer", 0.01, 86400},
     {"testClockMs", &ServerSettings::testClockMs, "tests: the rules' clock stands at this Unix ms", 0, 4.0e15},
     {"testRandomSeed", &ServerSettings::testRandomSeed, "tests: seed of the rules' draws", 0, 9.0e15},
 };
@@ -213,11 +217,15 @@ Result<void> Check(const ServerSettings& settings) {
         return {};
     };
     for (Result<void> checked : {oneOf("wechatExchange", settings.wechatExchange, "local", "oauth"),
-                                 oneOf("identityService", settings.identityService, "local", "https"),
-                                 oneOf("payoutProvider", settings.payoutProvider, "local", "manual")}) {
+                                 oneOf("identityService", settings.identityService, "local", "https")}) {
         if (!checked) {
             return checked;
         }
+    }
+    if (settings.payoutProvider != "local" && settings.payoutProvider != "manual" &&
+        settings.payoutProvider != "https") {
+        return Fail(fmt::format("payoutProvider: expected local, manual or https, got '{}'",
+                                settings.payoutProvider));
     }
     auto needs =
         [](std::string_view what,
@@ -246,6 +254,14 @@ Result<void> Check(const ServerSettings& settings) {
             return checked;
         }
     }
+    if (settings.payoutProvider == "https") {
+        if (Result<void> checked =
+                needs("payoutProvider https",
+                      {{"payoutUrl", &settings.payoutUrl}, {"payoutSecretFile", &settings.payoutSecretFile}});
+            !checked) {
+            return checked;
+        }
+    }
     if (settings.release) {
         // Each stand-in would let anyone in or pay nobody: the stand-in exchange turns any
         // well-formed code into an account, the local CA is trusted by no phone, the identity
@@ -265,7 +281,7 @@ Result<void> Check(const ServerSettings& settings) {
         }
         if (settings.payoutProvider == "local") {
             refusals.emplace_back(
-                "payoutProvider: 'local' is the payout stand-in, which pays nobody; set manual");
+                "payoutProvider: 'local' is the payout stand-in, which pays nobody; set manual or https");
         }
         if (settings.testClockMs != 0) {
             refusals.emplace_back("testClockMs: for tests only");

@@ -43,14 +43,21 @@ struct ServerSettings {
     std::string identityService = "local";  // "local": the stand-in; "https": identityUrl.
     std::string identityUrl;
     std::string identityAppId;
-    std::string identitySecretFile;        // Signs the requests; never logged.
-    std::string payoutProvider = "local";  // "local": the stand-in; "manual": an operator pays.
-    std::string outboundCaFile;            // CAs for the outside services instead of the system's.
-    double outboundTimeoutSec = 5.0;       // Each call to an outside service, all in.
-    std::string metricsTokenFile;          // The bearer token of /metrics; unset: /metrics answers 401.
-    std::string logFile;                   // Also append the log here.
-    int64_t testClockMs = 0;               // Non-zero: the rules' clock stands still at this Unix ms.
-    int64_t testRandomSeed = 0;            // Non-zero: the rules draw a repeatable sequence from this seed.
+    std::string identitySecretFile;  // Signs the requests; never logged.
+    // "local": the stand-in (pays nobody); "manual": an operator pays by hand and marks each
+    // payout; "https": a signed POST to payoutUrl (HttpPayoutGateway.h).
+    std::string payoutProvider = "local";
+    std::string outboundCaFile;       // CAs for the outside services instead of the system's.
+    double outboundTimeoutSec = 5.0;  // Each call to an outside service, all in.
+    // The operator's bearer token: /metrics and the /operator endpoints; unset: they answer 401.
+    std::string metricsTokenFile;
+    std::string logFile;           // Also append the log here.
+    std::string payoutUrl;         // payoutProvider https: the operator's payment service.
+    std::string payoutSecretFile;  // payoutProvider https: the key that signs each POST, alone in the file.
+    double payoutLeaseSec = 60;    // A sender's claim on a payout; another sender takes it over after.
+    double payoutRetrySec = 5;     // The first wait after an unsure payout answer; doubled each time.
+    int64_t testClockMs = 0;       // Non-zero: the rules' clock stands still at this Unix ms.
+    int64_t testRandomSeed = 0;    // Non-zero: the rules draw a repeatable sequence from this seed.
 };
 
 struct CommandLine {

@@ -22,9 +22,12 @@
 #include "backend/http/LocalCertificates.h"
 #include "backend/http/OutboundHttps.h"
 #include "backend/http/Router.h"
+#include "backend/routes/HttpPayoutGateway.h"
 #include "backend/routes/HttpsIdentity.h"
 #include "backend/routes/ManualPayout.h"
 #include "backend/routes/MesidSweeper.h"
+#include "backend/routes/OperatorRoutes.h"
+#include "backend/routes/Payouts.h"
 #include "backend/routes/Routes.h"
 #include "backend/routes/Services.h"
 #include "backend/routes/WeChatOAuth.h"
@@ -59,6 +62,25 @@ eng::Result<Rules> LoadOrCreateRules(const ServerSettings& settings) {
         LogInfo("rules", "wrote the default rules to '{}'", path);
     }
     return LoadRulesFile(path);
+}
+
+eng::Result<std::unique_ptr<PayoutGateway>> MakePayoutGateway(const ServerSettings& settings,
+                                                              const OutboundDef& outbound) {
+    if (settings.payoutProvider == "manual") {
+        LogInfo("server", "withdrawals wait for an operator to pay them (payoutProvider manual)");
+        return std::unique_ptr<PayoutGateway>(std::make_unique<ManualPayoutGateway>());
+    }
+    if (settings.payoutProvider == "https") {
+        eng::Result<std::unique_ptr<HttpPayoutGateway>> opened = HttpPayoutGateway::Open(
+            {.url = settings.payoutUrl, .secretFile = settings.payoutSecretFile, .outbound = outbound});
+        if (!opened) {
+            return opened.error();
+        }
+        LogInfo("server", "payouts go to {} (payoutProvider https)", HostOf(settings.payoutUrl));
+        return std::unique_ptr<PayoutGateway>(std::move(*opened));
+    }
+    LogWarn("server", "payouts go to the local stand-in (payoutProvider local)");
+    return std::unique_ptr<PayoutGateway>(std::make_unique<LocalPayoutGateway>());
 }
 
 eng::Result<std::unique_ptr<Store>> OpenStore(const ServerSettings& settings) {
@@ -212,14 +234,18 @@ int Run(const std::vector<std::string>& args) {
         identity = std::make_unique<LocalIdentityService>();
         LogWarn("server", "identity checks go to the local stand-in (identityService local)");
     }
-    std::unique_ptr<PayoutGateway> payout;
-    if (settings.payoutProvider == "manual") {
-        payout = std::make_unique<ManualPayoutGateway>();
-        LogInfo("server", "withdrawals stay unpaid for an operator to pay (payoutProvider manual)");
-    } else {
-        payout = std::make_unique<LocalPayoutGateway>();
-        LogWarn("server", "payouts go to the local stand-in (payoutProvider local)");
+    eng::Result<std::unique_ptr<PayoutGateway>> payout = MakePayoutGateway(settings, outbound);
+    if (!payout) {
+        return cannotStart(payout.error().message);
     }
+    // Leases and retries run on real time whatever the rules' clock says.
+    SystemClock payoutClock;
+    PayoutSender sender(**store, **payout, payoutClock,
+                        {.owner = fmt::format("{:016x}", SecureRandom().Next()),
+                         .leaseMs = static_cast<int64_t>(settings.payoutLeaseSec * 1000),
+                         .firstRetryMs = static_cast<int64_t>(settings.payoutRetrySec * 1000)});
+    PayoutWorker payouts(sender, std::chrono::milliseconds(static_cast<int64_t>(
+                                     std::min(settings.payoutRetrySec, settings.payoutLeaseSec) * 1000)));
     eng::Result<IdentityHasher> identityHasher =
         IdentityHasher::OpenKeyFile(settings.dataDir + "/identity.key");
     if (!identityHasher) {
@@ -229,8 +255,9 @@ int Run(const std::vector<std::string>& args) {
     Router router;
     RegistrationLimits registrations;
     RouteContext context{**store, *rules,    *clock,          *random,      *wechat,
-                         *payout, *identity, *identityHasher, registrations};
+                         payouts, *identity, *identityHasher, registrations};
     AddRoutes(router, context);
+    AddOperatorRoutes(router, **store, *clock);
     if (!settings.metricsTokenFile.empty()) {
         eng::Result<std::string> token = ReadSecretFile(settings.metricsTokenFile, "metricsTokenFile");
         if (!token) {
@@ -238,7 +265,7 @@ int Run(const std::vector<std::string>& args) {
         }
         router.SetPageToken(std::move(*token));
     } else {
-        LogInfo("server", "/metrics answers 401 to everyone: metricsTokenFile is not set");
+        LogInfo("server", "/metrics and /operator answer 401 to everyone: metricsTokenFile is not set");
     }
 
     eng::Result<std::unique_ptr<HttpsServer>> server = HttpsServer::Start(serverDef, router);

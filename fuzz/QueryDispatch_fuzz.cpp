@@ -47,7 +47,10 @@ struct Harness {
     srv::FixedClock clock;
     srv::SeededRandom random;
     srv::LocalWeChatExchange wechat;
-    srv::LocalPayoutGateway payout;
+    // The outbox's rows stay unsent: nothing here sends payouts.
+    struct : srv::PayoutNotice {
+        void PayoutsAdded() override {}
+    } payout;
     srv::LocalIdentityService identity;
     srv::IdentityHasher identityHasher;
     srv::RegistrationLimits registrations;
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string target = path.empty() ? std::string(rest) : std::string(path) + "?" + std::string(rest);
     srv::HttpMethod method = (pick & 0x80) != 0 ? srv::HttpMethod::Get : srv::HttpMethod::Post;
 
-    srv::HttpReply reply = harness.router.Handle({method, target});
+    srv::HttpReply reply = harness.router.Handle({method, target, {}});
 
     if (reply.status != 200 && reply.status != 401 && reply.status != 404 && reply.status != 405 &&
         reply.status != 503) {

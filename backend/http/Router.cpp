@@ -102,6 +102,11 @@ void Router::AddPage(std::string_view path, PageHandler handler, bool guarded) {
     metrics_.AddSeries(path.substr(path.find_first_not_of('/')));
 }
 
+void Router::AddOperator(std::string_view path, OperatorHandler handler) {
+    operators_[std::string(path)] = std::move(handler);
+    metrics_.AddSeries("operator");
+}
+
 HttpReply Router::Handle(const HttpRequest& request) {
     auto started = std::chrono::steady_clock::now();
     std::string requestId = fmt::format("{:08x}-{}", runTag_, requestCount_.fetch_add(1) + 1);
@@ -142,6 +147,20 @@ Router::Routed Router::Dispatch(const HttpRequest& request, const std::string& r
     std::string_view queryText = mark == std::string_view::npos ? "" : request.target.substr(mark + 1);
     Routed routed;
 
+    if (auto op = operators_.find(path); op != operators_.end()) {
+        routed.series = "operator";
+        if (!HoldsBearer(request.authorization, pageToken_)) {
+            routed.reply = TextReply(401, "this endpoint needs the operator's bearer token\n");
+            routed.reply.wwwAuthenticate = "Bearer";
+            routed.outcome = Outcome::ClientError;
+            return routed;
+        }
+        routed.reply = op->second(request, queryText);
+        routed.outcome = routed.reply.status < 400   ? Outcome::Ok
+                         : routed.reply.status < 500 ? Outcome::ClientError
+                                                     : Outcome::ServerError;
+        return routed;
+    }
     if (auto page = pages_.find(path); page != pages_.end()) {
         routed.series = path.substr(1);
         if (request.method == HttpMethod::Other) {

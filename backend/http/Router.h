@@ -53,6 +53,8 @@ struct Call {
 // way the router writes one whole reply, and a throw leaves no store transaction half done.
 using CloudHandler = std::function<HttpReply(const Call& call)>;
 using PageHandler = std::function<HttpReply()>;
+// An operator endpoint gets the request (its method) and its query text.
+using OperatorHandler = std::function<HttpReply(const HttpRequest& request, std::string_view queryText)>;
 
 class Router {
 public:
@@ -68,6 +70,9 @@ public:
     void AddPage(std::string_view path, PageHandler handler, bool guarded = false);
     // The guarded pages' token; before serving starts.
     void SetPageToken(std::string token) { pageToken_ = std::move(token); }
+    // Adds an operator endpoint at an exact path: guarded as a guarded page, and given the request
+    // (its method) and its query text.
+    void AddOperator(std::string_view path, OperatorHandler handler);
 
     // Answers one request; logs one line and counts it in Metrics. Thread-safe, never throws.
     HttpReply Handle(const HttpRequest& request);
@@ -93,6 +98,7 @@ private:
     };
     std::map<std::string, Page, std::less<>> pages_;  // By path: "/health".
     std::string pageToken_;
+    std::map<std::string, OperatorHandler, std::less<>> operators_;  // Guarded, by path.
     Metrics metrics_;
     const uint32_t runTag_;  // Random per process, so request ids of two runs differ.
     std::atomic<uint64_t> requestCount_{0};

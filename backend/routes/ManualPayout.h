@@ -1,6 +1,6 @@
-// ManualPayout: the payout provider for an operator who pays by hand. It pays nothing and says
-// so, so every withdrawal stays recorded and unpaid in the store under its payout key, where the
-// operator finds it, pays it, and marks it paid.
+// ManualPayout: the payout provider for an operator who pays by hand. It sends nothing: each
+// payout stays pending in the outbox, where the operator finds it (brightlake-server payouts
+// list), pays it, and marks it paid, or marks it failed, which returns what it took.
 #pragma once
 
 #include "backend/routes/Services.h"
@@ -9,7 +9,7 @@ namespace srv {
 
 class ManualPayoutGateway final : public PayoutGateway {
 public:
-    eng::Result<void> Pay(std::string_view payoutKey, int64_t amountFen) override;
+    PayoutReply Pay(const PayoutOrder& order) override;
 };
 
 }  // namespace srv

@@ -72,7 +72,8 @@ void RequireCertified(RouteContext& context, const PlayerChange& change) {
 }
 
 // Records a withdrawal once under key, moves it into tixianTotal (and out of `from` when given),
-// and leaves the payment for after the commit. False when the key was already withdrawn.
+// and adds its payout row in the same transaction; the payout is sent after the commit. False
+// when the key was already withdrawn.
 bool Withdraw(PlayerChange& change, const std::string& key, int64_t amountFen, std::string_view from) {
     if (!Take(change.tx.RecordWithdrawal(key, amountFen))) {
         return false;
@@ -81,6 +82,7 @@ bool Withdraw(PlayerChange& change, const std::string& key, int64_t amountFen, s
         Take(change.tx.AddToBalance(from, -amountFen));
     }
     Take(change.tx.AddToBalance("tixianTotal", amountFen));
+    Take(change.tx.AddPayout(key, amountFen, from));
     change.payouts.push_back(PendingPayout{key, amountFen});
     return true;
 }

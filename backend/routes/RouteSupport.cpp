@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "backend/ServerLog.h"
-#include "backend/Waiting.h"
 #include "backend/rules/RecordJson.h"
 
 namespace srv::detail {
@@ -82,32 +81,6 @@ int64_t Take(eng::Result<int64_t> result) {
     return *result;
 }
 
-// The payout is keyed by player and withdrawal, so a provider that takes it as an idempotency key
-// pays once even when this runs again after a crash between paying and marking paid.
-void PayRecorded(RouteContext& context, const Call& call, std::string_view playerId,
-                 const std::vector<PendingPayout>& payouts) {
-    for (const PendingPayout& payout : payouts) {
-        std::string payoutKey = fmt::format("{}:{}", playerId, payout.key);
-        TxStamp stamp{context.clock.NowMs(), std::string(call.requestId)};
-        eng::Result<bool> marked =
-            context.store.WithPlayer(playerId, stamp, [&](PlayerTx& tx) -> eng::Result<void> {
-                eng::Result<bool> first = tx.MarkWithdrawalPaid(payout.key);
-                if (!first) {
-                    return first.error();
-                }
-                if (*first) {
-                    ExpectWait();
-                    return context.payout.Pay(payoutKey, payout.amountFen);
-                }
-                return {};
-            });
-        if (!marked) {
-            // The withdrawal stays recorded and unpaid; an operator's retry pays it by its key.
-            LogError("payout", "player={} {}: {}", ShortId(playerId), payout.key, marked.error().message);
-        }
-    }
-}
-
 }  // namespace
 
 std::string RecordReply(PlayerChange& change) {
@@ -170,7 +143,9 @@ std::string ChangePlayer(const Call& call, RouteContext& context, std::string_vi
     if (!*found) {
         throw Refusal(CloudErrorCode::UnknownPlayer, "no player has this id");
     }
-    PayRecorded(context, call, playerId, payouts);
+    if (!payouts.empty()) {
+        context.payouts.PayoutsAdded();  // Committed with the withdrawal; sent from the outbox.
+    }
     return reply;
 }
 

@@ -14,7 +14,7 @@
 
 namespace srv::detail {
 
-// A withdrawal recorded in a committed transaction, to be paid after it.
+// A withdrawal recorded in this transaction, with its payout row in the outbox.
 struct PendingPayout {
     std::string key;  // The withdrawal's key in the store: "ladder:3", "daily:19800:1".
     int64_t amountFen = 0;
@@ -33,7 +33,7 @@ struct OutsideAnswers {
 struct PlayerChange {
     PlayerState& state;
     PlayerTx& tx;
-    std::vector<PendingPayout>& payouts;  // Paid once the transaction has committed.
+    std::vector<PendingPayout>& payouts;  // Their sender is told once the transaction has committed.
     OutsideAnswers& outside;              // Outlives every run of the body.
 };
 
@@ -41,8 +41,8 @@ struct PlayerChange {
 using ChangeBody = std::function<std::optional<std::string>(PlayerChange& change)>;
 
 // Runs body for the player in one transaction after the day change, saves the state (when it
-// changed), answers its reply, then pays what it recorded. Unknown ids, and players of the other release when
-// release is set, are refused as unknown_player.
+// changed), answers its reply, then tells the payout sender of what it recorded. Unknown ids, and players of
+// the other release when release is set, are refused as unknown_player.
 std::string ChangePlayer(const Call& call, RouteContext& context, std::string_view playerId,
                          std::optional<bool> release, const ChangeBody& body,
                          TxExpect expect = TxExpect::MostlyReads);

@@ -25,7 +25,7 @@ struct RouteContext {
     const Clock& clock;
     RandomSource& random;
     WeChatExchange& wechat;
-    PayoutGateway& payout;
+    PayoutNotice& payouts;  // The payout rows a withdrawal commits are sent from there.
     IdentityService& identity;
     const IdentityHasher& identityHasher;
     RegistrationLimits& registrations;

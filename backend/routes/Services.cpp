@@ -26,21 +26,17 @@ eng::Result<std::string> LocalWeChatExchange::Exchange(std::string_view code) {
     return std::string(code);
 }
 
-eng::Result<void> LocalPayoutGateway::Pay(std::string_view payoutKey, int64_t amountFen) {
+PayoutReply LocalPayoutGateway::Pay(const PayoutOrder& order) {
     std::lock_guard lock(mutex_);
-    if (paid_.try_emplace(std::string(payoutKey), amountFen).second) {
-        // The key starts with the player's id, their only credential: the log sees its short form.
-        size_t colon = payoutKey.find(':');
-        std::string_view withdrawal = colon == std::string_view::npos ? "" : payoutKey.substr(colon + 1);
-        LogInfo("payout", "local stand-in paid {} fen to player={} for {}", amountFen,
-                ShortId(payoutKey.substr(0, colon)), SanitizeForLog(withdrawal, 80));
+    if (paid_.try_emplace(order.id, order.amountFen).second) {
+        LogInfo("payout", "local stand-in paid {} fen for payout {}", order.amountFen, order.id);
     }
-    return {};
+    return {PayoutAnswer::Paid, "local stand-in"};
 }
 
-int64_t LocalPayoutGateway::PaidFen(std::string_view payoutKey) {
+int64_t LocalPayoutGateway::PaidFen(int64_t id) {
     std::lock_guard lock(mutex_);
-    auto it = paid_.find(payoutKey);
+    auto it = paid_.find(id);
     return it == paid_.end() ? 0 : it->second;
 }
 

@@ -28,23 +28,48 @@ public:
     eng::Result<std::string> Exchange(std::string_view code) override;
 };
 
+// One payout as the provider gets it. id is the outbox row's: the provider's idempotency key, so a
+// payout sent again after a crash or a time-out pays once.
+struct PayoutOrder {
+    int64_t id = 0;
+    std::string payee;  // Who is paid: the player's WeChat account key.
+    int64_t amountFen = 0;
+};
+
+enum class PayoutAnswer {
+    Paid,     // The provider paid it (now or on an earlier send of this id).
+    Refused,  // A definite refusal: the payout fails and what it took returns.
+    Unsure,   // No definite answer (a time-out, a late or garbled reply): send it again later.
+    Held,     // Nothing sent: an operator pays it by hand and marks it.
+};
+
+struct PayoutReply {
+    PayoutAnswer answer = PayoutAnswer::Unsure;
+    std::string note;  // What the provider said, for the operator.
+};
+
 class PayoutGateway {
 public:
     virtual ~PayoutGateway() = default;
-    // Pays amountFen to the player. payoutKey names the withdrawal; a real provider takes it as its
-    // idempotency key, so a repeated call with one key pays once.
-    [[nodiscard]] virtual eng::Result<void> Pay(std::string_view payoutKey, int64_t amountFen) = 0;
+    virtual PayoutReply Pay(const PayoutOrder& order) = 0;
 };
 
-// Records each payout in memory (and the log) instead of paying.
+// Told when a withdrawal's payout row has committed, so its sender need not wait for its next round.
+class PayoutNotice {
+public:
+    virtual ~PayoutNotice() = default;
+    virtual void PayoutsAdded() = 0;
+};
+
+// Records each payout in memory (and the log) instead of paying; never in a release configuration.
 class LocalPayoutGateway final : public PayoutGateway {
 public:
-    eng::Result<void> Pay(std::string_view payoutKey, int64_t amountFen) override;
-    int64_t PaidFen(std::string_view payoutKey);  // 0 when never paid.
+    PayoutReply Pay(const PayoutOrder& order) override;
+    int64_t PaidFen(int64_t id);  // 0 when never paid.
 
 private:
     std::mutex mutex_;
-    std::map<std::string, int64_t, std::less<>> paid_;
+    std::map<int64_t, int64_t> paid_;
 };
 
 class IdentityService {

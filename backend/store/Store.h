@@ -59,6 +59,20 @@ struct BalanceRow {
     int64_t balance = 0;
 };
 
+// One payout of the outbox. A withdrawal writes it in its own transaction, pending; a sender then
+// claims it with a lease, sends it (its id is the provider's idempotency key) and settles it.
+struct PayoutRow {
+    int64_t id = 0;
+    std::string playerId;
+    std::string withdrawalKey;
+    int64_t amount = 0;
+    std::string refundKind;  // The account the withdrawal took the amount from; "" when none.
+    std::string state;       // "pending", "paid" or "failed"; paid and failed are final.
+    int64_t attempts = 0;    // Sends that got no definite answer.
+    int64_t createdMs = 0;
+    std::string note;  // The last answer or the operator's mark, for the operator.
+};
+
 struct RankRow {
     std::string playerId;
     int64_t trophies = 0;
@@ -107,6 +121,14 @@ public:
     [[nodiscard]] virtual eng::Result<bool> RecordWithdrawal(std::string_view key, int64_t amount) = 0;
     // True exactly once for a recorded withdrawal: the caller pays only then.
     [[nodiscard]] virtual eng::Result<bool> MarkWithdrawalPaid(std::string_view key) = 0;
+    // Adds a pending payout of a withdrawal recorded in this transaction; returns its id.
+    [[nodiscard]] virtual eng::Result<int64_t> AddPayout(std::string_view withdrawalKey, int64_t amount,
+                                                         std::string_view refundKind) = 0;
+    // Moves this player's pending payout to "paid" or "failed" with a note; the row as it was
+    // when it moved, or nullopt when it was not this player's or not pending (nothing written).
+    [[nodiscard]] virtual eng::Result<std::optional<PayoutRow>> SettlePayout(int64_t id,
+                                                                             std::string_view state,
+                                                                             std::string_view note) = 0;
     // Ties a keyed hash of an identity number to this player unless another player holds it.
     [[nodiscard]] virtual eng::Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) = 0;
 };
@@ -153,6 +175,17 @@ public:
     // The players of one release with the largest balances of an account, largest first.
     [[nodiscard]] virtual eng::Result<std::vector<BalanceRow>> TopByBalance(std::string_view kind,
                                                                             bool release, int limit) = 0;
+    // Claims up to `limit` pending payouts, oldest first, that are due at nowMs and not leased by a
+    // live sender, leasing them to owner until nowMs + leaseMs. Safe across processes.
+    [[nodiscard]] virtual eng::Result<std::vector<PayoutRow>> ClaimPayouts(std::string_view owner,
+                                                                           int64_t nowMs, int64_t leaseMs,
+                                                                           int limit) = 0;
+    // A claimed payout that got no definite answer: tried again at nextTryMs, its lease given up.
+    [[nodiscard]] virtual eng::Result<void> RetryPayoutLater(int64_t id, std::string_view owner,
+                                                             int64_t nextTryMs, std::string_view note) = 0;
+    // Payouts newest first, of one state ("" any).
+    [[nodiscard]] virtual eng::Result<std::vector<PayoutRow>> Payouts(std::string_view state, int limit) = 0;
+    [[nodiscard]] virtual eng::Result<std::optional<PayoutRow>> FindPayout(int64_t id) = 0;
     // The player's place (1 = best) in that order; nullopt without a row in the period.
     [[nodiscard]] virtual eng::Result<std::optional<int64_t>> RankOf(std::string_view playerId,
                                                                      int64_t period) = 0;

@@ -254,16 +254,17 @@ TEST_P(TheIdentityProviderFacing, FailsTheCheckWithoutLoggingTheNumber) {
 INSTANTIATE_TEST_SUITE_P(Faults, TheIdentityProviderFacing, ::testing::ValuesIn(kIdentityFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A player's id is their only credential, so a payout line names the player by its short form.
-TEST(TheLocalPayoutStandIn, LogsThePlayerByTheShortFormOfTheirId) {
-    const std::string player = "0123456789abcdef0123456789abcdef";
+// A payout line names the payout by its outbox id, never the player's id (their only
+// credential) nor their WeChat account.
+TEST(TheLocalPayoutStandIn, LogsThePayoutByItsIdAndNeverThePlayer) {
+    const std::string payee = "dev:0123456789abcdef0123456789abcdef";
     LocalPayoutGateway gateway;
     eng::LogCapture log;
-    ASSERT_TRUE(gateway.Pay(player + ":w-1", 30).has_value());
-    EXPECT_EQ(gateway.PaidFen(player + ":w-1"), 30);
-    ASSERT_TRUE(log.Contains("w-1"));
+    EXPECT_EQ(gateway.Pay({.id = 7, .payee = payee, .amountFen = 30}).answer, PayoutAnswer::Paid);
+    EXPECT_EQ(gateway.PaidFen(7), 30);
+    ASSERT_TRUE(log.Contains("payout 7"));
     for (const std::string& line : log.Lines()) {
-        EXPECT_THAT(line, Not(HasSubstr(player)));
+        EXPECT_THAT(line, Not(HasSubstr("0123456789abcdef0123456789abcdef")));
     }
 }
 

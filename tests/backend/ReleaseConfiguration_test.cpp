@@ -79,7 +79,8 @@ const ReleaseCase kReleaseCases[] = {
     {"NoIdentityAppId", "--identity-app-id", nullptr, "identityAppId is not set"},
     {"NoIdentitySecretFile", "--identity-secret-file", nullptr, "identitySecretFile is not set"},
     {"ThePayoutStandIn", "--payout-provider", "local", "payoutProvider: 'local'"},
-    {"AnUnknownPayoutProvider", "--payout-provider", "bank", "payoutProvider: expected local or manual"},
+    {"AnUnknownPayoutProvider", "--payout-provider", "bank", "payoutProvider: expected local, manual or https"},
+    {"AnHttpsPayoutProviderWithoutItsAddress", "--payout-provider", "https", "payoutUrl is not set"},
     {"ATestClock", "--test-clock-ms", "5", "testClockMs: for tests only"},
     {"ATestSeed", "--test-random-seed", "5", "testRandomSeed: for tests only"},
 };

@@ -39,7 +39,9 @@ protected:
         router_.AddPage("/health", [] { return JsonReply(R"({"status":"ok"})"); });
     }
 
-    HttpReply Send(HttpMethod method, const std::string& target) { return router_.Handle({method, target}); }
+    HttpReply Send(HttpMethod method, const std::string& target) {
+        return router_.Handle({method, target, {}});
+    }
 
     Router router_;
 };

@@ -131,15 +131,65 @@ constexpr std::string_view kV3 = R"sql(
 CREATE INDEX mesids_by_time ON mesids (at_ms);
 )sql";
 
+// The payout outbox: a withdrawal's payout row commits with its ledger row, and a worker sends it
+// after (several processes may share a PostgreSQL database: a row is claimed with a lease). The
+// withdrawals recorded but never paid before it existed become its first pending rows.
+constexpr std::string_view kSqliteV4 = R"sql(
+CREATE TABLE payouts (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    player_id TEXT NOT NULL REFERENCES players (id),
+    withdrawal_key TEXT NOT NULL,
+    amount BIGINT NOT NULL CHECK (amount > 0),
+    refund_kind TEXT NOT NULL DEFAULT '',
+    state TEXT NOT NULL DEFAULT 'pending' CHECK (state IN ('pending', 'paid', 'failed')),
+    attempts INTEGER NOT NULL DEFAULT 0,
+    next_try_ms BIGINT NOT NULL DEFAULT 0,
+    lease_owner TEXT NOT NULL DEFAULT '',
+    lease_until_ms BIGINT NOT NULL DEFAULT 0,
+    created_ms BIGINT NOT NULL,
+    done_ms BIGINT,
+    note TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX payouts_due ON payouts (next_try_ms) WHERE state = 'pending';
+CREATE INDEX payouts_by_player ON payouts (player_id, id);
+INSERT INTO payouts (player_id, withdrawal_key, amount, created_ms)
+    SELECT player_id, withdrawal_key, amount, created_ms FROM withdrawals WHERE paid_ms IS NULL
+    ORDER BY created_ms;
+)sql";
+constexpr std::string_view kPgV4 = R"sql(
+CREATE TABLE payouts (
+    id BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    player_id TEXT NOT NULL REFERENCES players (id),
+    withdrawal_key TEXT NOT NULL,
+    amount BIGINT NOT NULL CHECK (amount > 0),
+    refund_kind TEXT NOT NULL DEFAULT '',
+    state TEXT NOT NULL DEFAULT 'pending' CHECK (state IN ('pending', 'paid', 'failed')),
+    attempts INTEGER NOT NULL DEFAULT 0,
+    next_try_ms BIGINT NOT NULL DEFAULT 0,
+    lease_owner TEXT NOT NULL DEFAULT '',
+    lease_until_ms BIGINT NOT NULL DEFAULT 0,
+    created_ms BIGINT NOT NULL,
+    done_ms BIGINT,
+    note TEXT NOT NULL DEFAULT ''
+);
+CREATE INDEX payouts_due ON payouts (next_try_ms) WHERE state = 'pending';
+CREATE INDEX payouts_by_player ON payouts (player_id, id);
+INSERT INTO payouts (player_id, withdrawal_key, amount, created_ms)
+    SELECT player_id, withdrawal_key, amount, created_ms FROM withdrawals WHERE paid_ms IS NULL
+    ORDER BY created_ms;
+)sql";
+
 constexpr Migration kSqlite[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kSqliteV1},
     {2, "mesid replies, ledger by account kind", kV2},
     {3, "mesids by time", kV3},
+    {4, "the payout outbox", kSqliteV4},
 };
 constexpr Migration kPg[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kPgV1},
     {2, "mesid replies, ledger by account kind", kV2},
     {3, "mesids by time", kV3},
+    {4, "the payout outbox", kPgV4},
 };
 // clang-format on
 

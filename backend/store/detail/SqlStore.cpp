@@ -28,6 +28,7 @@
 // Other calls (FindOrCreatePlayer, the ledger and the rankings) are single statements on a lease.
 #include "backend/store/detail/SqlStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -63,6 +64,31 @@ PlayerRow ReadPlayer(const SqlRows& rows, size_t row) {
     player.createdMs = rows.Int(row, 4);
     player.updatedMs = rows.Int(row, 5);
     return player;
+}
+
+constexpr std::string_view kPayoutColumns =
+    "id, player_id, withdrawal_key, amount, refund_kind, state, attempts, created_ms, note";
+
+PayoutRow ReadPayout(const SqlRows& rows, size_t row) {
+    PayoutRow payout;
+    payout.id = rows.Int(row, 0);
+    payout.playerId = rows.Text(row, 1);
+    payout.withdrawalKey = rows.Text(row, 2);
+    payout.amount = rows.Int(row, 3);
+    payout.refundKind = rows.Text(row, 4);
+    payout.state = rows.Text(row, 5);
+    payout.attempts = rows.Int(row, 6);
+    payout.createdMs = rows.Int(row, 7);
+    payout.note = rows.Text(row, 8);
+    return payout;
+}
+
+std::vector<PayoutRow> ReadPayouts(const SqlRows& rows) {
+    std::vector<PayoutRow> payouts;
+    for (size_t r = 0; r < rows.rows.size(); ++r) {
+        payouts.push_back(ReadPayout(rows, r));
+    }
+    return payouts;
 }
 
 // The latest balance of `kinds` accounts as columns, for the player in $1 and the accounts in
@@ -289,6 +315,41 @@ public:
             return Failed("MarkWithdrawalPaid", done.error());
         }
         return done->changed == 1;
+    }
+
+    Result<int64_t> AddPayout(std::string_view withdrawalKey, int64_t amount,
+                              std::string_view refundKind) override {
+        NeedWrite();
+        Result<SqlRows> done =
+            Run(Session(),
+                "INSERT INTO payouts (player_id, withdrawal_key, amount, refund_kind, created_ms) "
+                "VALUES ($1, $2, $3, $4, $5) RETURNING id",
+                {player_.id, withdrawalKey, amount, refundKind, stamp_.nowMs});
+        if (!done) {
+            return Failed("AddPayout", done.error());
+        }
+        return done->Int(0, 0);
+    }
+
+    Result<std::optional<PayoutRow>> SettlePayout(int64_t id, std::string_view state,
+                                                  std::string_view note) override {
+        NeedWrite();
+        if (state != "paid" && state != "failed") {
+            return Fail(fmt::format("SettlePayout({}, {}): expected paid or failed", id, state));
+        }
+        Result<SqlRows> done =
+            Run(Session(),
+                fmt::format("UPDATE payouts SET state = $3, note = $4, done_ms = $5, lease_owner = '' "
+                            "WHERE id = $1 AND player_id = $2 AND state = 'pending' RETURNING {}",
+                            kPayoutColumns),
+                {id, player_.id, state, note, stamp_.nowMs});
+        if (!done) {
+            return Failed("SettlePayout", done.error());
+        }
+        if (done->Empty()) {
+            return std::optional<PayoutRow>();
+        }
+        return std::optional<PayoutRow>(ReadPayout(*done, 0));
     }
 
     Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) override {
@@ -611,6 +672,68 @@ public:
             top.push_back({ReadPlayer(*rows, r), rows->Int(r, 6)});
         }
         return top;
+    }
+
+    Result<std::vector<PayoutRow>> ClaimPayouts(std::string_view owner, int64_t nowMs, int64_t leaseMs,
+                                                int limit) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        // The outer conditions repeat the inner ones: a claim that waited for another process's
+        // claim of the same row sees that row again as it is now, and leaves it.
+        Result<SqlRows> rows = Run(
+            *lease,
+            fmt::format("UPDATE payouts SET lease_owner = $1, lease_until_ms = $2 "
+                        "WHERE state = 'pending' AND next_try_ms <= $3 AND lease_until_ms <= $3 AND id IN "
+                        "(SELECT id FROM payouts WHERE state = 'pending' AND next_try_ms <= $3 "
+                        "AND lease_until_ms <= $3 ORDER BY id LIMIT $4) RETURNING {}",
+                        kPayoutColumns),
+            {owner, nowMs + leaseMs, nowMs, int64_t{limit}});
+        if (!rows) {
+            return Fail(fmt::format("ClaimPayouts: {}", rows.error().message));
+        }
+        std::vector<PayoutRow> claimed = ReadPayouts(*rows);
+        std::sort(claimed.begin(), claimed.end(),
+                  [](const PayoutRow& a, const PayoutRow& b) { return a.id < b.id; });
+        return claimed;
+    }
+
+    Result<void> RetryPayoutLater(int64_t id, std::string_view owner, int64_t nextTryMs,
+                                  std::string_view note) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> done = Run(*lease,
+                                   "UPDATE payouts SET attempts = attempts + 1, next_try_ms = $3, note = $4, "
+                                   "lease_owner = '', lease_until_ms = 0 "
+                                   "WHERE id = $1 AND lease_owner = $2 AND state = 'pending'",
+                                   {id, owner, nextTryMs, note});
+        if (!done) {
+            return Fail(fmt::format("RetryPayoutLater({}): {}", id, done.error().message));
+        }
+        return {};
+    }
+
+    Result<std::vector<PayoutRow>> Payouts(std::string_view state, int limit) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows =
+            Run(*lease,
+                fmt::format("SELECT {} FROM payouts WHERE $1 = '' OR state = $1 ORDER BY id DESC LIMIT $2",
+                            kPayoutColumns),
+                {state, int64_t{limit}});
+        if (!rows) {
+            return Fail(fmt::format("Payouts({}): {}", state, rows.error().message));
+        }
+        return ReadPayouts(*rows);
+    }
+
+    Result<std::optional<PayoutRow>> FindPayout(int64_t id) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows =
+            Run(*lease, fmt::format("SELECT {} FROM payouts WHERE id = $1", kPayoutColumns), {id});
+        if (!rows) {
+            return Fail(fmt::format("FindPayout({}): {}", id, rows.error().message));
+        }
+        if (rows->Empty()) {
+            return std::optional<PayoutRow>();
+        }
+        return std::optional<PayoutRow>(ReadPayout(*rows, 0));
     }
 
     Result<std::optional<int64_t>> RankOf(std::string_view playerId, int64_t period) override {

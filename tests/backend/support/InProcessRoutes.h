@@ -53,7 +53,7 @@ public:
                    .clock = clock_,
                    .random = random_,
                    .wechat = wechat_,
-                   .payout = payout_,
+                   .payouts = payouts_,
                    .identity = identity_,
                    .identityHasher = identityHasher_,
                    .registrations = registrations_} {
@@ -62,7 +62,7 @@ public:
 
     // A player request: "/Login_VOR_Test?" and the query.
     nlohmann::json Post(const std::string& query) {
-        HttpReply reply = router_.Handle({HttpMethod::Post, "/Login_VOR_Test?" + query});
+        HttpReply reply = router_.Handle({HttpMethod::Post, "/Login_VOR_Test?" + query, {}});
         EXPECT_EQ(reply.status, 200) << reply.body;
         return nlohmann::json::parse(reply.body, nullptr, false);
     }
@@ -83,7 +83,10 @@ private:
     Rules rules_;
     FixedClock clock_;
     LocalWeChatExchange wechat_;
-    LocalPayoutGateway payout_;
+    // Withdrawals leave their payout rows pending: a test sends them with a PayoutSender of its own.
+    struct : PayoutNotice {
+        void PayoutsAdded() override {}
+    } payouts_;
     IdentityHasher identityHasher_ = IdentityHasher::WithEphemeralKey();
     RegistrationLimits registrations_;
     Router router_;
