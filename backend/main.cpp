@@ -94,7 +94,76 @@ eng::Result<std::unique_ptr<Store>> OpenStore(const ServerSettings& settings) {
                             .exclusive = true});
 }
 
+// brightlake-server payouts list | mark-paid ID | mark-failed ID [--OPTION VALUE]...: asks the
+// running server (the one these settings describe) through its operator endpoints, since the
+// server holds its SQLite file alone. Prints the server's JSON answer; 0 when it was a success.
+int Payouts(const std::vector<std::string>& args) {
+    auto usage = [] {
+        std::fputs(
+            "usage: brightlake-server payouts list | mark-paid ID | mark-failed ID [--OPTION VALUE]...\n",
+            stderr);
+        return kExitCannotStart;
+    };
+    if (args.size() < 2) {
+        return usage();
+    }
+    std::string action = args[1];
+    size_t first = 2;
+    std::string target;
+    if (action == "list") {
+        target = "/operator/payouts";
+    } else if (action == "mark-paid" || action == "mark-failed") {
+        if (args.size() < 3 || args[2].empty() ||
+            args[2].find_first_not_of("0123456789") != std::string::npos) {
+            return usage();
+        }
+        target = "/operator/payouts/" + action + "?id=" + args[2];
+        first = 3;
+    } else {
+        return usage();
+    }
+    eng::Result<CommandLine> commandLine = ParseCommandLine(
+        std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(first), args.end()));
+    if (!commandLine) {
+        std::fprintf(stderr, "brightlake-server payouts: %s\n", commandLine.error().message.c_str());
+        return kExitCannotStart;
+    }
+    eng::Result<ServerSettings> settings =
+        ResolveSettings(*commandLine, [](const char* name) { return std::getenv(name); });
+    if (!settings) {
+        std::fprintf(stderr, "brightlake-server payouts: %s\n", settings.error().message.c_str());
+        return kExitCannotStart;
+    }
+    if (settings->port == 0 || settings->metricsTokenFile.empty()) {
+        std::fputs("brightlake-server payouts: needs the server's port and metricsTokenFile\n", stderr);
+        return kExitCannotStart;
+    }
+    eng::Result<std::string> token = ReadSecretFile(settings->metricsTokenFile, "metricsTokenFile");
+    if (!token) {
+        std::fprintf(stderr, "brightlake-server payouts: %s\n", token.error().message.c_str());
+        return kExitCannotStart;
+    }
+    std::string host =
+        settings->address == "0.0.0.0" || settings->address == "::" ? "127.0.0.1" : settings->address;
+    OutboundRequest request;
+    request.method = action == "list" ? "GET" : "POST";
+    request.url = fmt::format("https://{}:{}{}", host, settings->port, target);
+    request.headers = {{"Authorization", "Bearer " + *token}};
+    // The server's own CA unless it has a certificate of its own.
+    std::string caFile = settings->tlsCertFile.empty() ? settings->dataDir + "/tls/ca.pem" : "";
+    eng::Result<OutboundReply> reply = SendOutbound({.caFile = caFile, .timeoutSec = 10}, request);
+    if (!reply) {
+        std::fprintf(stderr, "brightlake-server payouts: %s\n", reply.error().message.c_str());
+        return 1;
+    }
+    PrintLine(reply->body);
+    return reply->status == 200 ? 0 : 1;
+}
+
 int Run(const std::vector<std::string>& args) {
+    if (!args.empty() && args[0] == "payouts") {
+        return Payouts(args);
+    }
     // Blocked before any thread exists, so every thread inherits the mask and the signals wait
     // for sigwait below instead of killing a worker mid-reply.
     sigset_t stopSignals;

@@ -171,3 +171,80 @@ TEST_P(GameSuite, PaysEveryCommittedWithdrawalExactlyOnceAfterASigkillUnderWithd
 
 }  // namespace
 }  // namespace srv::test
+
+namespace srv::test {
+namespace {
+
+TEST_P(GameSuite, AnOperatorListsAndMarksManualPayoutsThroughTheRunningServer) {
+    TempDir dir;
+    Game game(GetParam(), dir);
+    game.WriteRules(kEasyWithdrawals);
+    std::string tokenFile = dir.Join("operator.token");
+    WriteFileText(tokenFile, "operator-token-0123456789abcdef\n");
+    ::chmod(tokenFile.c_str(), 0600);
+    game.Start(kMondayTenAm, {"--payout-provider", "manual", "--metrics-token-file", tokenFile});
+    std::unique_ptr<Store> store = game.OpenStore();
+    std::string paidBy = ReadyToWithdraw(game, 1);
+    std::string refused = ReadyToWithdraw(game, 2);
+    for (const std::string& id : {paidBy, refused}) {
+        ASSERT_EQ(Fen(game.Login(id, 5, "&from=13"), "tixianTotal"), 30);
+    }
+    auto cli = [&](std::vector<std::string> action, const std::string& token) {
+        std::vector<std::string> args = {"payouts"};
+        args.insert(args.end(), action.begin(), action.end());
+        args.insert(args.end(), {"--data-dir", dir.Join("data"), "--port",
+                                 std::to_string(game.Server().Port()), "--metrics-token-file", token});
+        return RunServerToExit(args);
+    };
+
+    FinishedRun listed = cli({"list"}, tokenFile);
+    ASSERT_EQ(listed.exitCode, 0) << listed.err;
+    json list = json::parse(listed.out, nullptr, false);
+    ASSERT_TRUE(list.contains("payouts")) << listed.out;
+    ASSERT_EQ(list["payouts"].size(), 2u);
+    std::map<std::string, int64_t> ids;  // Player -> payout id.
+    std::vector<PayoutRow> pending = store->Payouts("pending", 10).value();
+    for (const PayoutRow& row : pending) {
+        ids[row.playerId] = row.id;
+    }
+    for (const json& row : list["payouts"]) {
+        EXPECT_EQ(row.value("state", ""), "pending");
+    }
+    EXPECT_THAT(listed.out, ::testing::Not(::testing::HasSubstr(paidBy))) << "ids are credentials";
+
+    struct Step {
+        const char* what;
+        std::vector<std::string> action;
+        int exitCode;
+        std::string player;
+        int64_t balanceFen;
+        int64_t totalFen;
+    };
+    const Step steps[] = {
+        {"paid by hand", {"mark-paid", std::to_string(ids[paidBy])}, 0, paidBy, 0, 30},
+        {"failed: the amount returns", {"mark-failed", std::to_string(ids[refused])}, 0, refused, 30, 0},
+        {"a second mark of a settled payout", {"mark-failed", std::to_string(ids[paidBy])}, 1, paidBy, 0, 30},
+        {"an unknown payout", {"mark-paid", "999999"}, 1, paidBy, 0, 30},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        FinishedRun run = cli(step.action, tokenFile);
+        EXPECT_EQ(run.exitCode, step.exitCode) << run.out << run.err;
+        json record = game.Login(step.player, 1);
+        EXPECT_EQ(Fen(record, "redPacketMoney"), step.balanceFen);
+        EXPECT_EQ(Fen(record, "tixianTotal"), step.totalFen);
+        EXPECT_EQ(LedgerBalance(*store, step.player, "tixianTotal"), step.totalFen);
+    }
+    EXPECT_EQ(store->FindPayout(ids[paidBy]).value()->state, "paid");
+    EXPECT_EQ(store->FindPayout(ids[refused]).value()->state, "failed");
+
+    std::string wrongToken = dir.Join("wrong.token");
+    WriteFileText(wrongToken, "not-the-operator-token-000000000\n");
+    ::chmod(wrongToken.c_str(), 0600);
+    FinishedRun refusedRun = cli({"list"}, wrongToken);
+    EXPECT_EQ(refusedRun.exitCode, 1);
+    EXPECT_THAT(refusedRun.out, ::testing::HasSubstr("bearer token"));
+}
+
+}  // namespace
+}  // namespace srv::test
