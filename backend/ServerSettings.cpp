@@ -72,6 +72,7 @@ const Field kFields[] = {
     {"payoutSecretFile", &ServerSettings::payoutSecretFile, "payoutProvider https: file holding the signing secret"},
     {"payoutLeaseSec", &ServerSettings::payoutLeaseSec, "seconds a payout stays claimed by one sender", 0.05, 86400},
     {"payoutRetrySec", &ServerSettings::payoutRetrySec, "first wait after an unsure payout answer", 0.01, 86400},
+    {"adRewardSecretFile", &ServerSettings::adRewardSecretFile, "file holding the ad network's callback secret"},
     {"testClockMs", &ServerSettings::testClockMs, "tests: the rules' clock stands at this Unix ms", 0, 4.0e15},
     {"testRandomSeed", &ServerSettings::testRandomSeed, "tests: seed of the rules' draws", 0, 9.0e15},
 };

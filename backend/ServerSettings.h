@@ -56,8 +56,11 @@ struct ServerSettings {
     std::string payoutSecretFile;  // payoutProvider https: the key that signs each POST, alone in the file.
     double payoutLeaseSec = 60;    // A sender's claim on a payout; another sender takes it over after.
     double payoutRetrySec = 5;     // The first wait after an unsure payout answer; doubled each time.
-    int64_t testClockMs = 0;       // Non-zero: the rules' clock stands still at this Unix ms.
-    int64_t testRandomSeed = 0;    // Non-zero: the rules draw a repeatable sequence from this seed.
+    // The ad network's secret that signs its reward callbacks (/AdReward), alone in the file; the
+    // rules' videos.rewardVerification "callback" needs it.
+    std::string adRewardSecretFile;
+    int64_t testClockMs = 0;     // Non-zero: the rules' clock stands still at this Unix ms.
+    int64_t testRandomSeed = 0;  // Non-zero: the rules draw a repeatable sequence from this seed.
 };
 
 struct CommandLine {

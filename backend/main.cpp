@@ -22,6 +22,7 @@
 #include "backend/http/LocalCertificates.h"
 #include "backend/http/OutboundHttps.h"
 #include "backend/http/Router.h"
+#include "backend/routes/AdReward.h"
 #include "backend/routes/HttpPayoutGateway.h"
 #include "backend/routes/HttpsIdentity.h"
 #include "backend/routes/ManualPayout.h"
@@ -327,6 +328,17 @@ int Run(const std::vector<std::string>& args) {
                          payouts, *identity, *identityHasher, registrations};
     AddRoutes(router, context);
     AddOperatorRoutes(router, **store, *clock);
+    if (!settings.adRewardSecretFile.empty()) {
+        eng::Result<std::string> secret = ReadSecretFile(settings.adRewardSecretFile, "adRewardSecretFile");
+        if (!secret) {
+            return cannotStart(secret.error().message);
+        }
+        AddAdRewardRoute(router, **store, *clock, std::move(*secret));
+    } else if (rules->videos.rewardVerification == "callback") {
+        return cannotStart(
+            "the rules verify rewards by callback (videos.rewardVerification), but "
+            "adRewardSecretFile is not set");
+    }
     if (!settings.metricsTokenFile.empty()) {
         eng::Result<std::string> token = ReadSecretFile(settings.metricsTokenFile, "metricsTokenFile");
         if (!token) {

@@ -103,8 +103,13 @@ void Router::AddPage(std::string_view path, PageHandler handler, bool guarded) {
 }
 
 void Router::AddOperator(std::string_view path, OperatorHandler handler) {
-    operators_[std::string(path)] = std::move(handler);
+    endpoints_[std::string(path)] = Endpoint{std::move(handler), true};
     metrics_.AddSeries("operator");
+}
+
+void Router::AddCallback(std::string_view path, OperatorHandler handler) {
+    endpoints_[std::string(path)] = Endpoint{std::move(handler), false};
+    metrics_.AddSeries(path.substr(path.find_first_not_of('/')));
 }
 
 HttpReply Router::Handle(const HttpRequest& request) {
@@ -147,15 +152,20 @@ Router::Routed Router::Dispatch(const HttpRequest& request, const std::string& r
     std::string_view queryText = mark == std::string_view::npos ? "" : request.target.substr(mark + 1);
     Routed routed;
 
-    if (auto op = operators_.find(path); op != operators_.end()) {
-        routed.series = "operator";
-        if (!HoldsBearer(request.authorization, pageToken_)) {
+    if (auto op = endpoints_.find(path); op != endpoints_.end()) {
+        routed.series = op->second.guarded ? std::string("operator") : std::string(path.substr(1));
+        if (request.method == HttpMethod::Other) {
+            routed.reply = MethodNotAllowed("GET, POST");
+            routed.outcome = Outcome::ClientError;
+            return routed;
+        }
+        if (op->second.guarded && !HoldsBearer(request.authorization, pageToken_)) {
             routed.reply = TextReply(401, "this endpoint needs the operator's bearer token\n");
             routed.reply.wwwAuthenticate = "Bearer";
             routed.outcome = Outcome::ClientError;
             return routed;
         }
-        routed.reply = op->second(request, queryText);
+        routed.reply = op->second.handler(request, queryText);
         routed.outcome = routed.reply.status < 400   ? Outcome::Ok
                          : routed.reply.status < 500 ? Outcome::ClientError
                                                      : Outcome::ServerError;

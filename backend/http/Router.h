@@ -73,6 +73,9 @@ public:
     // Adds an operator endpoint at an exact path: guarded as a guarded page, and given the request
     // (its method) and its query text.
     void AddOperator(std::string_view path, OperatorHandler handler);
+    // Adds an endpoint another service calls (GET or POST, at an exact path), without the token:
+    // the handler checks its caller (a signature).
+    void AddCallback(std::string_view path, OperatorHandler handler);
 
     // Answers one request; logs one line and counts it in Metrics. Thread-safe, never throws.
     HttpReply Handle(const HttpRequest& request);
@@ -98,7 +101,11 @@ private:
     };
     std::map<std::string, Page, std::less<>> pages_;  // By path: "/health".
     std::string pageToken_;
-    std::map<std::string, OperatorHandler, std::less<>> operators_;  // Guarded, by path.
+    struct Endpoint {
+        OperatorHandler handler;
+        bool guarded = true;
+    };
+    std::map<std::string, Endpoint, std::less<>> endpoints_;  // Operator endpoints and callbacks, by path.
     Metrics metrics_;
     const uint32_t runTag_;  // Random per process, so request ids of two runs differ.
     std::atomic<uint64_t> requestCount_{0};

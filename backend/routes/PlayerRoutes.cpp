@@ -8,6 +8,7 @@
 
 #include "backend/ServerLog.h"
 #include "backend/Waiting.h"
+#include "backend/routes/AdReward.h"
 #include "backend/routes/RouteSupport.h"
 #include "backend/routes/Routes.h"
 #include "backend/rules/Calendar.h"
@@ -46,9 +47,10 @@ void CountVideo(PlayerChange& change) {
     change.state.data.adTimesTotal += 1;
 }
 
-// Counts one video of a request the video table names, refusing it when it comes sooner than a
-// video can be watched after the last one, or past the day's cap.
-void CountPacedVideo(RouteContext& context, PlayerChange& change) {
+// Counts one video of a request the video table names (purpose: its `from`, 0 when it has none),
+// refusing it when it comes sooner than a video can be watched after the last one, or past the
+// day's cap. Under reward verification it spends the ad network's word for it first.
+void CountPacedVideo(RouteContext& context, PlayerChange& change, int64_t purpose) {
     const VideoRule& rule = context.rules.videos;
     int64_t nowMs = context.clock.NowMs();
     PlayerState& state = change.state;
@@ -59,6 +61,12 @@ void CountPacedVideo(RouteContext& context, PlayerChange& change) {
         int64_t since = nowMs - state.lastVideoMs;
         if (state.lastVideoMs != 0 && since < rule.shortestSec * 1000) {
             Refuse(fmt::format("a video {} ms after the last one (shortest {} s)", since, rule.shortestSec));
+        }
+    }
+    if (rule.rewardVerification == "callback") {
+        std::string key = AdUserKey(change.tx.Player().id);
+        if (!Take(change.tx.SpendAdReward(key, purpose))) {
+            throw AwaitingAdReward{key, purpose};  // Rolls back; HandlePlayerRequest waits and runs again.
         }
     }
     state.lastVideoMs = nowMs;
@@ -130,13 +138,13 @@ std::optional<std::string> AddMoney(const Call& call, RouteContext& context, Pla
     int64_t& count = change.state.grantsToday[from];
     if (count >= grant.dailyCap) {
         if (grant.countsPastCap && video) {
-            CountPacedVideo(context, change);  // The ladder's video conditions still move.
+            CountPacedVideo(context, change, from);  // The ladder's video conditions still move.
             return std::nullopt;
         }
         Refuse(fmt::format("video purpose {} has paid its {} grants today", from, grant.dailyCap));
     }
     if (video) {
-        CountPacedVideo(context, change);
+        CountPacedVideo(context, change, from);
     }
     int64_t amount = grant.amountFen;
     switch (grant.effect) {
@@ -260,7 +268,7 @@ std::optional<std::string> ZhengDianTiXian(const Call& call, RouteContext& conte
     }
     RequireCertified(context, change);
     if (hasVideo) {
-        CountPacedVideo(context, change);
+        CountPacedVideo(context, change, 0);
     }
     if (!Withdraw(change, fmt::format("flash:{}:{}", won->hourMs, level), prize->second.amountFen, "")) {
         Refuse(fmt::format("flash prize {} of this hour was already paid", level));
@@ -305,7 +313,7 @@ std::optional<std::string> DoCertification(const Call& call, RouteContext& conte
 }
 
 std::optional<std::string> DailyTiXian(const Call& call, RouteContext& context, PlayerChange& change) {
-    Require(call.query.Int("from", 1, kMaxPurpose));
+    int64_t from = Require(call.query.Int("from", 1, kMaxPurpose));
     int64_t slotId = Require(call.query.Int("id", 1, kMaxPurpose));
     auto slot = context.rules.daily.slots.find(slotId);
     if (slot == context.rules.daily.slots.end()) {
@@ -316,8 +324,8 @@ std::optional<std::string> DailyTiXian(const Call& call, RouteContext& context, 
         Refuse(fmt::format("daily reward slot {} has {} of {} experience", slotId, exp, slot->second.exp));
     }
     RequireCertified(context, change);
-    if (IsVideoRequest(RequestType::ZhiJieTiXian, 30, {.slotFen = slot->second.amountFen})) {
-        CountPacedVideo(context, change);
+    if (IsVideoRequest(RequestType::ZhiJieTiXian, from, {.slotFen = slot->second.amountFen})) {
+        CountPacedVideo(context, change, from);
     }
     int64_t day = DayNumber(context.clock.NowMs());
     if (!Withdraw(change, fmt::format("daily:{}:{}", day, slotId), slot->second.amountFen, "")) {
@@ -328,12 +336,12 @@ std::optional<std::string> DailyTiXian(const Call& call, RouteContext& context, 
 }
 
 std::optional<std::string> DailyRewardAds(const Call& call, RouteContext& context, PlayerChange& change) {
-    Require(call.query.Int("from", 1, kMaxPurpose));
+    int64_t from = Require(call.query.Int("from", 1, kMaxPurpose));
     protocol::RedPacketServerData& d = change.state.data;
     if (d.dailyTiXianAds <= 0) {
         Refuse("no daily reward video left today");
     }
-    CountPacedVideo(context, change);
+    CountPacedVideo(context, change, from);
     d.dailyTiXianAds -= 1;
     float exp = static_cast<float>(context.rules.daily.expPerVideo);
     d.dailyExp += exp;
@@ -375,8 +383,7 @@ std::optional<std::string> Dispatch(const Call& call, RouteContext& context, Pla
         case RequestType::ZhengDianTiXian:
             return ZhengDianTiXian(call, context, change);
         case RequestType::AddVedioTime:
-            Require(call.query.Int("from", 1, kMaxPurpose));
-            CountPacedVideo(context, change);
+            CountPacedVideo(context, change, Require(call.query.Int("from", 1, kMaxPurpose)));
             return std::nullopt;
         case RequestType::DoCertification:
             return DoCertification(call, context, change);
@@ -464,7 +471,7 @@ HttpReply HandlePlayerRequest(const Call& call, RouteContext& context) {
         playerId = detail::RequirePlayerId(call.query, "_id");
     }
     std::string stageRefusal;
-    auto change = [&] {
+    auto once = [&] {
         return ChangePlayer(
             call, context, playerId, release,
             [&](PlayerChange& change) {
@@ -472,6 +479,23 @@ HttpReply HandlePlayerRequest(const Call& call, RouteContext& context) {
                 return Dispatch(call, context, change, stageRefusal);
             },
             AlwaysWrites(type) ? TxExpect::Writes : TxExpect::MostlyReads);
+    };
+    // A video whose verified reward has not come yet waits for it outside the transaction, then
+    // runs once more; without it by then, the video is refused.
+    auto change = [&] {
+        try {
+            return once();
+        } catch (const AwaitingAdReward& awaited) {
+            if (!WaitForAdReward(context.store, awaited, context.rules.videos.callbackWaitSec)) {
+                Refuse(fmt::format("no verified reward of video purpose {} came", awaited.purpose));
+            }
+        }
+        try {
+            return once();
+        } catch (const AwaitingAdReward& awaited) {
+            Refuse(
+                fmt::format("the verified reward of video purpose {} was spent meanwhile", awaited.purpose));
+        }
     };
     if (type == RequestType::MiaoShaResult || type == RequestType::ZhengDianTiXian) {
         // Their callers read { success } and nothing else: a refusal in that form.

@@ -195,6 +195,12 @@ void ReadPlay(JsonFields& top, Rules& rules) {
     v.pacing = videos.Bool("pacing", v.pacing);
     v.shortestSec = videos.Int("shortestSec", v.shortestSec, 0, 3600);
     v.dailyCap = videos.Int("dailyCap", v.dailyCap, 0, 100'000);
+    v.rewardVerification = videos.String("rewardVerification", v.rewardVerification);
+    if (v.rewardVerification != "none" && v.rewardVerification != "callback") {
+        throw JsonFieldError(fmt::format("videos.rewardVerification: expected none or callback, got '{}'",
+                                         SanitizeForLog(v.rewardVerification, 32)));
+    }
+    v.callbackWaitSec = videos.Number("callbackWaitSec", v.callbackWaitSec, 0, 60);
     videos.Finish();
     JsonFields play = top.Object("play");
     PlayRule& p = rules.play;
@@ -300,10 +306,16 @@ ojson ToJson(const Rules& rules) {
            "13), MiaoShaResult (7) or the others. pacing: a video counts at most once per shortestSec "
            "per player (keep it at least a second below day.adIntervalSec: the game measures its "
            "interval from the request, and its retries come 300 ms apart), and at most dailyCap a "
-           "day (at least the largest ladder adToday). A video refused by pacing is refused whole."},
+           "day (at least the largest ladder adToday). A video refused by pacing is refused whole. "
+           "rewardVerification: none (the game's word is taken) or callback: each of these requests "
+           "spends one reward the ad network's server sent to /AdReward for the player and its from "
+           "(0 for ZhengDianTiXian), waiting up to callbackWaitSec for a late one, and is refused "
+           "without."},
           {"pacing", rules.videos.pacing},
           {"shortestSec", rules.videos.shortestSec},
-          {"dailyCap", rules.videos.dailyCap}}},
+          {"dailyCap", rules.videos.dailyCap},
+          {"rewardVerification", rules.videos.rewardVerification},
+          {"callbackWaitSec", rules.videos.callbackWaitSec}}},
         {"play",
          {{"_comment",
            "stageRule: a stage report rises at most one stage per whole shortestLevelSec since the "

@@ -79,6 +79,10 @@ struct VideoRule {
     bool pacing = true;
     int64_t shortestSec = 4;  // A video counts at most once per this; below day.adIntervalSec.
     int64_t dailyCap = 100;   // Videos counted per player and day.
+    // "none": the game's word for a watched video is taken; "callback": each video request spends
+    // one reward the ad network's server vouched for (/AdReward), waiting callbackWaitSec for it.
+    std::string rewardVerification = "none";
+    double callbackWaitSec = 3;
 };
 
 // What a won level must look like: the stage rises at the pace of play.

@@ -129,6 +129,9 @@ public:
     [[nodiscard]] virtual eng::Result<std::optional<PayoutRow>> SettlePayout(int64_t id,
                                                                              std::string_view state,
                                                                              std::string_view note) = 0;
+    // Spends one unspent verified ad reward of this user key and purpose (the oldest); false when
+    // there is none (nothing written).
+    [[nodiscard]] virtual eng::Result<bool> SpendAdReward(std::string_view userKey, int64_t purpose) = 0;
     // Ties a keyed hash of an identity number to this player unless another player holds it.
     [[nodiscard]] virtual eng::Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) = 0;
 };
@@ -183,6 +186,12 @@ public:
     // A claimed payout that got no definite answer: tried again at nextTryMs, its lease given up.
     [[nodiscard]] virtual eng::Result<void> RetryPayoutLater(int64_t id, std::string_view owner,
                                                              int64_t nextTryMs, std::string_view note) = 0;
+    // Keeps an ad network's verified reward; false (nothing written) for a transaction id it has
+    // already sent.
+    [[nodiscard]] virtual eng::Result<bool> AddAdReward(std::string_view transId, std::string_view userKey,
+                                                        int64_t purpose, int64_t nowMs) = 0;
+    // True while an unspent reward of this user key and purpose waits.
+    [[nodiscard]] virtual eng::Result<bool> HasAdReward(std::string_view userKey, int64_t purpose) = 0;
     // Payouts newest first, of one state ("" any).
     [[nodiscard]] virtual eng::Result<std::vector<PayoutRow>> Payouts(std::string_view state, int limit) = 0;
     [[nodiscard]] virtual eng::Result<std::optional<PayoutRow>> FindPayout(int64_t id) = 0;

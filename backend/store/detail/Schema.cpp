@@ -179,17 +179,32 @@ INSERT INTO payouts (player_id, withdrawal_key, amount, created_ms)
     ORDER BY created_ms;
 )sql";
 
+// Rewarded videos the ad network vouched for (its server calls ours): each transaction once, for
+// a player named by a key derived from the id, spent by one video request of its purpose.
+constexpr std::string_view kV5 = R"sql(
+CREATE TABLE ad_rewards (
+    trans_id TEXT PRIMARY KEY,
+    user_key TEXT NOT NULL,
+    purpose BIGINT NOT NULL,
+    at_ms BIGINT NOT NULL,
+    used_ms BIGINT
+);
+CREATE INDEX ad_rewards_unused ON ad_rewards (user_key, purpose, at_ms) WHERE used_ms IS NULL;
+)sql";
+
 constexpr Migration kSqlite[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kSqliteV1},
     {2, "mesid replies, ledger by account kind", kV2},
     {3, "mesids by time", kV3},
     {4, "the payout outbox", kSqliteV4},
+    {5, "verified ad rewards", kV5},
 };
 constexpr Migration kPg[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kPgV1},
     {2, "mesid replies, ledger by account kind", kV2},
     {3, "mesids by time", kV3},
     {4, "the payout outbox", kPgV4},
+    {5, "verified ad rewards", kV5},
 };
 // clang-format on
 

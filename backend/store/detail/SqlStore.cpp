@@ -352,6 +352,20 @@ public:
         return std::optional<PayoutRow>(ReadPayout(*done, 0));
     }
 
+    Result<bool> SpendAdReward(std::string_view userKey, int64_t purpose) override {
+        NeedWrite();
+        Result<SqlRows> done =
+            Run(Session(),
+                "UPDATE ad_rewards SET used_ms = $3 WHERE used_ms IS NULL AND trans_id = "
+                "(SELECT trans_id FROM ad_rewards WHERE user_key = $1 AND purpose = $2 AND used_ms IS NULL "
+                "ORDER BY at_ms, trans_id LIMIT 1)",
+                {userKey, purpose, stamp_.nowMs});
+        if (!done) {
+            return Failed("SpendAdReward", done.error());
+        }
+        return done->changed == 1;
+    }
+
     Result<IdentityClaim> ClaimIdentity(std::string_view keyedHash) override {
         NeedWrite();
         Result<SqlRows> done =
@@ -708,6 +722,33 @@ public:
             return Fail(fmt::format("RetryPayoutLater({}): {}", id, done.error().message));
         }
         return {};
+    }
+
+    Result<bool> AddAdReward(std::string_view transId, std::string_view userKey, int64_t purpose,
+                             int64_t nowMs) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> done =
+            Run(*lease,
+                "INSERT INTO ad_rewards (trans_id, user_key, purpose, at_ms) VALUES ($1, $2, $3, $4) "
+                "ON CONFLICT (trans_id) DO NOTHING",
+                {transId, userKey, purpose, nowMs});
+        if (!done) {
+            return Fail(fmt::format("AddAdReward: {}", done.error().message));
+        }
+        return done->changed == 1;
+    }
+
+    Result<bool> HasAdReward(std::string_view userKey, int64_t purpose) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows =
+            Run(*lease,
+                "SELECT 1 FROM ad_rewards WHERE user_key = $1 AND purpose = $2 AND used_ms IS NULL "
+                "LIMIT 1",
+                {userKey, purpose});
+        if (!rows) {
+            return Fail(fmt::format("HasAdReward: {}", rows.error().message));
+        }
+        return !rows->Empty();
     }
 
     Result<std::vector<PayoutRow>> Payouts(std::string_view state, int limit) override {
