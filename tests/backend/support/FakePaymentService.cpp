@@ -1,6 +1,8 @@
 // FakePaymentService: the payment service's answers, on FakeHttpsService.
 #include "tests/backend/support/FakePaymentService.h"
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +12,9 @@ namespace srv::test {
 
 FakePaymentService::FakePaymentService(const std::string& certDir, std::string secret, double lateSec)
     : secret_(std::move(secret)), lateSec_(lateSec) {
+    // A late answer goes to a client that has given up and closed: the write must fail, not
+    // kill the test with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     eng::Result<std::unique_ptr<FakeHttpsService>> started =
         FakeHttpsService::Start(certDir, [this](const FakeRequest& request) { return Answer(request); });
     EXPECT_TRUE(started.has_value()) << started.error().message;
