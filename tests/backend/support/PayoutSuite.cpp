@@ -18,10 +18,12 @@ namespace {
 
 constexpr const char* kSecret = "0123456789abcdef-payout-test-secret";
 // A ladder step of 0.30 yuan with no conditions but the balance and a first level, and top-ups
-// without pacing, so each player withdraws in four requests.
+// without pacing, so each player withdraws in four requests; many players come from this one
+// address and device.
 constexpr const char* kEasyWithdrawals = R"({"ladder": {"1": {"moneyFen": 30}},
     "grants": {"15": {"amountFen": 30, "dailyCap": 1000}}, "videos": {"pacing": false},
-    "certification": {"oneNumberPerPlayer": false}})";
+    "certification": {"oneNumberPerPlayer": false},
+    "registrations": {"perAddress": 1000, "perDevice": 1000}})";
 
 std::vector<std::string> HttpPayouts(TempDir& dir, const FakePaymentService& service) {
     std::string secretFile = dir.Join("payout.secret");
