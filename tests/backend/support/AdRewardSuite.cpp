@@ -19,7 +19,7 @@ TEST_P(GameSuite, PaysAVideoOnlyForASignedRewardOfItsPlayerAndPurposeEachTransac
     Game game(GetParam(), dir);
     game.WriteRules(
         R"({"videos": {"pacing": false, "rewardVerification": "callback", "callbackWaitSec": 1.5}})");
-    std::string secretFile = dir.Join("ad.secret");
+    std::string secretFile = dir.File("ad.secret");
     WriteFileText(secretFile, std::string(kNetworkSecret) + "\n");
     ::chmod(secretFile.c_str(), 0600);
     game.Start(kMondayTenAm, {"--ad-reward-secret-file", secretFile});

@@ -26,7 +26,7 @@ constexpr const char* kEasyWithdrawals = R"({"ladder": {"1": {"moneyFen": 30}},
     "registrations": {"perAddress": 1000, "perDevice": 1000}})";
 
 std::vector<std::string> HttpPayouts(TempDir& dir, const FakePaymentService& service) {
-    std::string secretFile = dir.Join("payout.secret");
+    std::string secretFile = dir.File("payout.secret");
     WriteFileText(secretFile, std::string(kSecret) + "\n");
     ::chmod(secretFile.c_str(), 0600);
     return {"--payout-provider",      "https",    "--payout-url",       service.Url(),
@@ -68,7 +68,7 @@ std::string ReadyToWithdraw(Game& game, int n) {
 
 TEST_P(GameSuite, SettlesEachPayoutByTheProvidersAnswerAndRefundsOnlyADefiniteRefusal) {
     TempDir dir;
-    FakePaymentService service(dir.Join("fake"), kSecret);
+    FakePaymentService service(dir.File("fake"), kSecret);
     Game game(GetParam(), dir);
     game.WriteRules(kEasyWithdrawals);
     game.Start(kMondayTenAm, HttpPayouts(dir, service));
@@ -114,7 +114,7 @@ TEST_P(GameSuite, SettlesEachPayoutByTheProvidersAnswerAndRefundsOnlyADefiniteRe
 
 TEST_P(GameSuite, PaysEveryCommittedWithdrawalExactlyOnceAfterASigkillUnderWithdrawalLoad) {
     TempDir dir;
-    FakePaymentService service(dir.Join("fake"), kSecret);
+    FakePaymentService service(dir.File("fake"), kSecret);
     service.SetDelaySec(0.02);  // Payouts are still on their way when the process dies.
     Game game(GetParam(), dir);
     game.WriteRules(kEasyWithdrawals);
@@ -181,7 +181,7 @@ TEST_P(GameSuite, AnOperatorListsAndMarksManualPayoutsThroughTheRunningServer) {
     TempDir dir;
     Game game(GetParam(), dir);
     game.WriteRules(kEasyWithdrawals);
-    std::string tokenFile = dir.Join("operator.token");
+    std::string tokenFile = dir.File("operator.token");
     WriteFileText(tokenFile, "operator-token-0123456789abcdef\n");
     ::chmod(tokenFile.c_str(), 0600);
     game.Start(kMondayTenAm, {"--payout-provider", "manual", "--metrics-token-file", tokenFile});
@@ -194,7 +194,7 @@ TEST_P(GameSuite, AnOperatorListsAndMarksManualPayoutsThroughTheRunningServer) {
     auto cli = [&](std::vector<std::string> action, const std::string& token) {
         std::vector<std::string> args = {"payouts"};
         args.insert(args.end(), action.begin(), action.end());
-        args.insert(args.end(), {"--data-dir", dir.Join("data"), "--port",
+        args.insert(args.end(), {"--data-dir", dir.File("data"), "--port",
                                  std::to_string(game.Server().Port()), "--metrics-token-file", token});
         return RunServerToExit(args);
     };
@@ -240,7 +240,7 @@ TEST_P(GameSuite, AnOperatorListsAndMarksManualPayoutsThroughTheRunningServer) {
     EXPECT_EQ(store->FindPayout(ids[paidBy]).value()->state, "paid");
     EXPECT_EQ(store->FindPayout(ids[refused]).value()->state, "failed");
 
-    std::string wrongToken = dir.Join("wrong.token");
+    std::string wrongToken = dir.File("wrong.token");
     WriteFileText(wrongToken, "not-the-operator-token-000000000\n");
     ::chmod(wrongToken.c_str(), 0600);
     FinishedRun refusedRun = cli({"list"}, wrongToken);
