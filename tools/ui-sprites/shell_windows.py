@@ -159,7 +159,10 @@ def message_ui():
         node("MsgContent", [rt((0, 0), (-56, 0), (0, 0), (1, 1)),
                             text("提示", 32, "#FFFFFF", bold=True)]),
     ], active=False)
-    return node("MessageUI", [stretch()], [msg])
+    # The panel rises to a local height of 200 inside a root placed so that it ends near the top of
+    # the screen, above the panels of the pop-ups (whose ticks and buttons it would cover at the
+    # middle) and below the battle's top bar.
+    return node("MessageUI", [stretch()], [node("MsgRoot", [rt((0, 270), (560, 96))], [msg])])
 
 
 def item_message():

@@ -158,7 +158,10 @@ def toy(name, pos, size, top, bottom, outline, ball=False):
 def sky_and_logo():
     return [
         node("bg", [stretch(), img("#7FD3FF", gradient=["#7FD3FF", "#4A9BF0"])]),
-        node("sun", [rt((-250, 560), (240, 240)), deco("#FFF6C855", radius=120)]),
+        # A warm sun with its glow in the corner: a pale flat disc there read as something left over.
+        node("sun", [rt((-285, 585), (300, 300)), deco("#FFE9A04D", radius=150)], [
+            node("disc", [rt((0, 0), (176, 176)), deco("#FFD23C", gradient=["#FFF0A0", "#FFC629"], radius=88)]),
+        ]),
         cloud("cloud1", (-210, 430), 1.0),
         cloud("cloud2", (230, 520), 0.8, "B3"),
         cloud("cloud3", (260, 40), 0.7, "80"),
