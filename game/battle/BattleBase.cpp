@@ -380,7 +380,7 @@ bool BattleBase::StepSlots(float dt) {
         const Vec3 next = Lerp(pos, slot, kSlotRate * dt);
         t->SetRotation(NLerp(t->Rotation(), slots.storeRot, kSlotRate * dt));
         if (d < kDropInDist) {
-            const float s = IsSpecialObj(toy) ? kSpecialSlotScale : kSlotScale;
+            const float s = SlotScale(toy);
             t->SetLocalScale(Lerp(t->LocalScale(), Vec3{s, s, s}, kSlotRate * dt));
             t->SetPosition(next);
         } else {
@@ -867,6 +867,10 @@ bool BattleBase::IsSpecialObj(const GameObject* obj) {
     const int id = ToyId(obj->Name());
     const Configs::toiesItem* row = id >= 0 ? ToyRow(id) : nullptr;
     return IsSpecialRow(row);
+}
+
+float BattleBase::SlotScale(const GameObject* toy) {
+    return IsSpecialObj(toy) ? kSpecialSlotScale : kSlotScale;
 }
 
 void BattleBase::AddRimShader(GameObject* obj) {

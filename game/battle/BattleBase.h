@@ -196,6 +196,8 @@ public:
     void PlayBirthAni();
     static bool IsSpecialObj(const eng::GameObject* obj);
     static void AddRimShader(eng::GameObject* obj);
+    // The scale a toy is drawn at in a slot (special toys, larger in the pile, smaller here).
+    static float SlotScale(const eng::GameObject* toy);
     eng::Routine Shuffle(bool tocenter, bool haveRotation, float lerpScale);
 
     // ---- the slots and merging (BattleBase.cpp) --------------------------------------------

@@ -141,7 +141,7 @@ ToyDesign Orange() {
 }
 
 ToyDesign Watermelon() {
-    ToyDesign d = Toy(1003, "西瓜", "watermelon", "long green melon with three dark stripes", 1.0f);
+    ToyDesign d = Toy(1003, "西瓜", "watermelon", "long green melon with three dark stripes", 0.94f);
     d.parts = {Sphere("body", "#43A047", {0, 0, 0}, {1.25f, 0.95f, 0.95f}).Solid()};
     for (float phi : {0.0f, 60.0f, 120.0f}) {
         d.parts.push_back(Torus("stripe" + std::to_string(static_cast<int>(phi)), "#1B5E20", {0, 0, 0},
@@ -206,8 +206,8 @@ ToyDesign Donut() {
 ToyDesign IceCube() {
     ToyDesign d = Toy(2002, "冰块", "ice cube", "light blue rounded cube with a frosty white top", 0.8f);
     d.parts = {
-        RoundedCube("ice", "#81D4FA", {0, 0, 0}, {0.78f, 0.72f, 0.78f}, 0.22f).Solid(),
-        RoundedCube("frost", "#E1F5FE", {0, 0.31f, 0}, {0.66f, 0.12f, 0.66f}, 0.4f),
+        RoundedCube("ice", "#039BE5", {0, 0, 0}, {0.78f, 0.72f, 0.78f}, 0.22f).Solid(),
+        RoundedCube("frost", "#81D4FA", {0, 0.31f, 0}, {0.66f, 0.12f, 0.66f}, 0.4f),
         Quad("glintTop", "#FFFFFF", {-0.17f, 0.372f, -0.12f}, {0.08f, 0.22f, 1}).R(90, 30, 0),
         Quad("glintFront", "#FFFFFF", {-0.2f, 0.05f, 0.392f}, {0.07f, 0.3f, 1}).R(0, 180, -15),
         Quad("glintRight", "#FFFFFF", {0.392f, 0.02f, 0.2f}, {0.07f, 0.26f, 1}).R(0, -90, 10),
@@ -216,12 +216,12 @@ ToyDesign IceCube() {
 }
 
 ToyDesign Cupcake() {
-    ToyDesign d = Toy(1006, "纸杯蛋糕", "cupcake", "purple paper cup, pink cream, red cherry", 0.85f);
+    ToyDesign d = Toy(1006, "纸杯蛋糕", "cupcake", "pale paper cup, chocolate swirl, red cherry", 0.85f);
     d.parts = {
-        Cylinder("wrapper", "#7E57C2", {0, -0.22f, 0}, {0.62f, 0.44f, 0.62f}, 10).Solid(),
-        Cylinder("wrapperRim", "#B39DDB", {0, 0, 0}, {0.66f, 0.04f, 0.66f}, 10),
-        Sphere("cream", "#FFC1D9", {0, 0.08f, 0}, {0.8f, 0.36f, 0.8f}, 10, 5).Solid(),
-        Sphere("swirl", "#FFB0CF", {0, 0.25f, 0}, {0.52f, 0.3f, 0.52f}, 10, 5),
+        Cylinder("wrapper", "#F8BBD0", {0, -0.22f, 0}, {0.62f, 0.44f, 0.62f}, 10).Solid(),
+        Cylinder("wrapperRim", "#EC407A", {0, 0, 0}, {0.66f, 0.04f, 0.66f}, 10),
+        Sphere("cream", "#6D4C41", {0, 0.08f, 0}, {0.8f, 0.36f, 0.8f}, 10, 5).Solid(),
+        Sphere("swirl", "#8D6E63", {0, 0.25f, 0}, {0.52f, 0.3f, 0.52f}, 10, 5),
         Sphere("cherry", "#E53935", {0, 0.43f, 0}, {0.17f, 0.17f, 0.17f}, 8, 4),
     };
     return d;
@@ -320,7 +320,7 @@ ToyDesign Boomerang() {
 }
 
 ToyDesign Dice() {
-    ToyDesign d = Toy(2004, "骰子", "die", "white rounded cube with black pips, a red one on top", 0.8f);
+    ToyDesign d = Toy(2004, "骰子", "die", "white rounded cube with black pips, a red one on top", 0.75f);
     d.parts = {RoundedCube("cube", "#FFFFFF", {0, 0, 0}, {0.8f, 0.8f, 0.8f}, 0.18f).Solid()};
     AddPips(d.parts, 0.402f);
     return d;
@@ -444,11 +444,11 @@ ToyDesign Car() {
 }
 
 ToyDesign Bus() {
-    ToyDesign d = Toy(1018, "公交车", "bus", "long yellow box with light blue window bands", 1.0f);
+    ToyDesign d = Toy(1018, "公交车", "bus", "long yellow box with light blue window bands and a red roof", 0.81f);
     d.parts = {
         RoundedCube("body", "#FFC107", {0, 0.02f, 0}, {0.52f, 0.52f, 1.0f}, 0.14f),
         Cube("windshield", "#4FC3F7", {0, 0.1f, 0.502f}, {0.42f, 0.18f, 0.01f}),
-        Cube("roof", "#FFFFFF", {0, 0.283f, 0}, {0.36f, 0.02f, 0.8f}),
+        Cube("roof", "#E53935", {0, 0.283f, 0}, {0.4f, 0.02f, 0.86f}),
     };
     Mirror(d.parts, Cube("windows", "#4FC3F7", {-0.262f, 0.1f, -0.03f}, {0.01f, 0.16f, 0.78f}));
     AddWheels(d.parts, "#263238", 0.25f, -0.25f, 0.32f, {0.22f, 0.08f, 0.22f}, 8);
@@ -457,7 +457,7 @@ ToyDesign Bus() {
 }
 
 ToyDesign Airplane() {
-    ToyDesign d = Toy(1019, "飞机", "aeroplane", "white body with red wings and tail", 1.0f);
+    ToyDesign d = Toy(1019, "飞机", "aeroplane", "white body with red wings and tail", 0.9f);
     d.parts = {
         Capsule("fuselage", "#ECEFF1", {0, 0, 0}, {0.22f, 0.45f, 0.22f}).R(90, 0, 0).Solid(),
         Cube("wings", "#F44336", {0, -0.02f, 0.04f}, {1.0f, 0.04f, 0.22f}).Solid(),
@@ -471,7 +471,7 @@ ToyDesign Airplane() {
 }
 
 ToyDesign Sailboat() {
-    ToyDesign d = Toy(1020, "帆船", "sailboat", "navy hull with a pointed bow, white sails, red flag", 0.95f);
+    ToyDesign d = Toy(1020, "帆船", "sailboat", "navy hull with a pointed bow, white sails, red flag", 0.75f);
     d.parts = {
         Cube("hull", "#3949AB", {0, -0.18f, -0.08f}, {0.36f, 0.18f, 0.6f}),
         // A three-sided cylinder is a prism; turned so that its point faces +z it makes the bow.
@@ -504,7 +504,7 @@ ToyDesign Rocket() {
 
 ToyDesign Train() {
     ToyDesign d =
-        Toy(2010, "小火车", "steam engine", "red boiler and cab, black chimney, yellow wheels", 1.0f);
+        Toy(2010, "小火车", "steam engine", "red boiler and cab, black chimney, yellow wheels", 0.83f);
     d.parts = {
         Cube("chassis", "#37474F", {0, -0.17f, 0}, {0.42f, 0.08f, 0.9f}),
         Cylinder("boiler", "#E53935", {0, 0.02f, 0.14f}, {0.34f, 0.5f, 0.34f}, 10).R(90, 0, 0),
@@ -597,17 +597,18 @@ ToyDesign Bomb() {
 }
 
 ToyDesign Gift() {
-    ToyDesign d = Toy(2015, "礼物盒", "gift box", "teal box and lid, red ribbon and bow", 0.85f);
+    ToyDesign d = Toy(2015, "礼物盒", "gift box", "teal box and lid, red ribbon and bow", 0.75f);
     d.parts = {
-        Cube("box", "#00BFA5", {0, -0.09f, 0}, {0.72f, 0.56f, 0.72f}).Solid(),
-        Cube("lid", "#00A58E", {0, 0.22f, 0}, {0.78f, 0.14f, 0.78f}).Solid(),
-        Cube("ribbonX", "#E53935", {0, -0.09f, 0}, {0.74f, 0.565f, 0.14f}),
-        Cube("ribbonZ", "#E53935", {0, -0.09f, 0}, {0.14f, 0.565f, 0.74f}),
-        Cube("lidRibbonX", "#E53935", {0, 0.22f, 0}, {0.8f, 0.145f, 0.14f}),
-        Cube("lidRibbonZ", "#E53935", {0, 0.22f, 0}, {0.14f, 0.145f, 0.8f}),
-        Sphere("knot", "#C62828", {0, 0.31f, 0}, {0.1f, 0.08f, 0.1f}, 6, 3),
+        // A flat box: tilted into a slot, a deep one would stand out of the slot's circle.
+        Cube("box", "#00BFA5", {0, -0.05f, 0}, {0.72f, 0.46f, 0.72f}).Solid(),
+        Cube("lid", "#00A58E", {0, 0.2f, 0}, {0.78f, 0.14f, 0.78f}).Solid(),
+        Cube("ribbonX", "#E53935", {0, -0.05f, 0}, {0.74f, 0.465f, 0.14f}),
+        Cube("ribbonZ", "#E53935", {0, -0.05f, 0}, {0.14f, 0.465f, 0.74f}),
+        Cube("lidRibbonX", "#E53935", {0, 0.2f, 0}, {0.8f, 0.145f, 0.14f}),
+        Cube("lidRibbonZ", "#E53935", {0, 0.2f, 0}, {0.14f, 0.145f, 0.8f}),
+        Sphere("knot", "#C62828", {0, 0.29f, 0}, {0.1f, 0.08f, 0.1f}, 6, 3),
     };
-    Mirror(d.parts, Sphere("bow", "#E53935", {-0.12f, 0.36f, 0}, {0.22f, 0.12f, 0.12f}, 6, 4).R(0, 0, 28));
+    Mirror(d.parts, Sphere("bow", "#E53935", {-0.12f, 0.34f, 0}, {0.22f, 0.12f, 0.12f}, 6, 4).R(0, 0, 28));
     return d;
 }
 
@@ -641,7 +642,7 @@ ToyDesign Book() {
 }
 
 ToyDesign Globe() {
-    ToyDesign d = Toy(1027, "地球仪", "globe", "blue ball with green land, gold ring, brown stand", 0.95f);
+    ToyDesign d = Toy(1027, "地球仪", "globe", "blue ball with green land, gold ring, brown stand", 0.89f);
     const Vec3 earth{0, 0.1f, 0};
     const Vec3 semi{0.31f, 0.31f, 0.31f};
     d.parts = {
@@ -709,12 +710,12 @@ ToyDesign RedPacket() {
 // ---- group 8: instruments ----------------------------------------------------------------------
 
 ToyDesign Drum() {
-    ToyDesign d = Toy(1029, "小鼓", "drum", "raspberry shell, gold rims, cream head, crossed sticks", 0.85f);
+    ToyDesign d = Toy(1029, "小鼓", "drum", "raspberry shell, gold rims, blue head, crossed sticks", 0.78f);
     d.parts = {
         Cylinder("shell", "#D81B60", {0, 0, 0}, {0.76f, 0.46f, 0.76f}, 14).Solid(),
         Cylinder("rimTop", "#FFCA28", {0, 0.23f, 0}, {0.8f, 0.07f, 0.8f}, 14),
         Cylinder("rimBottom", "#FFCA28", {0, -0.23f, 0}, {0.8f, 0.07f, 0.8f}, 14),
-        Cylinder("head", "#FFF8E1", {0, 0.27f, 0}, {0.72f, 0.02f, 0.72f}, 14),
+        Cylinder("head", "#42A5F5", {0, 0.27f, 0}, {0.72f, 0.02f, 0.72f}, 14),
         Cylinder("stickA", "#D7B48A", {-0.08f, 0.31f, 0.02f}, {0.04f, 0.7f, 0.04f}, 5).R(90, 35, 0),
         Cylinder("stickB", "#D7B48A", {0.08f, 0.325f, 0.02f}, {0.04f, 0.7f, 0.04f}, 5).R(90, -35, 0),
     };
@@ -865,12 +866,12 @@ ToyDesign Astronaut() {
 
 ToyDesign SnowDoll() {
     ToyDesign d =
-        Toy(2308, "冰雪娃娃", "snow doll", "two snowballs, blue scarf, ice crown, gold halo", 0.85f);
+        Toy(2308, "冰雪娃娃", "snow doll", "two snowballs, red scarf, ice crown, gold halo", 0.85f);
     d.halo = true;
     d.parts = {
         Sphere("base", "#F4FBFF", {0, -0.2f, 0}, {0.58f, 0.56f, 0.58f}, 8, 5).Solid(),
         Sphere("head", "#F4FBFF", {0, 0.2f, 0}, {0.42f, 0.4f, 0.42f}, 8, 5).Solid(),
-        Torus("scarf", "#29B6F6", {0, 0.03f, 0}, {1, 1, 1}, 0.16f, 0.05f, 8, 3),
+        Torus("scarf", "#E53935", {0, 0.03f, 0}, {1, 1, 1}, 0.2f, 0.07f, 8, 3),
         Cone("nose", "#FF7043", {0, 0.19f, 0.25f}, {0.07f, 0.16f, 0.07f}, 5).R(90, 0, 0),
         Cone("crown", "#80DEEA", {0, 0.44f, 0}, {0.08f, 0.16f, 0.08f}, 5),
     };

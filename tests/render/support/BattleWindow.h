@@ -15,13 +15,13 @@ namespace game::battle_test {
 class BattleWindow : public BattleFixture {
 protected:
     // Opens the window and then the level; call from the test's SetUp.
-    void OpenInWindow(int stage) {
+    void OpenInWindow(int stage, int restoreCount = 5) {
         screen_ = eng::test::OpenPhoneScreen();
         if (screen_.failed == eng::test::PhoneScreen::Step::Window) {
             GTEST_SKIP() << screen_.error;
         }
         ASSERT_TRUE(screen_.Ready()) << screen_.error;
-        Open(stage);
+        Open(stage, restoreCount);
     }
     void TearDown() override {
         BattleFixture::TearDown();
