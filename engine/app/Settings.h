@@ -30,6 +30,8 @@ namespace eng {
 //   analyticsAppId    app id of analytics events tracked without one. None: empty.
 //   eventReportHost   the outside event-reporting service (HttpAdapter::TeaReport). None: not sent.
 //   eventReportAppKey its application key, 32 lowercase hex digits. None: not sent.
+//   testerVideos      on: the desktop shows a stand-in video to wait out or close
+//                     (game/platform/TesterVideo.h). Off: videos complete at once.
 class Settings {
 public:
     // Reads a JSON object of strings, numbers and bools. A missing file means every default;

@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/haptics/Haptics.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/platform/TesterVideo.h"
 
 namespace game {
 
@@ -60,6 +61,11 @@ void SDKCoreBase::Vibrate(int /*mSecs*/) {
 void SDKCoreBase::WatchVideo(const std::string& /*type*/, BoolCallback close, VideoErrorCallback /*error*/,
                              bool /*rewardVideo*/) {
     WriteNotSupport("观看视频");
+    // Testers may ask for a stand-in they can wait out or close, to try both outcomes by hand.
+    if (TesterVideo::Enabled()) {
+        TesterVideo::Show(std::move(close));
+        return;
+    }
     if (close) {
         close(true);
     }

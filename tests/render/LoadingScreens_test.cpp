@@ -15,17 +15,21 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessReset.h"
+#include "engine/input/TextInput.h"
 #include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/SDKManager.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/LoadingUI.h"
+#include "game/shell/MessageUI.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/UpdateAPKUI.h"
@@ -171,6 +175,56 @@ TEST_F(LoadingScreens, TheExitConfirmationAndTheUpdateWindow) {
                      .log = "1. 新增20个玩具关卡\n2. 新增无尽模式排行榜\n3. 优化加载速度，修复已知问题"});
     app_->StepSeconds(0.6f);
     ExpectPopUp(screen_.Shoot("update_apk.png"), update, "update window");
+}
+
+bool Overlap(Region a, Region b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+TEST_F(LoadingScreens, AFloatingMessageCoversNothingThePrivacyPopUpAsksOfThePlayer) {
+    Tap(loading_, "loginButton");  // Without the tick: the hint and the pop-up.
+    app_->StepSeconds(1.1f);       // The message has risen to its place.
+    UIBase* popup = UIManager::instance()->GetShowInstance(eUIType::CertificatePopupUI);
+    ASSERT_NE(popup, nullptr);
+    MessageUI* messages =
+        UIManager::instance()->messageRoot->GetGameObject()->GetComponentInChildren<MessageUI>(true);
+    ASSERT_NE(messages, nullptr);
+    ASSERT_TRUE(messages->MsgGo->ActiveInHierarchy());
+    EXPECT_EQ(messages->MsgContent->text, "请勾选用户协议与隐私政策");
+    screen_.Shoot("privacy_popup_with_hint.png");
+    const Region message = RegionOf(messages->MsgGo.Get()->GetComponent<eng::RectTransform>(), "");
+    for (const char* part :
+         {"panel/icon", "panel/content", "panel/links", "panel/agreement", "panel/buttonOK"}) {
+        EXPECT_FALSE(Overlap(message, RegionOf(popup, part))) << "the message covers " << part;
+    }
+}
+
+TEST_F(LoadingScreens, TheIdentityFormShowsTheFocusedFieldWithItsCaretOverTheDimmedProgress) {
+    // The state a new player's login leaves: the progress group shown, the form over it.
+    loading_->loginButton->GetGameObject()->SetActive(false);
+    loading_->progressGo->SetActive(true);
+    UIBase* form = UIManager::instance()->Show(eUIType::CertificateUI);
+    ASSERT_NE(form, nullptr);
+    app_->StepSeconds(0.6f);
+    Tap(form, "panel/inputidNo");
+    eng::TextInput::QueueText("1101051990");
+    app_->StepFrames(1);
+    eng::CapturedImage img = screen_.Shoot("certificate_focused.png");
+    auto* number =
+        form->GetTransform()->Find("panel/inputidNo")->GetGameObject()->GetComponent<eng::InputField>();
+    ASSERT_TRUE(number->IsFocused());
+    ASSERT_NE(number->Caret(), nullptr);
+    ASSERT_TRUE(number->Caret()->ActiveInHierarchy());
+    const Region caret = RegionOf(number->Caret()->GetComponent<eng::RectTransform>(), "");
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 60, {caret.x0 - 1, caret.y0, caret.x1 + 1, caret.y1}), 40)
+        << "the caret is drawn after the typed digits";
+    const Region field = RegionOf(form, "panel/inputidNo");
+    const Region name = RegionOf(form, "panel/Inputname");
+    EXPECT_GT(CountNear(img, number->focusColor, 40, field), 1500) << "the focused field's outline";
+    EXPECT_LT(CountNear(img, number->focusColor, 40, name), 200) << "the other field keeps its quiet look";
+    // White glyphs under the form's half-black backdrop.
+    EXPECT_GT(CountNear(img, {0.5f, 0.5f, 0.5f, 1}, 30, RegionOf(loading_, "progressGo/loadTxt")), 100)
+        << "the progress text shows, dimmed, behind the form";
 }
 
 }  // namespace

@@ -320,7 +320,7 @@ ToyDesign Boomerang() {
 }
 
 ToyDesign Dice() {
-    ToyDesign d = Toy(2004, "骰子", "die", "white rounded cube with black pips, a red one on top", 0.75f);
+    ToyDesign d = Toy(2004, "骰子", "die", "white rounded cube with black pips, a red one on top", 0.76f);
     d.parts = {RoundedCube("cube", "#FFFFFF", {0, 0, 0}, {0.8f, 0.8f, 0.8f}, 0.18f).Solid()};
     AddPips(d.parts, 0.402f);
     return d;
@@ -471,7 +471,7 @@ ToyDesign Airplane() {
 }
 
 ToyDesign Sailboat() {
-    ToyDesign d = Toy(1020, "帆船", "sailboat", "navy hull with a pointed bow, white sails, red flag", 0.75f);
+    ToyDesign d = Toy(1020, "帆船", "sailboat", "navy hull with a pointed bow, white sails, red flag", 0.76f);
     d.parts = {
         Cube("hull", "#3949AB", {0, -0.18f, -0.08f}, {0.36f, 0.18f, 0.6f}),
         // A three-sided cylinder is a prism; turned so that its point faces +z it makes the bow.
@@ -597,7 +597,7 @@ ToyDesign Bomb() {
 }
 
 ToyDesign Gift() {
-    ToyDesign d = Toy(2015, "礼物盒", "gift box", "teal box and lid, red ribbon and bow", 0.75f);
+    ToyDesign d = Toy(2015, "礼物盒", "gift box", "teal box and lid, red ribbon and bow", 0.76f);
     d.parts = {
         // A flat box: tilted into a slot, a deep one would stand out of the slot's circle.
         Cube("box", "#00BFA5", {0, -0.05f, 0}, {0.72f, 0.46f, 0.72f}).Solid(),
