@@ -10,6 +10,8 @@
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/AnalyticsSDK.h"
 #include "game/platform/AndroidHost.h"
+#include "game/platform/SDKManager.h"
+#include "game/platform/TesterVideo.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
 
@@ -65,6 +67,14 @@ void SDKYLH::WatchVideo(const std::string& /*type*/, BoolCallback close, VideoEr
     preVideoTimeMs_ = nowMs;
     close_ = std::move(close);
     const int level = eng::Random::Range(1, 16);
+    // Testers may ask for a stand-in they can wait out or close, to try both outcomes by hand; it
+    // answers as the Android side would, through the platform's callback.
+    if (TesterVideo::Enabled()) {
+        TesterVideo::Show([level](bool watched) {
+            SDKManager::instance().WatchVideoCallback(watched, level, false, Name(eAdType::rewardVideo));
+        });
+        return;
+    }
     WatchVideoCallback(true, level, false, Name(eAdType::rewardVideo));
 }
 

@@ -12,9 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Clock.h"
+#include "engine/app/Settings.h"
+#include "engine/core/GameObject.h"
 #include "engine/haptics/Haptics.h"
 #include "game/platform/AndroidCall.h"
 #include "game/platform/SDKManager.h"
+#include "game/platform/TesterVideo.h"
 #include "tests/game/platform/PlatformFixture.h"
 
 namespace game {
@@ -81,6 +84,28 @@ TEST_P(SDKYLHVideoRequests, AreGrantedOnlyOutsideTheInterval) {
 }
 INSTANTIATE_TEST_SUITE_P(Intervals, SDKYLHVideoRequests, ::testing::ValuesIn(kIntervalCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With the tester setting on, the vor adapter's video waits for the stand-in overlay and answers
+// as the Android side would, with what the tester did.
+class SDKYLHTesterVideo : public PlatformTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SDKYLHTesterVideo, AnswersWithWhatTheTesterDid) {
+    const bool watched = GetParam();
+    eng::Settings::Set("testerVideos", "on");
+    std::vector<bool> got;
+    SDKManager::instance().WatchVideo(
+        VideoType::unlock, [&got](bool w) { got.push_back(w); }, {}, true, true);
+    EXPECT_TRUE(got.empty()) << "the video runs until the tester ends it";
+    eng::GameObject* overlay = eng::GameObject::Find("TesterVideo");
+    ASSERT_NE(overlay, nullptr);
+    overlay->GetComponent<TesterVideo>()->Finish(watched);
+    EXPECT_EQ(got, std::vector<bool>{watched});
+    EXPECT_EQ(PlayerData::GetInt("taskId_3"), watched ? 1 : 0) << "only a watched video counts for the task";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SDKYLHTesterVideo, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "WaitedOut" : "ClosedEarly");
+});
 
 TEST_F(PlatformTest, ARefusedVideoLeavesPreVideoTimeWhereItWas) {
     auto& sdk = static_cast<SDKYLH&>(SDKManager::instance());
