@@ -22,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battle/BattleReplay.h"
 #include "game/battle/Layers.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/UnlockToy.h"
@@ -416,6 +417,7 @@ eng::Routine BattleBase::_Result(bool win) {
         co_return;
     }
     GlobalData::InBattle = false;
+    BattleReplay::EndBattle(win);
     if (win) {
         BattleHelper::ReportBattleEnd(false);
         const int oldTheme = stageCfg.theme;
@@ -693,6 +695,7 @@ std::shared_ptr<const eng::Template> BattleBase::LoadToyTemplate(int id) {
 
 eng::Routine BattleBase::CreateObjs() {
     const std::shared_ptr<BattleBase> self = shared_from_this();
+    BattleReplay::BeginBattle(PlayerData::Stage());
     PlayBirthAni();
     const double start = eng::Time::RealtimeSinceStartup();
     std::vector<ToyRef> toys;

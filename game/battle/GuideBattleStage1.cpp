@@ -14,6 +14,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/resources/Template.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battle/BattleReplay.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
@@ -59,6 +60,7 @@ std::vector<eng::ObjRef<Transform>> GuideBattleStage1::LayoutMarks(const Transfo
 
 eng::Routine GuideBattleStage1::CreateObjs() {
     const std::shared_ptr<BattleBase> self = shared_from_this();
+    BattleReplay::BeginBattle(PlayerData::Stage());
     if (GameObject* old = pile.birthroot.Get()) {
         eng::Object::Destroy(old);
     }

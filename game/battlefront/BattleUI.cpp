@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <random>
 #include <string>
 #include <string_view>
 
@@ -13,6 +12,7 @@
 #include "engine/app/Screen.h"
 #include "engine/app/Time.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/math/Color.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -71,8 +71,7 @@ constexpr int kComboRowCap = 100;         // The combo table ends there; longer 
 
 // Seconds to the next periodic refresh of the counters: a whole number from 5 to 9.
 float NextShakeTime() {
-    static std::mt19937 rng{std::random_device{}()};
-    return static_cast<float>(std::uniform_int_distribution<int>(5, 9)(rng));
+    return static_cast<float>(eng::Random::Range(5, 10));
 }
 
 void EaseScale(Transform* t, float target, float factor) {

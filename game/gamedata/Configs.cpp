@@ -609,6 +609,17 @@ void Configs::SetRedPacketGlobal(Table<redPacketGlobalItem> rows) {
     slot.error.clear();
 }
 
+std::string Configs::TablesHash() {
+    if (!EnsureText()) {
+        return {};
+    }
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : TheState().txt) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return fmt::format("{:016x}", h);
+}
+
 Result<void> Configs::LoadAll() {
     std::string faults;
     auto check = [&faults]<typename R>(std::type_identity<R>) {

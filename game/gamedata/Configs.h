@@ -56,6 +56,10 @@ public:
     // the resource on its next access. Tests and tools only; the running game never calls it.
     static void Update();
 
+    // 16 hex digits of a 64-bit FNV-1a hash of the whole resource text, so that a replay recorded
+    // against other tables can be told apart; empty when the resource cannot be read.
+    static std::string TablesHash();
+
     // The generic loader: fills `map` from the section `sectionName` of the resource, replacing its
     // contents. On a fault the map is left empty and the error names section, row and column.
     template <typename Record>

@@ -1,0 +1,102 @@
+// Replays: a level played by taps, its replay written by the game to the data folder, read back,
+// and played into a fresh level, ends in the same state at the same frame.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/app/Settings.h"
+#include "game/battle/BattleReplay.h"
+#include "game/gamedata/GlobalData.h"
+#include "tests/scenarios/support/ToyFinger.h"
+#include "tools/sim/SimBattle.h"
+
+namespace game::sim {
+namespace {
+
+constexpr int kStage = 3;
+constexpr uint32_t kSeed = 4242;
+constexpr int kAfterResultFrames = 120;
+
+// Plays the open level to its end the way a player taps: a toy of a group already in the slots
+// when one is in reach, else any reachable toy.
+void PlayByTaps(SimBattle& level) {
+    for (int guard = 0; guard < 2000 && level.InBattle(); ++guard) {
+        BattleBase& b = *level.Battle();
+        eng::GameObject* toy = test::Reachable(b, test::OpenGroups(b));
+        if (toy == nullptr) {
+            level.App().StepFrames(10);
+            continue;
+        }
+        level.App().Tap(test::ScreenOf(toy));
+        level.App().StepFrames(12);
+    }
+}
+
+class ReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("brightlake-replay-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        eng::Settings::Set("dataDir", dir_.string());
+        eng::Settings::Set("writeReplay", "true");
+    }
+    void TearDown() override {
+        eng::Settings::Reset();
+        std::filesystem::remove_all(dir_);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(ReplayTest, ARecordedLevelReplaysToTheSameEndStateAtTheSameFrame) {
+    std::string recordedHash;
+    Replay recorded;
+    {
+        auto level = SimBattle::Open(kStage, kSeed);
+        ASSERT_TRUE(level) << level.error().message;
+        PlayByTaps(**level);
+        ASSERT_FALSE((*level)->InBattle()) << "the recorded level came to its result";
+        (*level)->App().StepFrames(kAfterResultFrames);
+        recordedHash = FinalStateHash();
+        recorded = BattleReplay::Last();
+    }
+    ASSERT_TRUE(recorded.win) << "a level played to the end, so the replay covers a whole level";
+    EXPECT_EQ(recorded.seed, kSeed);
+    EXPECT_EQ(recorded.stage, kStage);
+    EXPECT_GT(recorded.events.size(), 20u);
+
+    // The game wrote the replay to its data folder; the file reads back to the same replay.
+    std::ifstream in(dir_ / "last-battle.replay", std::ios::binary);
+    ASSERT_TRUE(in) << "the game writes the last battle's replay when the setting is on";
+    std::stringstream text;
+    text << in.rdbuf();
+    eng::Result<Replay> parsed = ParseReplay(text.str());
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    EXPECT_EQ(*parsed, recorded);
+
+    auto level = SimBattle::Open(parsed->stage, parsed->seed);
+    ASSERT_TRUE(level) << level.error().message;
+    const ReplayRun run = PlayReplay(**level, *parsed);
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.resultFrame, recorded.resultFrame);
+    EXPECT_TRUE(run.win);
+    (*level)->App().StepFrames(kAfterResultFrames);
+    EXPECT_EQ(FinalStateHash(), recordedHash);
+}
+
+TEST_F(ReplayTest, AReplayOfOtherTablesOrAnotherSeedIsRefusedNotPlayed) {
+    auto level = SimBattle::Open(kStage, kSeed);
+    ASSERT_TRUE(level) << level.error().message;
+    Replay other = BattleReplay::Last();
+    other.tables = "0000000000000000";
+    EXPECT_NE(PlayReplay(**level, other).error, "");
+    other = BattleReplay::Last();
+    other.seed = kSeed + 1;
+    EXPECT_NE(PlayReplay(**level, other).error, "");
+    EXPECT_TRUE((*level)->InBattle()) << "nothing was played";
+}
+
+}  // namespace
+}  // namespace game::sim
