@@ -28,6 +28,7 @@ struct State {
     int startFrame = -1;
     eng::FrameLoop* loop = nullptr;
     uint64_t hook = 0;
+    int lastLogged = -1;  // The last frame whose events are in the log.
 };
 
 State& S() {
@@ -44,11 +45,22 @@ void Unhook() {
     s.loop = nullptr;
 }
 
+void LogThisFrame() {
+    State& s = S();
+    s.lastLogged = eng::Time::FrameCount();
+    for (const eng::PointerEvent& e : eng::Input::FramePointerEvents()) {
+        s.replay.events.push_back({s.lastLogged - s.startFrame, e.type, e.position});
+    }
+}
+
 char TypeLetter(eng::PointerEvent::Type type) {
     switch (type) {
-        case eng::PointerEvent::Type::Down: return 'D';
-        case eng::PointerEvent::Type::Move: return 'M';
-        case eng::PointerEvent::Type::Up: return 'U';
+        case eng::PointerEvent::Type::Down:
+            return 'D';
+        case eng::PointerEvent::Type::Move:
+            return 'M';
+        case eng::PointerEvent::Type::Up:
+            return 'U';
     }
     return '?';
 }
@@ -86,12 +98,12 @@ bool ParseFloatBits(std::string_view text, float& out) {
 }  // namespace
 
 std::string FormatReplay(const Replay& r) {
-    std::string out = fmt::format("{} {}\nseed {}\nstage {}\ntables {}\nresult {} {}\n", kHeader, Replay::kVersion,
-                                  r.seed, r.stage, r.tables.empty() ? "-" : r.tables, r.resultFrame,
-                                  r.win ? "win" : "loss");
+    std::string out =
+        fmt::format("{} {}\nseed {}\nstage {}\ntables {}\nresult {} {}\n", kHeader, Replay::kVersion, r.seed,
+                    r.stage, r.tables.empty() ? "-" : r.tables, r.resultFrame, r.win ? "win" : "loss");
     for (const ReplayEvent& e : r.events) {
-        out += fmt::format("{} {} {:08x} {:08x}\n", e.frame, TypeLetter(e.type), std::bit_cast<uint32_t>(e.position.x),
-                           std::bit_cast<uint32_t>(e.position.y));
+        out += fmt::format("{} {} {:08x} {:08x}\n", e.frame, TypeLetter(e.type),
+                           std::bit_cast<uint32_t>(e.position.x), std::bit_cast<uint32_t>(e.position.y));
     }
     return out;
 }
@@ -119,8 +131,8 @@ eng::Result<Replay> ParseReplay(std::string_view text) {
                 return eng::Fail("replay: not a replay file (no header line)");
             }
             if (version != Replay::kVersion) {
-                return eng::Fail(fmt::format("replay: version {}, this game reads version {}", version,
-                                             Replay::kVersion));
+                return eng::Fail(
+                    fmt::format("replay: version {}, this game reads version {}", version, Replay::kVersion));
             }
             seenHeader = true;
         } else if (w[0] == "seed") {
@@ -146,18 +158,26 @@ eng::Result<Replay> ParseReplay(std::string_view text) {
             r.win = w[2] == "win";
         } else {
             ReplayEvent e;
-            if (w.size() != 4 || !ParseNumber(w[0], e.frame) || w[1].size() != 1 || !ParseFloatBits(w[2], e.position.x) ||
-                !ParseFloatBits(w[3], e.position.y)) {
+            if (w.size() != 4 || !ParseNumber(w[0], e.frame) || w[1].size() != 1 ||
+                !ParseFloatBits(w[2], e.position.x) || !ParseFloatBits(w[3], e.position.y)) {
                 return bad();
             }
             switch (w[1][0]) {
-                case 'D': e.type = eng::PointerEvent::Type::Down; break;
-                case 'M': e.type = eng::PointerEvent::Type::Move; break;
-                case 'U': e.type = eng::PointerEvent::Type::Up; break;
-                default: return bad();
+                case 'D':
+                    e.type = eng::PointerEvent::Type::Down;
+                    break;
+                case 'M':
+                    e.type = eng::PointerEvent::Type::Move;
+                    break;
+                case 'U':
+                    e.type = eng::PointerEvent::Type::Up;
+                    break;
+                default:
+                    return bad();
             }
             if (!r.events.empty() && e.frame < r.events.back().frame) {
-                return eng::Fail(fmt::format("replay, line {}: frame {} comes before the line above's", lineNo, e.frame));
+                return eng::Fail(
+                    fmt::format("replay, line {}: frame {} comes before the line above's", lineNo, e.frame));
             }
             r.events.push_back(e);
         }
@@ -176,8 +196,8 @@ void BattleReplay::BeginBattle(int stage) {
     State& s = S();
     Unhook();
     // Drawn from the running sequence when not forced, so that battles in a row differ.
-    const uint32_t seed = s.forcedSeed ? *s.forcedSeed
-                                       : static_cast<uint32_t>(eng::Random::Range(INT_MIN, INT_MAX));
+    const uint32_t seed =
+        s.forcedSeed ? *s.forcedSeed : static_cast<uint32_t>(eng::Random::Range(INT_MIN, INT_MAX));
     eng::Random::Seed(seed);
     s.replay = Replay{};
     s.replay.seed = seed;
@@ -185,15 +205,12 @@ void BattleReplay::BeginBattle(int stage) {
     s.replay.tables = Configs::TablesHash();
     s.recording = true;
     s.startFrame = eng::Time::FrameCount();
+    s.lastLogged = s.startFrame;  // This frame's events came before the reseed.
     if (eng::FrameLoop* loop = eng::FrameLoop::Current()) {
         s.loop = loop;
         s.hook = loop->AddHook(eng::FramePhase::Input, [] {
-            State& st = S();
-            if (!st.recording) {
-                return;
-            }
-            for (const eng::PointerEvent& e : eng::Input::FramePointerEvents()) {
-                st.replay.events.push_back({eng::Time::FrameCount() - st.startFrame, e.type, e.position});
+            if (S().recording) {
+                LogThisFrame();
             }
         });
     }
@@ -203,6 +220,11 @@ void BattleReplay::EndBattle(bool win) {
     State& s = S();
     if (!s.recording) {
         return;
+    }
+    // The release that wins a level ends it from the UI's input hook, which may run before ours:
+    // the events of the result's frame are logged all the same.
+    if (s.lastLogged != eng::Time::FrameCount()) {
+        LogThisFrame();
     }
     s.recording = false;
     s.replay.resultFrame = eng::Time::FrameCount() - s.startFrame;

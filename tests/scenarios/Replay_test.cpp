@@ -35,6 +35,13 @@ void PlayByTaps(SimBattle& level) {
     }
 }
 
+// The end state is compared at one frame after the result, however the run stepped past it.
+void StepToFrame(SimBattle& level, int frame) {
+    while (BattleReplay::BattleFrame() < frame) {
+        level.App().StepFrames(1);
+    }
+}
+
 class ReplayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,7 +65,7 @@ TEST_F(ReplayTest, ARecordedLevelReplaysToTheSameEndStateAtTheSameFrame) {
         ASSERT_TRUE(level) << level.error().message;
         PlayByTaps(**level);
         ASSERT_FALSE((*level)->InBattle()) << "the recorded level came to its result";
-        (*level)->App().StepFrames(kAfterResultFrames);
+        StepToFrame(**level, BattleReplay::Last().resultFrame + kAfterResultFrames);
         recordedHash = FinalStateHash();
         recorded = BattleReplay::Last();
     }
@@ -82,8 +89,21 @@ TEST_F(ReplayTest, ARecordedLevelReplaysToTheSameEndStateAtTheSameFrame) {
     ASSERT_EQ(run.error, "");
     EXPECT_EQ(run.resultFrame, recorded.resultFrame);
     EXPECT_TRUE(run.win);
-    (*level)->App().StepFrames(kAfterResultFrames);
+    StepToFrame(**level, run.resultFrame + kAfterResultFrames);
     EXPECT_EQ(FinalStateHash(), recordedHash);
+}
+
+// The headless driver seeds the source alike for every level, so only the battle's own seed can
+// make these deals differ.
+TEST_F(ReplayTest, TheBattleSeedAloneDecidesTheDeal) {
+    auto dealOf = [](uint32_t seed) {
+        auto level = SimBattle::Open(kStage, seed);
+        EXPECT_TRUE(level) << level.error().message;
+        return level ? FinalStateHash() : std::string{};
+    };
+    const std::string first = dealOf(kSeed);
+    EXPECT_EQ(dealOf(kSeed), first);
+    EXPECT_NE(dealOf(kSeed + 1), first);
 }
 
 TEST_F(ReplayTest, AReplayOfOtherTablesOrAnotherSeedIsRefusedNotPlayed) {

@@ -26,7 +26,14 @@
 
 namespace game::sim {
 
-SimBattle::SimBattle() : app_(std::make_unique<eng::Headless>()) {}
+SimBattle::SimBattle() : app_(std::make_unique<eng::Headless>()) {
+    // A ray cast brings hand-moved bodies into the physics world before it looks. Done at the end
+    // of every frame, the perception between frames (the bot's, a test's) finds nothing left to
+    // bring in, so looking never changes how the pile moves and a replay plays as it was recorded.
+    app_->Loop().AddHook(eng::FramePhase::Render, [] {
+        (void)eng::Physics::RaycastAll({0, 1e4f, 0}, {0, 1, 0}, 1, eng::Physics::kAllLayers);
+    });
+}
 
 eng::Result<std::unique_ptr<SimBattle>> SimBattle::Open(int stage, uint32_t seed) {
     std::unique_ptr<SimBattle> level(new SimBattle());
@@ -54,7 +61,7 @@ eng::Result<std::unique_ptr<SimBattle>> SimBattle::Open(int stage, uint32_t seed
     if (eng::Result<void> loaded = eng::SceneLoader::LoadScene("battle"); !loaded) {
         return eng::Fail("SimBattle: " + loaded.error().message);
     }
-    if (UIManager::instance()->Show<BattleUI>(eUIType::BattleUI).Get() == nullptr) {
+    if (UIManager::instance()->Show<BattleUI>(eUIType::BattleUI) == nullptr) {
         return eng::Fail("SimBattle: the battle screen did not open");
     }
     if (!level->app_->StepUntil([] { return GlobalData::InBattle; }, 900)) {
@@ -162,8 +169,8 @@ ReplayRun PlayReplay(SimBattle& level, const Replay& replay, int maxFrames) {
     for (int i = 0; i < maxFrames && BattleReplay::Recording(); ++i) {
         const int frame = BattleReplay::BattleFrame() + 1;
         if (next < replay.events.size() && replay.events[next].frame < frame) {
-            run.error = fmt::format("the event of frame {} came too late (frame {})", replay.events[next].frame,
-                                    frame);
+            run.error = fmt::format("the event of frame {} came too late (frame {})",
+                                    replay.events[next].frame, frame);
             return run;
         }
         for (; next < replay.events.size() && replay.events[next].frame == frame; ++next) {

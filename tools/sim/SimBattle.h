@@ -38,8 +38,8 @@ private:
 std::string FinalStateHash();
 
 struct ReplayRun {
-    std::string error;      // Empty when the replay could be played.
-    int resultFrame = -1;   // Frame of the result, counted as the recording counts; -1: none came.
+    std::string error;     // Empty when the replay could be played.
+    int resultFrame = -1;  // Frame of the result, counted as the recording counts; -1: none came.
     bool win = false;
 };
 

@@ -18,7 +18,8 @@ TEST(ReplayFile, ReadsBackExactlyWhatWasWritten) {
     r.resultFrame = 9001;
     r.win = true;
     // Positions that a decimal print would round: the bit patterns must survive.
-    r.events = {{3, Type::Down, {0.1f, 1333.9999f}}, {3, Type::Up, {-0.0f, 1e-30f}}, {70, Type::Move, {374.5f, 12}}};
+    r.events = {
+        {3, Type::Down, {0.1f, 1333.9999f}}, {3, Type::Up, {-0.0f, 1e-30f}}, {70, Type::Move, {374.5f, 12}}};
     eng::Result<Replay> back = ParseReplay(FormatReplay(r));
     ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(*back, r);
