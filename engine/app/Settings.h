@@ -32,6 +32,8 @@ namespace eng {
 //   eventReportAppKey its application key, 32 lowercase hex digits. None: not sent.
 //   testerVideos      on: the desktop shows a stand-in video to wait out or close
 //                     (game/platform/TesterVideo.h). Off: videos complete at once.
+//   writeReplay       true: each level's replay is written to <dataDir>/last-battle.replay when
+//                     it ends, for bug reports. None: not written.
 class Settings {
 public:
     // Reads a JSON object of strings, numbers and bools. A missing file means every default;

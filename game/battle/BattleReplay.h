@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/ProcessReset.h"
 #include "engine/core/Result.h"
 #include "engine/input/Input.h"
 #include "engine/math/Vec.h"
@@ -61,5 +62,8 @@ public:
     // Drops the log and the forced seed and unhooks from the frame loop (tests between runs).
     static void Reset();
 };
+
+inline const eng::ProcessReset::Entry kBattleReplayReset{"BattleReplay", eng::ResetStage::Game,
+                                                         [] { BattleReplay::Reset(); }};
 
 }  // namespace game

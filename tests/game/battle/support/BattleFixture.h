@@ -30,6 +30,7 @@
 #include "engine/storage/PlayerPrefs.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battle/BattleReplay.h"
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/UnlockToy.h"
@@ -73,6 +74,7 @@ protected:
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
         eng::Random::Seed(seed_);
+        BattleReplay::ForceSeed(seed_);  // The deal follows from the fixture's seed alone.
         ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
         eng::Physics::SetGravity({0, -9.81f, 0});
         eng::RegisterEngineComponents();
