@@ -198,6 +198,7 @@ void BattleReplay::BeginBattle(int stage) {
     // Drawn from the running sequence when not forced, so that battles in a row differ.
     const uint32_t seed =
         s.forcedSeed ? *s.forcedSeed : static_cast<uint32_t>(eng::Random::Range(INT_MIN, INT_MAX));
+    s.forcedSeed.reset();
     eng::Random::Seed(seed);
     s.replay = Replay{};
     s.replay.seed = seed;

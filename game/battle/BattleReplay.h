@@ -47,8 +47,8 @@ std::string FormatReplay(const Replay& replay);
 
 class BattleReplay {
 public:
-    // The seed the next battles take instead of drawing one; nullopt goes back to drawing.
-    // Replays and the simulator set it.
+    // The seed the next battle takes instead of drawing one (once: the battles after it draw
+    // theirs again); nullopt cancels it. Replays, the simulator and test fixtures set it.
     static void ForceSeed(std::optional<uint32_t> seed);
     // Called as a battle starts dealing: reseeds eng::Random and starts the log.
     static void BeginBattle(int stage);

@@ -18,6 +18,11 @@ constexpr int kLevels = 16;
 
 class RandomLevels : public BattleFixture {
 protected:
+    // Each level reseeds the source from a draw of the level before. Under the fixture's usual
+    // seed the sixteen levels happen to end so fast (slots filled by the random picks) that few
+    // skills fire; this seed keeps the run the mixed one the test is about.
+    RandomLevels() { seed_ = 1; }
+
     // Every skill a toy can carry, as the merge of three of it fires it, from a random pile toy.
     void FireRandomSkill() {
         static const std::vector<int> skillToys = [] {
