@@ -32,6 +32,7 @@
 #include "engine/ui/Text.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battle/BattleReplay.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/battlefront/MainUI.h"
@@ -345,6 +346,8 @@ TEST_F(ToyRoomScenario, NewToysShowAfterAWinAndTheGuidedRoomSellsTheTimeMiracle)
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; })) << server_->Stderr();
     app_->StepSeconds(0.5f);
+    // A deal that taps of toys in reach win, whatever the start-up drew before the level.
+    BattleReplay::ForceSeed(4242);
     Tap(Window<MainUI>(eUIType::MainUI)->startGameButton.Get());
     ASSERT_TRUE(InLevel(2)) << eng::SceneLoader::ActiveSceneName();
     app_->StepSeconds(1.0f);
