@@ -56,6 +56,7 @@
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
 #include "tests/scenarios/support/ToyFinger.h"
+#include "tests/support/StepUntilReal.h"
 #include "tests/support/TempDir.h"
 
 namespace game {
@@ -133,15 +134,7 @@ protected:
 
     // Frames until the condition holds; the network is real, so the bound is real time.
     bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            eng::HttpClient::Get().WaitForActivity(2);
-            app_->StepFrames(1);
-        }
-        return true;
+        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
     }
     void Tap(const eng::Component* control) {
         ASSERT_NE(control, nullptr);

@@ -2,7 +2,6 @@
 // agreement, WeChat through the desktop host, the identity check (a wrong check digit refused on
 // the spot with nothing sent, then a valid number), the first scene; then a restart that logs the
 // same player in by itself. The run's log never holds the identity number or the name.
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -43,6 +42,7 @@
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/support/StepUntilReal.h"
 #include "tests/support/TempDir.h"
 
 namespace game {
@@ -98,15 +98,7 @@ protected:
     }
 
     bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            eng::HttpClient::Get().WaitForActivity(2);
-            app_->StepFrames(1);
-        }
-        return true;
+        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
     }
     static eng::GameObject* At(eng::Component* root, const char* path) {
         eng::Transform* t = root->GetTransform()->Find(path);

@@ -5,7 +5,6 @@
 // button answers a tap (a window, a scene or a message, never nothing); the start button plays
 // the level, and home from the pause dialog comes back to a new menu that still reads "02".
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -52,6 +51,7 @@
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/support/StepUntilReal.h"
 #include "tests/support/TempDir.h"
 
 namespace game {
@@ -228,15 +228,7 @@ protected:
     }
     // Steps frames until the condition holds; the network is real, so the bound is real time.
     bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            eng::HttpClient::Get().WaitForActivity(2);
-            app_->StepFrames(1);
-        }
-        return true;
+        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
     }
     static MainUI* Menu() {
         return dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));

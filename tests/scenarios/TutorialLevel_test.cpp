@@ -3,7 +3,6 @@
 // what the guide shows, three toys under the mask and three with the finger alone, then the rest of
 // the pile on the table, and wins. The server's own record of the player then says stage 2.
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -39,6 +38,7 @@
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/support/StepUntilReal.h"
 #include "tests/support/TempDir.h"
 
 namespace game {
@@ -70,15 +70,7 @@ protected:
 
     // Steps frames until the condition holds; the network is real, so the bound is real time.
     bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            eng::HttpClient::Get().WaitForActivity(1);
-            app_->StepFrames(1);
-        }
-        return true;
+        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
     }
     static GuideUI* Guide() {
         return dynamic_cast<GuideUI*>(UIManager::instance()->GetShowInstance(eUIType::GuideUI));

@@ -4,7 +4,6 @@
 // suite (LocalGameServer). Header-only.
 #pragma once
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -27,6 +26,7 @@
 #include "game/server/LoadImageManager.h"
 #include "game/shell/EventCenter.h"
 #include "tests/backend/support/ServerProcess.h"
+#include "tests/support/StepUntilReal.h"
 #include "tests/support/TempDir.h"
 
 namespace game::test {
@@ -93,15 +93,7 @@ protected:
     // Steps frames until the condition holds. Frames are fake time; the network is real, so the
     // bound is real seconds and each frame first lets the sockets move.
     bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxRealSec);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            eng::HttpClient::Get().WaitForActivity(2);
-            app_->StepFrames(1);
-        }
-        return true;
+        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
     }
     // Steps until nothing is in flight and no retry waits (a retry waits in a real-time tween).
     void StepUntilQuiet(float extraSec = 1.0f) {
