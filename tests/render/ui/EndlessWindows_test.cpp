@@ -3,8 +3,6 @@
 // three states, the settlement while its trophies fly and at its end, the ranking reward and the
 // ranking both ways. PNGs go to <build>/artifacts/endless-*.png for a person to look at; the checks
 // make sure the panels, the gauge and the numbers are really drawn.
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -12,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Settings.h"
-#include "engine/app/Window.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -30,6 +27,7 @@
 #include "game/shell/ConfirmUI.h"
 #include "tests/game/battle/support/BattleFixture.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game::battle_test {
 namespace {
@@ -42,35 +40,17 @@ using eng::test::RegionOf;
 class EndlessWindowsScreenshot : public BattleFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        savedBaseUrl_ = eng::Settings::GetString("serverBaseUrl");
         eng::Settings::Set("serverBaseUrl", "test://brightlake/");
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
         ASSERT_NO_FATAL_FAILURE(Open(15, 5, eUIType::BattleEndlessUI));
     }
     void TearDown() override {
         eng::HttpClient::Get().Reset();
-        eng::Settings::Set("serverBaseUrl", savedBaseUrl_);
         BattleFixture::TearDown();
-        renderer_.reset();
-        window_.reset();
+        screen_ = {};
     }
-    eng::CapturedImage Shoot(const std::string& name) {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng::WritePng((dir / name).string(), img->width, img->height, img->rgba));
-        renderer_->Present();
-        return img ? std::move(*img) : eng::CapturedImage{};
-    }
+    eng::CapturedImage Shoot(const std::string& name) { return screen_.Shoot(name); }
     template <typename T>
     static T* Window(eUIType type) {
         return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
@@ -89,9 +69,7 @@ protected:
         return c != nullptr && c->GetGameObject()->ActiveInHierarchy();
     }
 
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
-    std::string savedBaseUrl_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(EndlessWindowsScreenshot, TheEndlessScreenWithEachTip) {

@@ -2,8 +2,6 @@
 // and by night under the miracle list, and the upgrade window open, locked and at its last level.
 // PNGs go to <build>/artifacts/toyroom-*.png and miracle-*.png for a person to look at; the checks
 // make sure the room, its labels and the windows' panels are really drawn.
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -11,7 +9,6 @@
 
 #include "engine/app/Clock.h"
 #include "engine/app/Headless.h"
-#include "engine/app/Window.h"
 #include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -30,25 +27,18 @@
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game {
 namespace {
 
-using eng::test::CountNear;
 using eng::test::Area;
+using eng::test::CountNear;
+using eng::test::Hex;
 using eng::test::Region;
+using eng::test::RegionOf;
 
 constexpr int64_t kMidnightChinaMs = 1798761600000LL - 8LL * 3600 * 1000;
-
-eng::Color Hex(const char* hex) {
-    return *eng::Color::FromHex(hex);
-}
-
-Region RegionOf(const eng::Component* c) {
-    eng::Vec2 corners[4];
-    c->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
-    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
-}
 
 // The frame's summed channels: a dimmer room sums lower.
 double Brightness(const eng::CapturedImage& img) {
@@ -62,14 +52,8 @@ double Brightness(const eng::CapturedImage& img) {
 class ToyRoomScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
         eng::RegisterEngineComponents();
@@ -88,8 +72,7 @@ protected:
         GlobalData::ResetProcessState();
         PlayerData::ResetProcessState();
         eng::PlayerPrefs::Close();
-        renderer_.reset();
-        window_.reset();
+        screen_ = {};
     }
     void Enter(int stage, int hour, int coins = 12000) {
         eng::WallClock::SetFake(kMidnightChinaMs + hour * 3600LL * 1000, 8 * 3600);
@@ -114,16 +97,7 @@ protected:
         return dynamic_cast<MiracleUpgradeUI*>(
             UIManager::instance()->GetShowInstance(eUIType::MiracleUpgradeUI));
     }
-    eng::CapturedImage Shoot(const std::string& name) {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng::WritePng((dir / name).string(), img->width, img->height, img->rgba));
-        renderer_->Present();
-        return img ? std::move(*img) : eng::CapturedImage{};
-    }
+    eng::CapturedImage Shoot(const std::string& name) { return screen_.Shoot(name); }
     // The four labels float over the room, each a white card with its orange name band.
     static void ExpectLabels(const eng::CapturedImage& img) {
         auto* list = dynamic_cast<MiracleUI*>(UIManager::instance()->GetShowInstance(eUIType::MiracleUI));
@@ -138,8 +112,7 @@ protected:
     }
 
     eng::Headless app_;
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(ToyRoomScreenshot, TheRoomByDayAndByNight) {

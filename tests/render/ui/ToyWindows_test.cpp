@@ -2,15 +2,12 @@
 // they follow: the toy-unlock window with the new kind's four toys and its skill toy spinning in
 // the window's 3-D view. PNGs go to <build>/artifacts/unlock-toy.png for a person to look at; the
 // checks make sure the view really holds the toys' colours on their markers and the panel is drawn.
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/Settings.h"
-#include "engine/app/Window.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -19,58 +16,31 @@
 #include "game/battlefront/UnlockToy.h"
 #include "tests/game/battle/support/BattleFixture.h"
 #include "tests/render/support/Pixels.h"
+#include "tests/support/PhoneScreen.h"
 
 namespace game::battle_test {
 namespace {
 
 using eng::test::CountNear;
+using eng::test::Hex;
 using eng::test::Region;
-
-eng::Color Hex(const char* hex) {
-    return *eng::Color::FromHex(hex);
-}
-
-Region RegionOf(const eng::Component* c) {
-    eng::Vec2 corners[4];
-    c->GetGameObject()->GetComponent<eng::RectTransform>()->GetWorldCorners(corners);
-    return {int(corners[0].x), int(corners[0].y), int(corners[2].x), int(corners[2].y)};
-}
+using eng::test::RegionOf;
 
 class ToyWindowsScreenshot : public BattleFixture {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        savedBaseUrl_ = eng::Settings::GetString("serverBaseUrl");
         eng::Settings::Set("serverBaseUrl", "test://brightlake/");
-        auto window = eng::Window::Open(
-            {.width = 750, .height = 1334, .resizable = false, .vsync = false, .hidden = true});
-        ASSERT_TRUE(window.has_value()) << window.error().message;
-        window_ = std::move(*window);
-        auto renderer = eng::CreateGlRenderer(*window_);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().message;
-        renderer_ = std::move(*renderer);
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
     void TearDown() override {
         eng::HttpClient::Get().Reset();
-        eng::Settings::Set("serverBaseUrl", savedBaseUrl_);
         BattleFixture::TearDown();
-        renderer_.reset();
-        window_.reset();
+        screen_ = {};
     }
-    eng::CapturedImage Shoot(const std::string& name) {
-        renderer_->RenderFrame();
-        eng::Result<eng::CapturedImage> img = renderer_->ReadPixels();
-        EXPECT_TRUE(img.has_value()) << img.error().message;
-        const std::filesystem::path dir = std::filesystem::path(BRIGHTLAKE_BINARY_DIR) / "artifacts";
-        std::filesystem::create_directories(dir);
-        EXPECT_TRUE(eng::WritePng((dir / name).string(), img->width, img->height, img->rgba));
-        renderer_->Present();
-        return img ? std::move(*img) : eng::CapturedImage{};
-    }
+    eng::CapturedImage Shoot(const std::string& name) { return screen_.Shoot(name); }
 
-    std::unique_ptr<eng::Window> window_;
-    std::unique_ptr<eng::Renderer> renderer_;
-    std::string savedBaseUrl_;
+    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(ToyWindowsScreenshot, TheNewToysSpinningAfterAWin) {
