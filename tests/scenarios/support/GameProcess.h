@@ -4,6 +4,7 @@
 // data folder and whatever it subscribed to.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -19,10 +20,12 @@
 namespace game::test {
 
 // A new frame loop with silent audio, the device store at prefsFile, the configuration loaded
-// and the process-wide state but the settings fresh (the Headless resets it). Records a fatal
-// failure when something cannot load.
-inline void BeginGameProcess(std::unique_ptr<eng::Headless>& app, const std::filesystem::path& prefsFile) {
-    app = std::make_unique<eng::Headless>();
+// and the process-wide state but the settings fresh (the Headless resets it). The fake wall clock
+// starts at wallUtcMs: a test restarts the game hours or days later by passing a later time for
+// the same store. Records a fatal failure when something cannot load.
+inline void BeginGameProcess(std::unique_ptr<eng::Headless>& app, const std::filesystem::path& prefsFile,
+                             int64_t wallUtcMs = eng::HeadlessDef{}.wallUtcMs) {
+    app = std::make_unique<eng::Headless>(eng::HeadlessDef{.wallUtcMs = wallUtcMs});
     eng::Audio::Init(true);
     ASSERT_TRUE(eng::PlayerPrefs::Open(prefsFile.string()));
     eng::RegisterEngineComponents();
