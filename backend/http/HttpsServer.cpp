@@ -328,6 +328,12 @@ private:
             routed.authorization =
                 std::string_view(authorization->value().data(), authorization->value().size());
         }
+        for (const auto& field : request) {
+            routed.headers.emplace_back(
+                std::string_view(field.name_string().data(), field.name_string().size()),
+                std::string_view(field.value().data(), field.value().size()));
+        }
+        routed.body = request.body();
         HttpReply reply;
         if (!shared_->def.requestsWait) {
             reply = shared_->router.Handle(routed);
@@ -356,6 +362,9 @@ private:
         }
         if (!reply.wwwAuthenticate.empty()) {
             response->set(http::field::www_authenticate, reply.wwwAuthenticate);
+        }
+        for (const auto& [name, value] : reply.headers) {
+            response->insert(name, value);  // insert, not set: a reply may set several cookies.
         }
         response->keep_alive(request.keep_alive() && !shared_->stopping.load());
         response->body() = std::move(reply.body);

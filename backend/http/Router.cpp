@@ -1,6 +1,8 @@
 // Router dispatch, the catch at its edge, and the one log line per request.
 #include "backend/http/Router.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <climits>
 #include <random>
@@ -71,6 +73,18 @@ struct Router::Routed {
     std::string code;          // The CloudError code, or the outcome.
     Outcome outcome = Outcome::Ok;
 };
+
+std::string_view HttpRequest::Header(std::string_view name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return value;
+        }
+    }
+    return {};
+}
 
 HttpReply JsonReply(std::string body) {
     HttpReply reply;

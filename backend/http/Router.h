@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backend/http/CloudError.h"
@@ -26,6 +27,12 @@ struct HttpRequest {
     std::string_view target;  // Path and query as sent: "/Login_VOR?_id=...&type=1". Borrowed for Handle.
     std::string_view authorization;  // The Authorization header as sent ("" for none). Borrowed too.
     std::string_view clientAddress;  // The client's IP address as text ("" when not over the network).
+    // Every header as sent, in order (name as sent, value); borrowed like target.
+    std::vector<std::pair<std::string_view, std::string_view>> headers = {};
+    std::string_view body = {};  // Borrowed too; the protocol sends none, forms do.
+
+    // The first header of this name, any case; "" when there is none.
+    std::string_view Header(std::string_view name) const;
 };
 
 struct HttpReply {
@@ -34,7 +41,9 @@ struct HttpReply {
     std::string body;
     std::string allow;            // The Allow header of a 405, else empty.
     std::string wwwAuthenticate;  // The WWW-Authenticate header of a 401, else empty.
-    std::string refusalCode;      // Set by CloudErrorReply: the CloudError code, for logs and metrics.
+    // Further headers, written in order after the server's own (Set-Cookie, Location, the CSP).
+    std::vector<std::pair<std::string, std::string>> headers = {};
+    std::string refusalCode;  // Set by CloudErrorReply: the CloudError code, for logs and metrics.
     // Not an answer: the request met ExpectWait inside a WaitFreeScope, changed nothing, and must
     // be handled again where it may wait. Neither logged nor counted.
     bool mustWait = false;
