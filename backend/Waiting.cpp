@@ -15,6 +15,10 @@ WaitFreeScope::~WaitFreeScope() {
     waitFree = outer_;
 }
 
+bool OnWaitFreeLoop() {
+    return waitFree;
+}
+
 void ExpectWait() {
     if (waitFree) {
         throw MustWait{};

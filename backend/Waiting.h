@@ -7,10 +7,27 @@
 // outside service.
 #pragma once
 
+#include <functional>
+
+#include <boost/asio/any_io_executor.hpp>
+
 namespace srv {
 
 // Not a std::exception, so that no handler's catch of those takes it for a failure.
 struct MustWait {};
+
+// Thrown inside a WaitFreeScope by a store that can read what the request needs without blocking
+// the worker (PostgreSQL in pipeline mode on the worker's own connection). The server calls start
+// with the worker's loop; start calls resume on that loop once the read is done (or failed), and
+// resume runs the whole request again at once, where the store finds what it read. Like MustWait,
+// the first run must have changed and answered nothing.
+struct MustFetch {
+    using Resume = std::function<void()>;
+    std::function<void(const boost::asio::any_io_executor& loop, Resume resume)> start;
+};
+
+// True inside a WaitFreeScope, where a read may be fetched on the loop (MustFetch) rather than waited for.
+bool OnWaitFreeLoop();
 
 class WaitFreeScope {
 public:

@@ -216,7 +216,6 @@ int Run(const std::vector<std::string>& args) {
     serverDef.port = static_cast<int>(settings.port);
     serverDef.threads = static_cast<int>(settings.threads);
     serverDef.waitThreads = static_cast<int>(settings.waitThreads);
-    serverDef.requestsWait = settings.store == "postgres";
     serverDef.maxTargetBytes = static_cast<size_t>(settings.maxTargetBytes);
     serverDef.maxBodyBytes = static_cast<size_t>(settings.maxBodyBytes);
     serverDef.readTimeoutSec = settings.readTimeoutSec;

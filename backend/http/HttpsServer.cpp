@@ -334,20 +334,36 @@ private:
                 std::string_view(field.value().data(), field.value().size()));
         }
         routed.body = request.body();
-        HttpReply reply;
-        if (!shared_->def.requestsWait) {
-            reply = shared_->router.Handle(routed);
+        HttpReply reply = shared_->router.Handle(routed);
+        if (reply.fetch) {
+            return Fetch(std::move(reply.fetch), routed);
         }
-        if (shared_->def.requestsWait || reply.mustWait) {
-            asio::post(shared_->waiting, [self = shared_from_this(), routed] {
-                HttpReply waited = self->shared_->router.Handle(routed);
-                asio::post(self->stream_.get_executor(), [self, waited = std::move(waited)]() mutable {
-                    self->Respond(std::move(waited));
-                });
-            });
-            return;
+        if (reply.mustWait) {
+            return Wait(routed);
         }
         Respond(std::move(reply));
+    }
+
+    // The store reads on this loop without blocking it; the request runs again here when the read
+    // is done, and goes on to the wait threads only if that run needs more.
+    void Fetch(const std::function<void(const asio::any_io_executor&, std::function<void()>)>& fetch,
+               const HttpRequest& routed) {
+        fetch(stream_.get_executor(), [self = shared_from_this(), routed] {
+            HttpReply again = self->shared_->router.Handle(routed);
+            if (again.mustWait || again.fetch) {
+                return self->Wait(routed);
+            }
+            self->Respond(std::move(again));
+        });
+    }
+
+    void Wait(const HttpRequest& routed) {
+        asio::post(shared_->waiting, [self = shared_from_this(), routed] {
+            HttpReply waited = self->shared_->router.Handle(routed);
+            asio::post(self->stream_.get_executor(), [self, waited = std::move(waited)]() mutable {
+                self->Respond(std::move(waited));
+            });
+        });
     }
 
     void Respond(HttpReply reply) {

@@ -23,9 +23,6 @@ struct HttpsServerDef {
     int port = 0;                       // 0 picks a free port; Port() tells which.
     int threads = 4;
     int waitThreads = 12;  // Run requests that wait for a commit, PostgreSQL or an outside service.
-    // Nearly every request waits (the database is a server): run each on a wait thread at once
-    // rather than first on the worker until it must wait.
-    bool requestsWait = false;
     std::string certFile;            // PEM certificate (chain); required.
     std::string keyFile;             // PEM private key; required.
     size_t maxTargetBytes = 8192;    // A longer path and query gets 414.

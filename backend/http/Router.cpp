@@ -136,6 +136,10 @@ HttpReply Router::Handle(const HttpRequest& request) {
         HttpReply again;
         again.mustWait = true;
         return again;
+    } catch (MustFetch& fetch) {
+        HttpReply again;
+        again.fetch = std::move(fetch.start);
+        return again;
     } catch (const std::exception& e) {
         // Dispatch catches the handlers' throws itself; this is for what throws around them
         // (bad_alloc while building a reply), so the worker thread never sees an exception.
@@ -276,6 +280,8 @@ Router::Routed Router::CallFunction(const std::string& name, const Function& fun
         return refuse(refusal.Code(), refusal.what());
     } catch (const MustWait&) {
         throw;  // Handle's: not a failure of the handler.
+    } catch (const MustFetch&) {
+        throw;
     } catch (const std::exception& e) {
         LogError("route", "{} type={} player={} req={}: {}", name, routed.type, routed.player, requestId,
                  e.what());

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
+
 #include "backend/http/CloudError.h"
 #include "backend/http/Metrics.h"
 #include "backend/http/Query.h"
@@ -47,6 +49,9 @@ struct HttpReply {
     // Not an answer: the request met ExpectWait inside a WaitFreeScope, changed nothing, and must
     // be handled again where it may wait. Neither logged nor counted.
     bool mustWait = false;
+    // Not an answer either: the request needs a read that the loop can do without waiting
+    // (MustFetch's start, backend/Waiting.h); neither logged nor counted.
+    std::function<void(const boost::asio::any_io_executor&, std::function<void()>)> fetch;
 };
 
 // What a cloud function's handler gets. Borrowed for the call.

@@ -2,10 +2,16 @@
 #include "backend/store/PgStore.h"
 
 #include <charconv>
+#include <chrono>
+#include <deque>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
 #include <fmt/format.h>
 #include <libpq-fe.h>
 
@@ -13,6 +19,8 @@
 
 namespace srv {
 namespace {
+
+namespace asio = boost::asio;
 
 using detail::SqlParam;
 using detail::SqlRows;
@@ -40,6 +48,29 @@ std::string PrimaryMessage(const PGresult* result, PGconn* conn) {
         text.pop_back();
     }
     return text.empty() ? std::string("no result") : text;
+}
+
+SqlRows ReadRows(const PGresult* result) {
+    SqlRows rows;
+    int tuples = PQntuples(result);
+    int fields = PQnfields(result);
+    rows.rows.resize(static_cast<size_t>(tuples));
+    for (int r = 0; r < tuples; ++r) {
+        auto& row = rows.rows[static_cast<size_t>(r)];
+        for (int f = 0; f < fields; ++f) {
+            if (PQgetisnull(result, r, f)) {
+                row.emplace_back();
+            } else {
+                row.emplace_back(
+                    std::string(PQgetvalue(result, r, f), static_cast<size_t>(PQgetlength(result, r, f))));
+            }
+        }
+    }
+    std::string_view changed = PQcmdTuples(const_cast<PGresult*>(result));
+    if (!changed.empty()) {
+        std::from_chars(changed.data(), changed.data() + changed.size(), rows.changed);
+    }
+    return rows;
 }
 
 // Quiet NOTICEs ("relation already exists, skipping") that libpq would print to stderr.
@@ -77,26 +108,7 @@ public:
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             return Fail(fmt::format("postgres: {}", PrimaryMessage(result.get(), conn_.get())));
         }
-        SqlRows rows;
-        int tuples = PQntuples(result.get());
-        int fields = PQnfields(result.get());
-        rows.rows.resize(static_cast<size_t>(tuples));
-        for (int r = 0; r < tuples; ++r) {
-            auto& row = rows.rows[static_cast<size_t>(r)];
-            for (int f = 0; f < fields; ++f) {
-                if (PQgetisnull(result.get(), r, f)) {
-                    row.emplace_back();
-                } else {
-                    row.emplace_back(std::string(PQgetvalue(result.get(), r, f),
-                                                 static_cast<size_t>(PQgetlength(result.get(), r, f))));
-                }
-            }
-        }
-        std::string_view changed = PQcmdTuples(result.get());
-        if (!changed.empty()) {
-            std::from_chars(changed.data(), changed.data() + changed.size(), rows.changed);
-        }
-        return rows;
+        return ReadRows(result.get());
     }
 
     Result<void> ExecScript(std::string_view sql) override {
@@ -147,6 +159,231 @@ private:
     std::unordered_map<std::string, std::string> prepared_;  // SQL text to statement name.
 };
 
+// One worker thread's own connection, in non-blocking pipeline mode: the worker sends a statement
+// and serves its other connections until the answer is in, and statements of many requests share
+// the connection's round trips. Each statement is followed by a sync, so each is its own implicit
+// transaction (one snapshot) and a failure ends no other's. Lives as long as its thread; every
+// callback runs on that thread's loop.
+class LoopConnection {
+public:
+    LoopConnection(const void* owner, std::string conninfo, const asio::any_io_executor& loop)
+        : owner_(owner), conninfo_(std::move(conninfo)), loop_(loop) {}
+    ~LoopConnection() { Close(); }
+    LoopConnection(const LoopConnection&) = delete;
+    LoopConnection& operator=(const LoopConnection&) = delete;
+
+    bool Serves(const void* owner, const asio::any_io_executor& loop) const {
+        return owner == owner_ && loop == loop_;
+    }
+
+    void Send(std::string_view sql, const std::vector<std::string>& params, detail::LoopReader::Done done) {
+        if (!conn_ && !Open()) {
+            return FailLater(std::move(done), "postgres: the loop's connection is not open");
+        }
+        const std::string* name = Prepared(sql, static_cast<int>(params.size()));
+        std::vector<const char*> values;
+        for (const std::string& param : params) {
+            values.push_back(param.c_str());
+        }
+        if (name == nullptr ||
+            PQsendQueryPrepared(conn_.get(), name->c_str(), static_cast<int>(values.size()), values.data(),
+                                nullptr, nullptr, 0) != 1) {
+            std::string why = PrimaryMessage(nullptr, conn_.get());
+            FailAll(why);
+            return FailLater(std::move(done), "postgres: " + why);
+        }
+        queue_.push_back(Entry{Entry::Statement, std::move(done), nullptr});
+        if (PQpipelineSync(conn_.get()) != 1) {
+            return FailAll(PrimaryMessage(nullptr, conn_.get()));
+        }
+        queue_.push_back(Entry{Entry::Sync, {}, nullptr});
+        Flush();
+        WaitReadable();
+    }
+
+private:
+    struct Entry {
+        enum Kind { Prepare, Statement, Sync } kind;
+        detail::LoopReader::Done done;  // A statement's.
+        PgResultPtr result;             // Its first result, until the end of its results.
+    };
+
+    bool Open() {
+        auto now = std::chrono::steady_clock::now();
+        if (now < retryAt_) {
+            return false;  // The database was away a moment ago: the wait threads take the reads.
+        }
+        retryAt_ = now + std::chrono::seconds(1);
+        // Blocks this loop for the connect, once per worker (or once a second while the
+        // database is away).
+        PgConnPtr conn(PQconnectdb(conninfo_.c_str()));
+        if (!conn || PQstatus(conn.get()) != CONNECTION_OK || PQsetnonblocking(conn.get(), 1) != 0 ||
+            PQenterPipelineMode(conn.get()) != 1) {
+            return false;
+        }
+        PQsetNoticeProcessor(conn.get(), IgnoreNotice, nullptr);
+        boost::system::error_code ec;
+        socket_.emplace(loop_);
+        socket_->assign(PQsocket(conn.get()), ec);
+        if (ec) {
+            socket_.reset();
+            return false;
+        }
+        conn_ = std::move(conn);
+        prepared_.clear();
+        ++generation_;
+        return true;
+    }
+
+    void Close() {
+        if (socket_) {
+            boost::system::error_code ignored;
+            socket_->cancel(ignored);
+            socket_->release();  // libpq owns the socket.
+            socket_.reset();
+        }
+        conn_.reset();
+        waitingRead_ = waitingWrite_ = false;
+        ++generation_;
+    }
+
+    // The statement's name on this connection, prepared in the pipeline ahead of it if new.
+    const std::string* Prepared(std::string_view sql, int paramCount) {
+        auto it = prepared_.find(std::string(sql));
+        if (it != prepared_.end()) {
+            return &it->second;
+        }
+        std::string name = fmt::format("l{}", prepared_.size() + 1);
+        if (PQsendPrepare(conn_.get(), name.c_str(), std::string(sql).c_str(), paramCount, nullptr) != 1) {
+            return nullptr;
+        }
+        queue_.push_back(Entry{Entry::Prepare, {}, nullptr});
+        return &prepared_.emplace(std::string(sql), std::move(name)).first->second;
+    }
+
+    void Flush() {
+        int flushed = PQflush(conn_.get());
+        if (flushed < 0) {
+            return FailAll(PrimaryMessage(nullptr, conn_.get()));
+        }
+        if (flushed == 1 && !waitingWrite_) {
+            waitingWrite_ = true;
+            socket_->async_wait(asio::posix::descriptor_base::wait_write,
+                                [this, generation = generation_](boost::system::error_code ec) {
+                                    if (ec || generation != generation_) {
+                                        return;
+                                    }
+                                    waitingWrite_ = false;
+                                    Flush();
+                                });
+        }
+    }
+
+    void WaitReadable() {
+        if (waitingRead_ || queue_.empty() || !socket_) {
+            return;  // An idle connection keeps no wait, so the loop can end when the server stops.
+        }
+        waitingRead_ = true;
+        socket_->async_wait(asio::posix::descriptor_base::wait_read,
+                            [this, generation = generation_](boost::system::error_code ec) {
+                                if (ec || generation != generation_) {
+                                    return;
+                                }
+                                waitingRead_ = false;
+                                Receive();
+                            });
+    }
+
+    void Receive() {
+        if (PQconsumeInput(conn_.get()) != 1) {
+            return FailAll(PrimaryMessage(nullptr, conn_.get()));
+        }
+        while (!queue_.empty() && conn_ && PQisBusy(conn_.get()) == 0) {
+            PgResultPtr result(PQgetResult(conn_.get()));
+            Entry& front = queue_.front();
+            if (front.kind == Entry::Sync) {
+                if (result && PQresultStatus(result.get()) == PGRES_PIPELINE_SYNC) {
+                    queue_.pop_front();
+                }
+                continue;
+            }
+            if (result && front.kind == Entry::Prepare && PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
+                return FailAll(PrimaryMessage(result.get(), conn_.get()));  // Its statement cannot run.
+            }
+            if (result) {
+                if (!front.result) {
+                    front.result = std::move(result);
+                }
+                continue;
+            }
+            // The end of this command's results.
+            Entry done = std::move(front);
+            queue_.pop_front();
+            if (done.kind == Entry::Statement) {
+                done.done(Rows(done.result.get()));
+            }
+        }
+        WaitReadable();
+    }
+
+    Result<SqlRows> Rows(const PGresult* result) {
+        ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            return Fail(fmt::format("postgres: {}", status == PGRES_PIPELINE_ABORTED
+                                                        ? std::string("an earlier statement failed")
+                                                        : PrimaryMessage(result, conn_.get())));
+        }
+        return ReadRows(result);
+    }
+
+    // The connection is no use any more: every statement still out fails (its request then waits
+    // the usual way) and the next Send connects again.
+    void FailAll(const std::string& why) {
+        std::deque<Entry> failed = std::move(queue_);
+        queue_.clear();
+        Close();
+        for (Entry& entry : failed) {
+            if (entry.kind == Entry::Statement) {
+                FailLater(std::move(entry.done), "postgres: " + why);
+            }
+        }
+    }
+
+    void FailLater(detail::LoopReader::Done done, std::string why) {
+        asio::post(loop_, [done = std::move(done), why = std::move(why)] { done(Fail(why)); });
+    }
+
+    const void* owner_;
+    std::string conninfo_;
+    asio::any_io_executor loop_;
+    PgConnPtr conn_;
+    std::optional<asio::posix::stream_descriptor> socket_;
+    std::unordered_map<std::string, std::string> prepared_;
+    std::deque<Entry> queue_;  // What the connection will answer, in order.
+    bool waitingRead_ = false;
+    bool waitingWrite_ = false;
+    uint64_t generation_ = 0;  // A wait from before a Close finds its connection gone.
+    std::chrono::steady_clock::time_point retryAt_{};
+};
+
+class PgLoopReader final : public detail::LoopReader {
+public:
+    explicit PgLoopReader(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+
+    void Start(const asio::any_io_executor& loop, std::string_view sql, std::vector<std::string> params,
+               Done done) override {
+        // One per worker thread (a worker serves one server, so one store).
+        thread_local std::unique_ptr<LoopConnection> connection;
+        if (!connection || !connection->Serves(this, loop)) {
+            connection = std::make_unique<LoopConnection>(this, conninfo_, loop);
+        }
+        connection->Send(sql, params, std::move(done));
+    }
+
+private:
+    std::string conninfo_;
+};
+
 constexpr std::string_view kLockPlayer =
     "SELECT id, is_release, wechat_key, record, created_ms, updated_ms FROM players WHERE id = $1 FOR UPDATE";
 
@@ -167,6 +404,7 @@ Result<std::unique_ptr<Store>> OpenPgStore(const PgStoreDef& def) {
     dialect.migrationLock = kMigrationLock;
     dialect.migrations = detail::PgMigrations();
     dialect.statementsWait = true;
+    dialect.loopReader = std::make_shared<PgLoopReader>(def.conninfo);
     std::string conninfo = def.conninfo;
     return detail::OpenSqlStore(
         dialect,

@@ -987,7 +987,12 @@ private:
         for (std::string_view kind : kAccounts) {
             params.emplace_back(kind);
         }
-        Result<SqlRows> rows = [&] {
+        std::optional<Result<SqlRows>> fetched = TakeFetched(id);
+        if (!fetched && dialect_.loopReader && OnWaitFreeLoop() && !InFetchedRun()) {
+            throw MustFetch{LoopFetch(id, kReadRow, params)};
+        }
+        // A read on the loop that failed (its connection broke) goes the way a wait thread goes.
+        Result<SqlRows> rows = fetched && *fetched ? std::move(*fetched) : [&] {
             SessionPool::Lease lease = pool_.Acquire();
             return (*lease).Exec(kReadRow, params);
         }();
@@ -1008,6 +1013,48 @@ private:
         }
         return RunWithoutSession(SqlPlayerTx(nullptr, stamp, std::move(player), true, std::move(balances)),
                                  body, wantsWrite);
+    }
+
+    // What this thread's request, run again after MustFetch, fetched for this store.
+    struct FetchedRead {
+        const SqlStore* store = nullptr;
+        std::string id;
+        std::optional<Result<SqlRows>> rows;  // Taken by the read of id that asked for it.
+    };
+    static FetchedRead*& Fetched() {
+        thread_local FetchedRead* fetched = nullptr;
+        return fetched;
+    }
+    bool InFetchedRun() const { return Fetched() != nullptr && Fetched()->store == this; }
+    std::optional<Result<SqlRows>> TakeFetched(std::string_view id) const {
+        FetchedRead* fetched = Fetched();
+        if (fetched == nullptr || fetched->store != this || fetched->id != id || !fetched->rows) {
+            return std::nullopt;
+        }
+        std::optional<Result<SqlRows>> rows = std::move(fetched->rows);
+        fetched->rows.reset();
+        return rows;
+    }
+
+    // MustFetch's start for the one-statement read: the request runs again with the rows in
+    // reach, and any further read of that run waits the usual way (one fetch per request).
+    std::function<void(const boost::asio::any_io_executor&, MustFetch::Resume)> LoopFetch(
+        std::string_view id, std::string_view sql, std::span<const SqlParam> params) const {
+        std::vector<std::string> texts;
+        for (const SqlParam& param : params) {
+            texts.emplace_back(std::get<std::string_view>(param));
+        }
+        return [reader = dialect_.loopReader, store = this, id = std::string(id), sql, texts](
+                   const boost::asio::any_io_executor& loop, MustFetch::Resume resume) {
+            reader->Start(loop, sql, texts, [store, id, resume = std::move(resume)](Result<SqlRows> rows) {
+                FetchedRead read{store, id, std::move(rows)};
+                Fetched() = &read;
+                struct Reset {
+                    ~Reset() { Fetched() = nullptr; }
+                } reset;
+                resume();
+            });
+        };
     }
 
     // The body on a row read outside any transaction: its result, or nullopt when it wanted more

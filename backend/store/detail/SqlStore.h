@@ -5,12 +5,29 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <boost/asio/any_io_executor.hpp>
 
 #include "backend/store/Store.h"
 #include "backend/store/detail/SqlSession.h"
 
 namespace srv::detail {
+
+// Runs one statement on the calling worker's event loop without blocking it (PostgreSQL in pipeline
+// mode, on a connection of the worker's own). SqlStore reads a player's row through it on a
+// worker, handing the request back with MustFetch (backend/Waiting.h) until the rows are in.
+class LoopReader {
+public:
+    using Done = std::function<void(eng::Result<SqlRows>)>;
+    virtual ~LoopReader() = default;
+    // Sends sql ($1, $2, ... bound to params) on this thread's connection to the database. done
+    // runs later on `loop`, which must be this thread's, exactly once (unless the thread ends first).
+    virtual void Start(const boost::asio::any_io_executor& loop, std::string_view sql,
+                       std::vector<std::string> params, Done done) = 0;
+};
 
 struct Dialect {
     std::string_view name;        // "sqlite", "postgres"
@@ -28,6 +45,8 @@ struct Dialect {
     // player rows may then be kept in memory and read without a transaction.
     bool cacheRows = false;
     std::span<const Migration> migrations;
+    // Reads a player's row on a worker's loop instead of on a wait thread; null for none.
+    std::shared_ptr<LoopReader> loopReader;
 };
 
 using SessionFactory = std::function<eng::Result<std::unique_ptr<SqlSession>>()>;
