@@ -9,6 +9,8 @@
 #   {"case": "login-sqlite", "rps": ..., "p50_ms": ..., "p99_ms": ..., "nginx_rps": ..., ...}
 # The SQLite grant case also carries sqlite_commit_rps: the commit rate of a bare single-row
 # update with the store's settings (bench/server_bench.cpp), measured in this run on the same disk.
+# The PostgreSQL grant case carries pg_commit_rps likewise: one connection committing a one-row
+# update in a loop, on a database of the same cluster.
 #
 # Needs wrk, nginx and curl: bash scripts/install-deps.sh --bench. Progress goes to stderr.
 set -euo pipefail
@@ -132,6 +134,7 @@ wait_until() {  # wait_until SECONDS DESCRIPTION COMMAND...
 
 # ---- PostgreSQL: a throwaway cluster with the default durability settings -------------------------
 pg_conninfo=""
+pg_bare_conninfo=""
 start_postgres() {
     local bin
     bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
@@ -147,7 +150,9 @@ start_postgres() {
     started+=($!)
     wait_until 30 "PostgreSQL" "$bin/pg_isready" -q -h 127.0.0.1 -p "$port"
     "$bin/createdb" -h 127.0.0.1 -p "$port" -U postgres brightlake || die "createdb failed"
+    "$bin/createdb" -h 127.0.0.1 -p "$port" -U postgres bare || die "createdb failed"
     pg_conninfo="host=127.0.0.1 port=$port dbname=brightlake user=postgres"
+    pg_bare_conninfo="host=127.0.0.1 port=$port dbname=bare user=postgres"
 }
 
 # ---- the server -----------------------------------------------------------------------------------
@@ -290,9 +295,11 @@ field() {  # field JSON NAME
 }
 
 # ---- the bare commit rate -------------------------------------------------------------------------
-sqlite_commit_rps() {
-    BRIGHTLAKE_BENCH_DIR=$work "$build/server_bench" --benchmark_filter=BM_BareSqliteCommit \
-        --benchmark_format=json 2>/dev/null |
+commit_rps() {  # commit_rps STORE: the bare commit rate of that store's database
+    local filter=BM_BareSqliteCommit
+    [ "$1" != postgres ] || filter=BM_BarePgCommit
+    BRIGHTLAKE_BENCH_DIR=$work BRIGHTLAKE_BENCH_PG=$pg_bare_conninfo "$build/server_bench" \
+        --benchmark_filter="$filter" --benchmark_format=json 2>/dev/null |
         grep -oE '"items_per_second": ?[0-9.e+]+' | head -n 1 | awk -F': ?' '{printf "%.0f", $2}'
 }
 
@@ -319,7 +326,7 @@ run_case() {  # run_case NAME STORE QUERY_SUFFIX
     # The disk is shared with whatever else the machine does: take the bare commit rate right
     # before and right after the grant run, and compare with their mean.
     local commit_before=""
-    [ "$name" != grant-sqlite ] || commit_before=$(sqlite_commit_rps)
+    [ "$name" != "grant-$store" ] || commit_before=$(commit_rps "$store")
     local before_refused
     before_refused=$(metric_count Login_VOR_Test refused)
     local vars=(LOAD_IDS="$work/ids-$store" LOAD_PREFIX="/Login_VOR_Test?_id=" LOAD_SUFFIX="&$suffix")
@@ -339,11 +346,13 @@ run_case() {  # run_case NAME STORE QUERY_SUFFIX
         -v nerr="$(($(field "$static" errors) + $(field "$static" status_errors)))" \
         'BEGIN {printf "{\"case\": \"%s\", \"rps\": %d, \"p50_ms\": %.3f, \"p99_ms\": %.3f, \"nginx_rps\": %d, \"nginx_p99_ms\": %.3f, \"ratio_to_nginx\": %.3f, \"reply_bytes\": %d, \"errors\": %d, \"refused\": %d, \"nginx_errors\": %d",
                 c, rps, p50 / 1000, p99 / 1000, n, np99 / 1000, (n > 0 ? rps / n : 0), size, err, refused, nerr}')
-    if [ "$name" = grant-sqlite ]; then
+    if [ "$name" = "grant-$store" ]; then
         local commit_after
-        commit_after=$(sqlite_commit_rps)
-        line+=$(awk -v rps="$rps" -v a="$commit_before" -v b="$commit_after" \
-            'BEGIN {c = (a + b) / 2; printf ", \"sqlite_commit_rps\": %d, \"sqlite_commit_rps_before_after\": [%d, %d], \"ratio_to_commit\": %.3f", c, a, b, (c > 0 ? rps / c : 0)}')
+        commit_after=$(commit_rps "$store")
+        local prefix=sqlite
+        [ "$store" != postgres ] || prefix=pg
+        line+=$(awk -v rps="$rps" -v a="$commit_before" -v b="$commit_after" -v p="$prefix" \
+            'BEGIN {c = (a + b) / 2; printf ", \"%s_commit_rps\": %d, \"%s_commit_rps_before_after\": [%d, %d], \"ratio_to_commit\": %.3f", p, c, p, a, b, (c > 0 ? rps / c : 0)}')
     fi
     echo "$line}"
 }

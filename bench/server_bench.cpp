@@ -1,13 +1,14 @@
-// server_bench: the floor under the game server's write path. One committed single-row UPDATE per
-// iteration on a bare sqlite3 handle with the server store's settings (WAL, synchronous=FULL,
-// BEGIN IMMEDIATE, a prepared statement), in a fresh folder. bench/load.sh runs it in the same run
-// as its grant load and compares the grant rate with this commit rate; BRIGHTLAKE_BENCH_DIR puts
-// the database on the same file system as the server's.
+// server_bench: the floor under the game server's write path (BM_BarePgCommit below for PostgreSQL). One
+// committed single-row UPDATE per iteration on a bare sqlite3 handle with the server store's settings (WAL,
+// synchronous=FULL, BEGIN IMMEDIATE, a prepared statement), in a fresh folder. bench/load.sh runs it in the
+// same run as its grant load and compares the grant rate with this commit rate; BRIGHTLAKE_BENCH_DIR puts the
+// database on the same file system as the server's.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -83,6 +84,50 @@ void BM_BareSqliteCommit(benchmark::State& state) {
     sqlite3_close_v2(db);
 }
 BENCHMARK(BM_BareSqliteCommit)->MinTime(2.0)->UseRealTime();
+
+// The PostgreSQL counterpart: one connection committing a one-row update in a loop, each commit one
+// round trip and one WAL flush, on the database BRIGHTLAKE_BENCH_PG names (a libpq connection
+// string). bench/load.sh runs it on the cluster its grant case uses, in the same run.
+void BM_BarePgCommit(benchmark::State& state) {
+    const char* conninfo = std::getenv("BRIGHTLAKE_BENCH_PG");
+    if (conninfo == nullptr || *conninfo == '\0') {
+        state.SkipWithError("BRIGHTLAKE_BENCH_PG (a libpq connection string) is not set");
+        return;
+    }
+    PGconn* conn = PQconnectdb(conninfo);
+    auto exec = [conn](const char* sql) {
+        PGresult* result = PQexec(conn, sql);
+        bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        return ok;
+    };
+    if (PQstatus(conn) != CONNECTION_OK ||
+        !exec("SET client_min_messages = warning; DROP TABLE IF EXISTS bare_commit;"
+              "CREATE TABLE bare_commit (id integer PRIMARY KEY, amount bigint NOT NULL);"
+              "INSERT INTO bare_commit VALUES (1, 0)")) {
+        state.SkipWithError(PQerrorMessage(conn));
+        PQfinish(conn);
+        return;
+    }
+    PGresult* prepared =
+        PQprepare(conn, "bump", "UPDATE bare_commit SET amount = amount + $1 WHERE id = 1", 1, nullptr);
+    bool ready = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+    PQclear(prepared);
+    const char* amount[] = {"30"};
+    for (auto _ : state) {
+        PGresult* result = ready ? PQexecPrepared(conn, "bump", 1, amount, nullptr, nullptr, 0) : nullptr;
+        bool ok = result != nullptr && PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok) {
+            state.SkipWithError(PQerrorMessage(conn));
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    exec("DROP TABLE IF EXISTS bare_commit");
+    PQfinish(conn);
+}
+BENCHMARK(BM_BarePgCommit)->MinTime(2.0)->UseRealTime();
 
 }  // namespace
 

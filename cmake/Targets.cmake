@@ -84,7 +84,7 @@ function(brightlake_benchmarks)
   foreach(src ${found})
     get_filename_component(prog ${src} NAME_WE)
     add_executable(${prog} ${src})
-    target_link_libraries(${prog} PRIVATE game benchmark::benchmark SQLite::SQLite3 PkgConfig::BULLET
+    target_link_libraries(${prog} PRIVATE game benchmark::benchmark SQLite::SQLite3 PostgreSQL::PostgreSQL PkgConfig::BULLET
                           PkgConfig::SDL2 PkgConfig::GLESV2 PkgConfig::EGL)
     target_compile_definitions(${prog} PRIVATE BRIGHTLAKE_SOURCE_RESOURCES="${BRIGHTLAKE_SOURCE_RESOURCES}")
     list(APPEND runs COMMAND $<TARGET_FILE:${prog}> --benchmark_counters_tabular=true)

@@ -360,9 +360,8 @@ private:
     void Wait(const HttpRequest& routed) {
         asio::post(shared_->waiting, [self = shared_from_this(), routed] {
             HttpReply waited = self->shared_->router.Handle(routed);
-            asio::post(self->stream_.get_executor(), [self, waited = std::move(waited)]() mutable {
-                self->Respond(std::move(waited));
-            });
+            asio::post(self->stream_.get_executor(),
+                       [self, waited = std::move(waited)]() mutable { self->Respond(std::move(waited)); });
         });
     }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/post.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/asio/post.hpp>
 #include <fmt/format.h>
 #include <libpq-fe.h>
 
@@ -216,7 +216,10 @@ private:
         retryAt_ = now + std::chrono::seconds(1);
         // Blocks this loop for the connect, once per worker (or once a second while the
         // database is away).
-        PgConnPtr conn(PQconnectdb(conninfo_.c_str()));
+        // Named, so that the operator tells them from the wait threads' in pg_stat_activity.
+        const char* keywords[] = {"dbname", "application_name", nullptr};
+        const char* values[] = {conninfo_.c_str(), "brightlake-loop", nullptr};
+        PgConnPtr conn(PQconnectdbParams(keywords, values, 1));
         if (!conn || PQstatus(conn.get()) != CONNECTION_OK || PQsetnonblocking(conn.get(), 1) != 0 ||
             PQenterPipelineMode(conn.get()) != 1) {
             return false;
