@@ -1,8 +1,9 @@
-// server_bench: the floor under the game server's write path (BM_BarePgCommit below for PostgreSQL). One
-// committed single-row UPDATE per iteration on a bare sqlite3 handle with the server store's settings (WAL,
-// synchronous=FULL, BEGIN IMMEDIATE, a prepared statement), in a fresh folder. bench/load.sh runs it in the
-// same run as its grant load and compares the grant rate with this commit rate; BRIGHTLAKE_BENCH_DIR puts the
-// database on the same file system as the server's.
+// server_bench: the floor under the game server's write path. One committed single-row UPDATE per
+// iteration on a bare sqlite3 handle with the server store's settings (WAL, synchronous=FULL,
+// BEGIN IMMEDIATE, a prepared statement), in a fresh folder; BM_BarePgCommit does the same on
+// PostgreSQL. bench/load.sh runs them in the same run as its grant loads and compares the grant
+// rates with these commit rates; BRIGHTLAKE_BENCH_DIR puts the database on the same file system as
+// the server's.
 #include <cstdlib>
 #include <filesystem>
 #include <string>

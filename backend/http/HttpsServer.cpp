@@ -147,6 +147,57 @@ std::optional<std::string> ProxySource(std::string_view line) {
     return AddressKey(address);
 }
 
+// The PROXY protocol v2 header starts with these 12 bytes, then version and command, family, and
+// the big-endian length of what follows (addresses, then optional TLVs).
+constexpr std::string_view kProxyV2Signature("\r\n\r\n\0\r\nQUIT\n", 12);
+constexpr size_t kProxyV2Fixed = 16;
+constexpr size_t kProxyV2MaxBody = 512;  // Addresses and the TLVs a balancer adds; more is not a balancer.
+
+// The v2 header's length in bytes from its first 16; 0 when it is not one we take.
+size_t ProxyV2Length(std::string_view fixed) {
+    if (fixed.size() < kProxyV2Fixed || !fixed.starts_with(kProxyV2Signature)) {
+        return 0;
+    }
+    size_t body = (static_cast<size_t>(static_cast<unsigned char>(fixed[14])) << 8) |
+                  static_cast<unsigned char>(fixed[15]);
+    return body <= kProxyV2MaxBody ? kProxyV2Fixed + body : 0;
+}
+
+// The client's address from a whole v2 header; "" for LOCAL (a balancer's own check) and for
+// families other than TCP (the connection's own address then counts); nullopt when malformed.
+std::optional<std::string> ProxyV2Source(std::string_view header) {
+    auto byte = [&header](size_t i) { return static_cast<unsigned char>(header[i]); };
+    int version = byte(12) >> 4;
+    int command = byte(12) & 0x0F;
+    if (version != 2 || command > 1) {
+        return std::nullopt;
+    }
+    std::string_view addresses = header.substr(kProxyV2Fixed);
+    if (command == 0) {
+        return std::string();
+    }
+    switch (byte(13)) {
+        case 0x11: {  // TCP over IPv4: source, destination, source port, destination port.
+            if (addresses.size() < 12) {
+                return std::nullopt;
+            }
+            asio::ip::address_v4::bytes_type bytes;
+            std::copy_n(addresses.begin(), bytes.size(), reinterpret_cast<char*>(bytes.data()));
+            return asio::ip::make_address_v4(bytes).to_string();
+        }
+        case 0x21: {  // TCP over IPv6.
+            if (addresses.size() < 36) {
+                return std::nullopt;
+            }
+            asio::ip::address_v6::bytes_type bytes;
+            std::copy_n(addresses.begin(), bytes.size(), reinterpret_cast<char*>(bytes.data()));
+            return AddressKey(asio::ip::make_address_v6(bytes));
+        }
+        default:
+            return std::string();
+    }
+}
+
 std::chrono::steady_clock::duration Seconds(double sec) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(sec));
@@ -233,23 +284,57 @@ private:
     }
 
     void ReadProxyHeader(std::string balancer) {
-        // A v1 header is at most 107 bytes with its CRLF; the TLS bytes after it are kept.
+        // Either version fits in what comes before the first TLS bytes: v1 is one text line of
+        // at least 15 bytes, v2 starts with 16 fixed bytes. A TLS client speaks first, so at
+        // least that much arrives; the TLS bytes read with the header are kept for the handshake.
+        asio::async_read(beast::get_lowest_layer(stream_), asio::dynamic_buffer(proxyBytes_, kProxyV2Fixed),
+                         asio::transfer_exactly(kProxyV2Fixed),
+                         [self = shared_from_this(), balancer](beast::error_code ec, size_t) {
+                             if (ec) {
+                                 return;  // No header, or too slow: not a client of the balancer's.
+                             }
+                             if (self->proxyBytes_.starts_with("PROXY ")) {
+                                 return self->ReadProxyLine(balancer);
+                             }
+                             if (size_t length = ProxyV2Length(self->proxyBytes_)) {
+                                 return self->ReadProxyV2(balancer, length);
+                             }
+                         });
+    }
+
+    void ReadProxyLine(std::string balancer) {
+        // A v1 header is at most 107 bytes with its CRLF.
         asio::async_read_until(
             beast::get_lowest_layer(stream_), asio::dynamic_buffer(proxyBytes_, 107), "\r\n",
             [self = shared_from_this(), balancer](beast::error_code ec, size_t lineBytes) {
                 if (ec) {
-                    return;  // No header, a broken one, or too slow: not a client of the balancer's.
+                    return;  // A broken header, or too slow.
                 }
-                std::optional<std::string> source =
-                    ProxySource(std::string_view(self->proxyBytes_).substr(0, lineBytes - 2));
-                if (!source) {
-                    return;
-                }
-                self->proxyBytes_.erase(0, lineBytes);
-                if (self->Admit(source->empty() ? balancer : *source)) {
-                    self->Handshake();
-                }
+                self->Proxied(ProxySource(std::string_view(self->proxyBytes_).substr(0, lineBytes - 2)),
+                              lineBytes, balancer);
             });
+    }
+
+    void ReadProxyV2(std::string balancer, size_t length) {
+        asio::async_read(beast::get_lowest_layer(stream_), asio::dynamic_buffer(proxyBytes_, length),
+                         asio::transfer_exactly(length - kProxyV2Fixed),
+                         [self = shared_from_this(), balancer, length](beast::error_code ec, size_t) {
+                             if (ec) {
+                                 return;
+                             }
+                             self->Proxied(ProxyV2Source(self->proxyBytes_), length, balancer);
+                         });
+    }
+
+    // After a header of headerBytes naming source ("" for the balancer itself; nullopt: malformed).
+    void Proxied(const std::optional<std::string>& source, size_t headerBytes, const std::string& balancer) {
+        if (!source) {
+            return;
+        }
+        proxyBytes_.erase(0, headerBytes);
+        if (Admit(source->empty() ? balancer : *source)) {
+            Handshake();
+        }
     }
 
     void Handshake() {

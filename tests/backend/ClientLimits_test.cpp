@@ -138,6 +138,33 @@ std::string ProxyHeader(const char* client) {
     return std::string("PROXY TCP4 ") + client + " 127.0.0.1 40000 443\r\n";
 }
 
+// A PROXY protocol v2 header: signature, version 2 and the command (1 PROXY, 0 LOCAL), the
+// family, then the length and the address bytes (source first) as given.
+std::string ProxyV2(int command, int family, std::string addresses) {
+    std::string header("\r\n\r\n\0\r\nQUIT\n", 12);
+    header += static_cast<char>(0x20 | command);
+    header += static_cast<char>(family);
+    header += static_cast<char>(addresses.size() >> 8);
+    header += static_cast<char>(addresses.size() & 0xFF);
+    return header + addresses;
+}
+
+// The v2 address block of a TCP-over-IPv4 client a.b.c.d talking to 127.0.0.1:443.
+std::string V4Addresses(unsigned char a, unsigned char b, unsigned char c, unsigned char d) {
+    return std::string{static_cast<char>(a),
+                       static_cast<char>(b),
+                       static_cast<char>(c),
+                       static_cast<char>(d),
+                       127,
+                       0,
+                       0,
+                       1,
+                       static_cast<char>(0x9C),
+                       0x40,
+                       0x01,
+                       static_cast<char>(0xBB)};
+}
+
 class AServerWithLimitsPerAddress : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> args) {
@@ -244,6 +271,25 @@ TEST_F(AServerWithLimitsPerAddress, TakesTheClientFromAProxyHeaderOnlyFromATrust
         {"an IPv6 address claimed as TCP4", "127.0.0.5", "PROXY TCP4 2001:db8::7 ::1 40000 443\r\n", 0},
         {"a header from an untrusted address", "127.0.0.2", ProxyHeader("203.0.113.7"), 0},
         {"a plain client", "127.0.0.2", "", 200},
+        {"a v2 client through the balancer", "127.0.0.5", ProxyV2(1, 0x11, V4Addresses(203, 0, 113, 9)), 200},
+        {"a v2 IPv6 client", "127.0.0.5",
+         ProxyV2(1, 0x21,
+                 "\x20\x01\x0d\xb8" + std::string(11, '\0') + "\x07" + std::string(16, '\0') +
+                     "\x9c\x40\x01\xbb"),
+         200},
+        {"a v2 client with a TLV after its addresses", "127.0.0.5",
+         ProxyV2(1, 0x11, V4Addresses(203, 0, 113, 10) + std::string("\x04\x00\x01\x00", 4)), 200},
+        {"the balancer's own v2 check", "127.0.0.5", ProxyV2(0, 0x00, ""), 200},
+        {"a v2 header too short for its family", "127.0.0.5", ProxyV2(1, 0x11, "\xcb\x00\x71"), 0},
+        {"a v2 header of another version", "127.0.0.5",
+         [] {
+             std::string header = ProxyV2(1, 0x11, V4Addresses(203, 0, 113, 9));
+             header[12] = 0x31;
+             return header;
+         }(),
+         0},
+        {"a v2 header from an untrusted address", "127.0.0.2", ProxyV2(1, 0x11, V4Addresses(203, 0, 113, 9)),
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -255,6 +301,9 @@ TEST_F(AServerWithLimitsPerAddress, TakesTheClientFromAProxyHeaderOnlyFromATrust
     EXPECT_EQ(CountClosed(held_, 1, 0.3), 0);
     EXPECT_EQ(Health("127.0.0.5", ProxyHeader("203.0.113.7")), 0);
     EXPECT_EQ(Health("127.0.0.5", ProxyHeader("203.0.113.8")), 200);
+    // Whichever version names it.
+    EXPECT_EQ(Health("127.0.0.5", ProxyV2(1, 0x11, V4Addresses(203, 0, 113, 7))), 0);
+    EXPECT_EQ(Health("127.0.0.5", ProxyV2(1, 0x11, V4Addresses(203, 0, 113, 8))), 200);
 }
 
 TEST_F(AServerWithLimitsPerAddress, LimitsNewPlayersPerAddressAndPerDevice) {

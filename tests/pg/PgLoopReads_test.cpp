@@ -86,6 +86,7 @@ TEST(PostgresLoginsOnTheWorkerLoops, AnswerWhileEveryWaitThreadIsStuck) {
     std::string other = one.Register(client, 2);
     ASSERT_EQ(held.size(), 32U);
     ASSERT_EQ(other.size(), 32U);
+    ASSERT_EQ(one.LoginId(client, other), other);  // Its first login writes; the next only reads.
 
     OutsideSession outside(one.conninfo);
     outside.Exec("BEGIN");
