@@ -21,6 +21,7 @@
 #include "game/battlefront/SettleNormalUI.h"
 #include "game/battlefront/UnlockToy.h"
 #include "game/cash/CashComponents.h"
+#include "game/features/FeatureComponents.h"
 #include "game/features/MiracleUI.h"
 #include "game/features/MiracleUpgradeUI.h"
 #include "game/features/TouchPad.h"
@@ -54,6 +55,7 @@ void RegisterBattleComponents() {
     UIRegistry::Register<SettleFailUI>(eUIType::SettleFailUI);
     UIRegistry::Register<SettleFailEndUI>(eUIType::SettleFailEndUI);
     RegisterCashWindows();  // The win's red packet and the gain window open from battle and menu.
+    RegisterFeatureWindows();
     UIRegistry::Register<UnlockToy>(eUIType::UnlockToy);
     // The toy room's scene and windows.
     eng::ComponentRegistry::Register<ToyRoomAdapter>("ToyRoomAdapter");

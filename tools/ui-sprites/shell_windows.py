@@ -219,7 +219,8 @@ def main():
     out.append((os.path.join(res, "data", "TemplateMapping.json"),
                 [{"id": "coin", "template": "ui/CoinCounter"},
                  # The toy room's upgrade beam, written by brightlake-toys.
-                 {"id": "BeamUpCloudYellow", "template": "effect/BeamUpCloudYellow"}]))
+                 {"id": "BeamUpCloudYellow", "template": "effect/BeamUpCloudYellow"}]
+                + [{"id": "redWheel%d" % kind, "template": "ui/redWheel%d" % kind} for kind in (1, 2, 3)]))  # The wheel's sector looks.
     sprites = [{"id": "default", "sprite": "ui/sprites/default"},
                {"id": "4001", "sprite": "ui/sprites/coin"}, {"id": "4001_big", "sprite": "ui/sprites/coin"}]
     for item in range(3001, 3006):
