@@ -3,6 +3,7 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "game/cash/FlowMoneyHelper.h"
 #include "game/cash/GainMoneyUI.h"
+#include "game/cash/RedPacketRegularUI.h"
 #include "game/cash/RedPacketUI.h"
 #include "game/cash/StarsUI.h"
 #include "game/cash/TiXianSuccessUI.h"
@@ -17,6 +18,9 @@ void RegisterCashWindows() {
     UIRegistry::Register<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
     UIRegistry::Register<BattleRedPacketUI>(eUIType::BattleRedPacketUI);
     UIRegistry::Register<StarsUI>(eUIType::StarsUI);
+    eng::ComponentRegistry::Register<TiXianItem>("TiXianItem");
+    UIRegistry::Register<RedPacketRegularUI>(eUIType::RedPacketRegularUI);
+    UIRegistry::Register<AddQQUI>(eUIType::AddQQUI);
 }
 
 }  // namespace game

@@ -8,6 +8,10 @@ tools/uitemplates/startup_windows.py, imported so the look has one definition):
   TiXianSuccessUI    the note after a withdrawal, "CloseButton"
   StarsUI            the star box: stars towards the next box, the star balance, the threshold,
                      the event's countdown, "openButton", "lijiTxButton", "closeButton"
+  RedPacketRegularUI the withdrawal window: the balance "totalMoney", the nine options "tixians"
+                     (TiXianItem: six ladder steps, three cash options), the condition rows
+                     ("cond", "fill", "ProText", "goto", "done"), the top-up and grab buttons
+  AddQQUI            the QQ-group invitation, "OK" and "Cancel"
 Run from anywhere (--out DIR: under DIR instead of resources/); the files are committed, so the
 game never needs Python."""
 import os
@@ -16,8 +20,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import (PRIMARY, SECONDARY, TEXT_DARK, button, close_button, deco, img, label, node, panel,  # noqa: E402
-                             resources_root, rt, text, window, write_templates)
+from startup_windows import (PRIMARY, SECONDARY, TEXT_DARK, button, close_button, deco, img, label, link, node, panel,  # noqa: E402
+                             resources_root, rt, stretch, text, window, write_templates)
 
 RED_TOP, RED_BOTTOM = "#FF5A4E", "#D7261E"
 GOLD = "#FFD87A"
@@ -103,10 +107,79 @@ def stars_ui():
     return window("StarsUI", p)
 
 
+def progress_row(name, pos, caption, active=True, width=600):
+    """A tappable row: the caption "cond", a bar "fill", "ProText" and the marks "goto"/"done"."""
+    return node(name, [rt(pos, (width, 76)), img("#FFF6E8", radius=20, outline={"width": 3, "color": "#FFD9A0"}),
+                       {"type": "Button"}], [
+        node("cond", [rt((-width / 2 + 120, 0), (220, 60)),
+                      text(caption, 26, TEXT_DARK, richText=True, alignment="MiddleLeft")]),
+        node("bar", [rt((50, 0), (190, 26)), deco("#F1E1C8", radius=13)], [
+            node("fill", [stretch(6), deco("#FF8A1F", gradient=["#FFB43C", "#FF6A1F"], radius=10,
+                                            fillMethod="Horizontal", fillAmount=0)]),
+        ]),
+        node("ProText", [rt((50, 0), (190, 30)), text("0/0", 22, "#FFFFFF", ("#B35C00", 2), bold=True)]),
+        node("goto", [rt((width / 2 - 64, 0), (104, 50)), deco("#FF6A1F", radius=25)],
+             [label("t", "去完成", 24, "#FFFFFF", bold=True)]),
+        node("done", [rt((width / 2 - 64, 0), (104, 50)), deco("#3FAE2A", radius=25)],
+             [label("t", "已完成", 24, "#FFFFFF", bold=True)], active=False),
+    ], active=active)
+
+
+def tixian_item(pos, kind, index, caption):
+    return node("tixian%d" % index if kind == 0 else "cash%d" % index,
+                [rt(pos, (190, 104)), img("#FFFFFF00"), {"type": "Button"},
+                 {"type": "TiXianItem", "kind": kind, "index": index}], [
+        node("unselected", [stretch(), deco("#FFF1DC", radius=18, outline={"width": 3, "color": "#FFD9A0"})]),
+        node("selected", [stretch(), deco("#FFE27A", gradient=["#FFE9A8", "#FFC23C"], radius=18,
+                                          outline={"width": 5, "color": "#E53A30"})], active=False),
+        node("money", [rt((0, 0), (180, 60)), text(caption, 40, "#E53A30", bold=True)]),
+    ])
+
+
+def red_packet_regular_ui():
+    xs = (-205, 0, 205)
+    options = [tixian_item((xs[i % 3], 285 if i < 3 else 170), 0, i, "0.3Y") for i in range(6)]
+    options += [tixian_item((xs[i], -15), 1, i, "1Y") for i in range(3)]
+    p = panel((680, 1180), "现金提现", [
+        node("balanceTitle", [rt((-150, 440), (200, 44)), text("我的余额", 30, TEXT_DARK)]),
+        node("totalMoney", [rt((60, 440), (260, 70)), text("0Y", 56, "#E53A30", ("#FFFFFF", 3), bold=True,
+                                                          alignment="MiddleLeft")]),
+        node("ladderTitle", [rt((0, 370), (600, 40)), text("闯关提现", 28, "#B35C00", bold=True)]),
+        node("tixians", [rt((0, 0), (680, 1180))], options),
+        node("cashTitle", [rt((0, 70), (600, 40)), text("整点抢提 · 每小时前5分钟与最后4分钟开放", 24, "#B35C00")]),
+        node("part3", [rt((0, -100), (600, 40)), text("新人专享：满足条件立即到账", 26, "#3FAE2A", bold=True)]),
+        node("part4", [rt((0, -100), (600, 40)), text("完成上一档提现后解锁", 26, "#9AA8BC", bold=True)],
+             active=False),
+        progress_row("stageButton", (0, -160), "闯过<color='#FF0000'>10</color>关"),
+        progress_row("adsTodayButton", (0, -245), "今日观看广告"),
+        progress_row("adsTotalButton", (0, -245), "累计广告次数", active=False),
+        progress_row("signInButton", (0, -330), "累计签到<color='#FF0000'>1</color>天"),
+        progress_row("TiEButton", (0, -245), "看视频涨余额", active=False),
+        progress_row("qiangTiButton", (0, -245), "立即抢提", active=False),
+        progress_row("qiangTiButtonNo", (0, -245), "看视频涨余额", active=False),
+        button("ChuangGuanTXButton", (0, -440), (400, 100), PRIMARY, "立即提现"),
+        button("QiangTiButton", (0, -440), (400, 100), PRIMARY, "立即抢提"),
+        node("fullfillButton", [rt((0, -440), (10, 10)), {"type": "Button"}], active=False),
+        link("QQGroup", (-170, -535), "加入QQ群", 220),
+        link("TipsButton", (170, -535), "提现规则", 220),
+        close_button("CloseButton", (310, 560)),
+    ])
+    return window("RedPacketRegularUI", p)
+
+
+def add_qq_ui():
+    p = panel((600, 560), "加入QQ群", [
+        node("note", [rt((0, 60), (520, 150)), text("加入官方QQ群，\n提现进度、活动福利第一时间知道", 30, TEXT_DARK)]),
+        button("OK", (0, -95), (360, 100), PRIMARY, "立即加入"),
+        button("Cancel", (0, -205), (360, 90), SECONDARY, "下次再说"),
+    ])
+    return window("AddQQUI", p)
+
+
 def main():
     write_templates((envelope("NormalRedPacketUI", "通关红包", "点击开启，领取现金"),
                      envelope("BattleRedPacketUI", "幸运红包", "消除红包玩具，送你现金"),
-                     gain_money_ui(), tixian_success_ui(), stars_ui()), resources_root(__doc__))
+                     gain_money_ui(), tixian_success_ui(), stars_ui(), red_packet_regular_ui(), add_qq_ui()), resources_root(__doc__))
 
 
 if __name__ == "__main__":
