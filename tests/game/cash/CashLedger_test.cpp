@@ -1,0 +1,239 @@
+// The withdrawal window against the real local server, with its own rules file (a first ladder
+// step of 0.30 yuan with no conditions, no video pacing): after every step the balance the window
+// shows is the server's record, and the server's ledger sums to that balance. A top-up by video
+// pays the rules' amount, a withdrawal that meets the conditions pays 0.30 yuan out, one the
+// server refuses changes nothing, and a changed rules file is seen after a restart.
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "game/cash/CashComponents.h"
+#include "game/cash/GainMoneyUI.h"
+#include "game/cash/Money.h"
+#include "game/cash/RedPacketRegularUI.h"
+#include "game/gamedata/Configs.h"
+#include "game/shell/UIManager.h"
+#include "game/shell/startup/LoadingMaskUI.h"
+#include "tests/game/server/ServerLinkFixture.h"
+
+namespace game {
+namespace {
+
+using ::testing::HasSubstr;
+
+class VideoSdk final : public SDKCoreBase {
+public:
+    std::vector<std::string> videos;
+    std::string PlatformName() const override { return "test"; }
+    void WatchVideo(const std::string& type, BoolCallback close, VideoErrorCallback /*error*/,
+                    bool /*rewardVideo*/) override {
+        videos.push_back(type);
+        if (close) {
+            close(true);
+        }
+    }
+};
+
+// Rules of a ladder anyone can climb: step 1 pays 0.30 yuan, step 2 is out of reach.
+nlohmann::json EasyRules(int topUpFen, bool certifiedToWithdraw) {
+    const std::string topUp = std::to_string(static_cast<int>(VideoType::ChuangGuanTiE));
+    return {
+        {"grants", {{topUp, {{"account", "redPacketMoney"}, {"amountFen", topUpFen}, {"dailyCap", 50}}}}},
+        {"ladder",
+         {{"1", {{"moneyFen", 30}, {"stage", 0}, {"adToday", 0}, {"adTotal", 0}, {"signInDays", 0}}},
+          {"2", {{"moneyFen", 100}, {"stage", 50}, {"adToday", 0}, {"adTotal", 0}, {"signInDays", 9}}}}},
+        {"videos", {{"pacing", false}}},
+        {"certification", {{"requiredToWithdraw", certifiedToWithdraw}}},
+    };
+}
+
+class CashLedger : public test::ServerLinkFixture {
+protected:
+    void SetUp() override {
+        ServerLinkFixture::SetUp();
+        eng::Settings::Set("resourcesDir", BRIGHTLAKE_SOURCE_RESOURCES);
+        eng::RegisterEngineComponents();
+        RegisterCashWindows();
+        UIRegistry::Register<LoadingMaskUI>(eUIType::LoadingMaskUI);
+        auto sdk = std::make_unique<VideoSdk>();
+        sdk_ = sdk.get();
+        SDKManager::ResetProcessState(std::move(sdk));
+        toasts_ =
+            EventCenter::ShowMessage.Subscribe([this](const std::string& t) { toasts_seen_.push_back(t); });
+        lamp_ = EventCenter::LampMessage.Subscribe(
+            [this](const std::string&, float yuan) { lamps_.push_back(yuan); });
+    }
+    void TearDown() override {
+        server_.reset();
+        Configs::Update();
+        ServerLinkFixture::TearDown();
+    }
+
+    void StartServer(const nlohmann::json& rules) {
+        std::ofstream(serverDir_.File("rules.json")) << rules.dump(1);
+        auto started = srv::test::ServerProcess::Start({.dataDir = serverDir_.Path()});
+        ASSERT_TRUE(started) << started.error().message;
+        server_ = std::move(*started);
+        eng::Settings::Set("serverBaseUrl", server_->Url("/"));
+        eng::Settings::Set("caFile", server_->CaFile());
+    }
+    void LogIn() {
+        bool done = false;
+        HttpAdapter::instance().WxLogin(
+            "dev:" + std::string(32, 'c'), [&done](const std::string&) { done = true; }, {}, 3);
+        ASSERT_TRUE(StepUntil([&] { return done; }));
+        ASSERT_TRUE(PlayerData::serverData().has_value());
+        PlayerData::SetUnicode(PlayerData::serverData()->_id);
+        if (PlayerData::serverData()->stage < 2) {
+            PlayerData::SetStage(2);  // The first level won: one stage passed.
+            ASSERT_TRUE(StepUntil([] { return eng::HttpClient::Get().InFlight() == 0; }));
+        }
+        ASSERT_EQ(PlayerData::serverData()->stage, 2);
+    }
+    // The account's balance by the server's ledger (fen), checked to be the sum of its rows.
+    int64_t LedgerFen(const std::string& kind) {
+        sqlite3* db = nullptr;
+        EXPECT_EQ(
+            sqlite3_open_v2(serverDir_.File("brightlake.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+        sqlite3_stmt* q = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT amount, balance_after FROM ledger WHERE player_id = ?1 AND kind = ?2 "
+                           "ORDER BY seq",
+                           -1, &q, nullptr);
+        const std::string id = PlayerData::serverData()->_id;
+        sqlite3_bind_text(q, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(q, 2, kind.c_str(), -1, SQLITE_TRANSIENT);
+        int64_t sum = 0, last = 0;
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            sum += sqlite3_column_int64(q, 0);
+            last = sqlite3_column_int64(q, 1);
+        }
+        sqlite3_finalize(q);
+        sqlite3_close_v2(db);
+        EXPECT_EQ(sum, last) << kind << ": the rows do not add up to the balance";
+        return sum;
+    }
+    // The window's balance, the record's and the ledger's are one amount; returns it in fen.
+    int64_t CheckBalance(RedPacketRegularUI* w) {
+        const float balance = PlayerData::serverData()->redPacketMoney;
+        EXPECT_EQ(w->totalMoney.Get()->text, fmt::format("{}Y", balance));
+        const int64_t fen = LedgerFen("redPacketMoney");
+        EXPECT_EQ(MoneyText(balance), MoneyText(static_cast<float>(fen) / 100.0f));
+        EXPECT_EQ(MoneyText(PlayerData::serverData()->tixianTotal),
+                  MoneyText(static_cast<float>(LedgerFen("tixianTotal")) / 100.0f));
+        return fen;
+    }
+    RedPacketRegularUI* OpenWindow() {
+        auto* w = UIManager::instance()->Show<RedPacketRegularUI>(eUIType::RedPacketRegularUI);
+        app_->StepFrames(1);
+        return w;
+    }
+    // Taps a button and steps until the server has answered and the loading mask is gone.
+    void TapAndWait(eng::Button* b) {
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->GetGameObject()->ActiveInHierarchy()) << b->GetGameObject()->Name();
+        b->Click();
+        ASSERT_TRUE(StepUntil([] {
+            return eng::HttpClient::Get().InFlight() == 0 &&
+                   UIManager::instance()->GetShowInstance(eUIType::LoadingMaskUI) == nullptr;
+        }));
+        app_->StepFrames(2);
+    }
+    static bool Shown(const eng::ObjRef<eng::Button>& b) {
+        return b.Get() != nullptr && b.Get()->GetGameObject()->ActiveSelf();
+    }
+    std::string GainShown() {
+        auto* gain = dynamic_cast<GainMoneyUI*>(UIManager::instance()->GetShowInstance(eUIType::GainMoneyUI));
+        return gain == nullptr ? "" : gain->money.Get()->text;
+    }
+
+    eng::test::TempDir serverDir_{"brightlake-cash-ledger"};
+    std::unique_ptr<srv::test::ServerProcess> server_;
+    VideoSdk* sdk_ = nullptr;
+    eng::Connection toasts_, lamp_;
+    std::vector<std::string> toasts_seen_;
+    std::vector<float> lamps_;
+};
+
+TEST_F(CashLedger, ATopUpThenAWithdrawalKeepTheWindowTheRecordAndTheLedgerEqual) {
+    StartServer(EasyRules(30, false));
+    LogIn();
+    RedPacketRegularUI* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(CheckBalance(w), 0);
+    ASSERT_TRUE(w->tiXianFullFilled) << "the easy step's conditions hold from the start";
+    ASSERT_TRUE(w->TiEButton.active()) << "0 of 0.3: the conditions give way to the top-up";
+    EXPECT_EQ(w->TiEButton.proText.Get()->text, "0/0.3");
+
+    TapAndWait(w->TiEButton.button.Get());
+    EXPECT_THAT(sdk_->videos, ::testing::ElementsAre("ChuangGuanTiE"));
+    EXPECT_EQ(CheckBalance(w), 30);
+    EXPECT_EQ(GainShown(), "0.30Y");
+    EXPECT_FALSE(w->TiEButton.active());
+    UIManager::instance()->Close(eUIType::GainMoneyUI);
+
+    TapAndWait(w->ChuangGuanTXButton.Get());
+    EXPECT_THAT(toasts_seen_, ::testing::Contains(HasSubstr("成功提现0.30元")));
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::TiXianSuccessUI), nullptr);
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::AddQQUI), nullptr) << "shown once, first time";
+    EXPECT_THAT(lamps_, ::testing::ElementsAre(::testing::FloatEq(0.3f)));
+    EXPECT_EQ(CheckBalance(w), 0);
+    EXPECT_EQ(LedgerFen("tixianTotal"), 30);
+    EXPECT_EQ(PlayerData::serverData()->regularLevel, 2) << "the server moved the player up the ladder";
+    EXPECT_EQ(w->tixians[0].Get()->money.Get()->text, "1Y") << "the window shows the next step";
+    EXPECT_FALSE(PlayerData::ShowQQ());
+}
+
+TEST_F(CashLedger, AWithdrawalTheServerRefusesSaysSoAndChangesNothing) {
+    StartServer(EasyRules(30, true));  // Withdrawing needs a certified player; this one is not.
+    LogIn();
+    RedPacketRegularUI* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TapAndWait(w->TiEButton.button.Get());
+    ASSERT_EQ(CheckBalance(w), 30);
+    UIManager::instance()->Close(eUIType::GainMoneyUI);
+    toasts_seen_.clear();
+    TapAndWait(w->ChuangGuanTXButton.Get());
+    EXPECT_THAT(toasts_seen_, ::testing::ElementsAre(HasSubstr("校验不通过")));
+    EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::TiXianSuccessUI), nullptr);
+    EXPECT_TRUE(lamps_.empty());
+    EXPECT_EQ(CheckBalance(w), 30);
+    EXPECT_EQ(LedgerFen("tixianTotal"), 0);
+    EXPECT_EQ(PlayerData::serverData()->regularLevel, 1);
+}
+
+TEST_F(CashLedger, ARulesFileChangedBeforeARestartPaysTheNewAmount) {
+    StartServer(EasyRules(10, false));
+    LogIn();
+    RedPacketRegularUI* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    TapAndWait(w->TiEButton.button.Get());
+    EXPECT_EQ(GainShown(), "0.10Y");
+    EXPECT_EQ(CheckBalance(w), 10);
+    UIManager::instance()->CloseAll();
+    app_->StepSeconds(1);
+
+    server_.reset();                    // The rules are read at start-up only.
+    StartServer(EasyRules(17, false));  // Same data folder: same player, same ledger.
+    LogIn();
+    w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(CheckBalance(w), 10);
+    TapAndWait(w->TiEButton.button.Get());
+    EXPECT_EQ(GainShown(), "0.17Y");
+    EXPECT_EQ(CheckBalance(w), 27);
+    EXPECT_EQ(w->TiEButton.proText.Get()->text, "0.27/0.3");
+}
+
+}  // namespace
+}  // namespace game
