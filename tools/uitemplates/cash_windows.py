@@ -126,7 +126,7 @@ def progress_row(name, pos, caption, active=True, width=600):
 
 
 def tixian_item(pos, kind, index, caption):
-    return node("tixian%d" % index if kind == 0 else "cash%d" % index,
+    return node("tixian%d" % index if kind == 0 else "cash%d" % (index - 6),
                 [rt(pos, (190, 104)), img("#FFFFFF00"), {"type": "Button"},
                  {"type": "TiXianItem", "kind": kind, "index": index}], [
         node("unselected", [stretch(), deco("#FFF1DC", radius=18, outline={"width": 3, "color": "#FFD9A0"})]),
@@ -139,7 +139,7 @@ def tixian_item(pos, kind, index, caption):
 def red_packet_regular_ui():
     xs = (-205, 0, 205)
     options = [tixian_item((xs[i % 3], 285 if i < 3 else 170), 0, i, "0.3Y") for i in range(6)]
-    options += [tixian_item((xs[i], -15), 1, i, "1Y") for i in range(3)]
+    options += [tixian_item((xs[i], -15), 1, 6 + i, "1Y") for i in range(3)]  # Not on the ladder.
     p = panel((680, 1180), "现金提现", [
         node("balanceTitle", [rt((-150, 440), (200, 44)), text("我的余额", 30, TEXT_DARK)]),
         node("totalMoney", [rt((60, 440), (260, 70)), text("0Y", 56, "#E53A30", ("#FFFFFF", 3), bold=True,
@@ -160,8 +160,8 @@ def red_packet_regular_ui():
         button("ChuangGuanTXButton", (0, -440), (400, 100), PRIMARY, "立即提现"),
         button("QiangTiButton", (0, -440), (400, 100), PRIMARY, "立即抢提"),
         node("fullfillButton", [rt((0, -440), (10, 10)), {"type": "Button"}], active=False),
-        link("QQGroup", (-170, -535), "加入QQ群", 220),
-        link("TipsButton", (170, -535), "提现规则", 220),
+        link("QQGroup", (-170, -535), "加入QQ群", 220, color="#FF8A1F", outline="#FFFFFF", size=28),
+        link("TipsButton", (170, -535), "提现规则", 220, color="#FF8A1F", outline="#FFFFFF", size=28),
         close_button("CloseButton", (310, 560)),
     ])
     return window("RedPacketRegularUI", p)

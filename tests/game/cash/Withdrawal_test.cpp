@@ -221,6 +221,8 @@ TEST_F(WithdrawalWindow, ACashOptionShowsTheGrabOrTheTopUpByBalance) {
     RedPacketRegularUI* w = Open();
     ASSERT_NE(w, nullptr);
     w->tixians[6].Get()->button.Get()->Click();
+    EXPECT_FALSE(w->part3.Get()->ActiveSelf()) << "a cash option is not the ladder's first";
+    EXPECT_FALSE(w->part4.Get()->ActiveSelf());
     EXPECT_FALSE(Shown(w->ChuangGuanTXButton));
     EXPECT_FALSE(Shown(w->QiangTiButton));
     EXPECT_TRUE(Shown(w->qiangTiButtonNo));

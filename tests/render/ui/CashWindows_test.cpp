@@ -2,7 +2,9 @@
 // (the records the game takes in always clear redOpen): the win's packet closed
 // (red_packet_closed.png) and opened with its amount (red_packet_open.png), the in-battle packet
 // (battle_red_packet.png), the gain window (gain_money.png) and the withdrawal note
-// (tixian_success.png) and the star box (stars.png), in <build>/artifacts for a person to look at. The checks
+// (tixian_success.png), the star box (stars.png), the withdrawal window on its first ladder step
+// (withdraw_first.png), a later step (withdraw_later.png) and a cash option (withdraw_cash.png),
+// and the QQ invitation (add_qq.png), in <build>/artifacts for a person to look at. The checks
 // make sure the red envelope, its gold button, the amount and the windows' texts are really drawn.
 #include <memory>
 #include <string>
@@ -24,8 +26,10 @@
 #include "game/cash/CashComponents.h"
 #include "game/cash/FlowMoneyHelper.h"
 #include "game/cash/GainMoneyUI.h"
+#include "game/cash/RedPacketRegularUI.h"
 #include "game/cash/RedPacketUI.h"
 #include "game/cash/StarsUI.h"
+#include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
@@ -121,6 +125,51 @@ TEST_F(CashWindowsScreenshot, TheStarBoxWithItsCountdown) {
         << "the countdown";
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 50, RegionOf(stars->goldAmout.Get())), 200)
         << "the star balance";
+}
+
+TEST_F(CashWindowsScreenshot, TheWithdrawalWindowOnEachKindOfOption) {
+    Configs::Table<Configs::redPacketItem> ladder;
+    for (int level = 1; level <= 6; ++level) {
+        ladder[level] = {level,    level == 1 ? 0.3f : static_cast<float>(level - 1), 10 * level, 0, 0,
+                         2 * level};
+    }
+    Configs::SetRedPacket(std::move(ladder));
+    Configs::SetRedPacketGlobal({{1, {1, 5}}, {2, {2, 10}}, {3, {3, 20}}});
+    auto& d = *PlayerData::serverData();
+    d.regularLevel = 1, d.stage = 11, d.signInDays = 1, d.redPacketMoney = 0.25f;
+    d.adTimesToday = 1, d.adTimesTodayTask = 3, d.adTimesTotal = 4, d.adTimesTotalTask = 10;
+    auto* w = UIManager::instance()->Show<RedPacketRegularUI>(eUIType::RedPacketRegularUI);
+    ASSERT_NE(w, nullptr);
+    app.StepSeconds(0.6f);
+    eng::CapturedImage img = screen_.Shoot("withdraw_first.png");
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 50, RegionOf(w->totalMoney.Get())), 300) << "the balance";
+    EXPECT_GT(CountNear(img, Hex("#FFC23C"), 60, RegionOf(w->tixians[0].Get())), 3000) << "the selected step";
+    EXPECT_GT(CountNear(img, Hex("#3FAE2A"), 40, RegionOf(w->stageButton.doneMark.Get())), 800)
+        << "stage reached";
+    EXPECT_GT(CountNear(img, Hex("#FF6A1F"), 40, RegionOf(w->signInButton.gotoMark.Get())), 800)
+        << "sign-in not reached";
+    EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->ChuangGuanTXButton.Get())), 8000) << "withdraw";
+
+    w->tixians[1].Get()->button.Get()->Click();
+    app.StepFrames(2);
+    img = screen_.Shoot("withdraw_later.png");
+    EXPECT_FALSE(w->ChuangGuanTXButton.Get()->GetGameObject()->ActiveSelf());
+    EXPECT_GT(CountNear(img, Hex("#9AA8BC"), 40, RegionOf(w->part4.Get())), 300) << "the later-step note";
+
+    w->tixians[6].Get()->button.Get()->Click();
+    app.StepFrames(2);
+    img = screen_.Shoot("withdraw_cash.png");
+    EXPECT_GT(CountNear(img, Hex("#FF8A1F"), 60, RegionOf(w->qiangTiButtonNo.fill.Get())), 100)
+        << "0.25 of 5";
+    UIManager::instance()->CloseAll();
+    app.StepSeconds(0.6f);
+
+    UIBase* qq = UIManager::instance()->Show(eUIType::AddQQUI);
+    ASSERT_NE(qq, nullptr);
+    app.StepSeconds(0.6f);
+    img = screen_.Shoot("add_qq.png");
+    EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(qq, "panel/OK")), 8000) << "the join button";
+    Configs::Update();
 }
 
 }  // namespace
