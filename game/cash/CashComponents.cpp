@@ -7,6 +7,7 @@
 #include "game/cash/RedPacketUI.h"
 #include "game/cash/StarsUI.h"
 #include "game/cash/TiXianSuccessUI.h"
+#include "game/cash/ZhengDianKaiQiangUI.h"
 #include "game/shell/UIManager.h"
 
 namespace game {
@@ -21,6 +22,10 @@ void RegisterCashWindows() {
     eng::ComponentRegistry::Register<TiXianItem>("TiXianItem");
     UIRegistry::Register<RedPacketRegularUI>(eUIType::RedPacketRegularUI);
     UIRegistry::Register<AddQQUI>(eUIType::AddQQUI);
+    eng::ComponentRegistry::Register<MiaoShaItem>("MiaoShaItem");
+    eng::ComponentRegistry::Register<MiaoShaMessage>("MiaoShaMessage");
+    eng::ComponentRegistry::Register<MiaoShaSlideContent>("MiaoShaSlideContent");
+    UIRegistry::Register<ZhengDianKaiQiangUI>(eUIType::ZhengDianKaiQiangUI);
 }
 
 }  // namespace game

@@ -12,6 +12,10 @@ tools/uitemplates/startup_windows.py, imported so the look has one definition):
                      (TiXianItem: six ladder steps, three cash options), the condition rows
                      ("cond", "fill", "ProText", "goto", "done"), the top-up and grab buttons
   AddQQUI            the QQ-group invitation, "OK" and "Cancel"
+  ZhengDianKaiQiangUI the on-the-hour flash draw: the three prizes (MiaoShaItem "red1Comp" ...),
+                     the countdown "leftTime", the captions "statusOK"/"statusNo", the scrolling
+                     list "content" (MiaoShaSlideContent) and the win and loss panels
+  MiaoShaMessage     one line of that list: "text" and the highlight "self"
 Run from anywhere (--out DIR: under DIR instead of resources/); the files are committed, so the
 game never needs Python."""
 import os
@@ -176,10 +180,76 @@ def add_qq_ui():
     return window("AddQQUI", p)
 
 
+def flash_prize(name, pos, prize_id, days):
+    w, h = 190, 260
+    return node(name, [rt(pos, (w, h)), img("#FFFFFF00"), {"type": "Button"}, {"type": "MiaoShaItem", "id": prize_id}], [
+        node("selected", [rt((0, 0), (w + 14, h + 14)), deco("#FFE27A", radius=30)], active=False),
+        node("packet", [rt((0, 0), (w, h)), deco(RED_TOP, gradient=[RED_TOP, RED_BOTTOM], radius=24)]),
+        node("flap", [rt((0, 70), (w, 120)), deco("#C92018", radius=24)]),
+        node("seal", [rt((0, 16), (76, 76)), deco(GOLD, gradient=["#FFE7A0", GOLD_DEEP], radius=38)],
+             [label("t", "抢", 36, "#B3261E", bold=True)]),
+        node("money", [rt((0, -52), (w - 10, 54)), text("0.3元", 40, "#FFE27A", ("#8C1410", 3), bold=True)]),
+        node("clickbaoming", [rt((0, -104), (150, 40)), deco("#FFD23C", radius=20)],
+             [label("t", "点击报名", 24, "#B3261E", bold=True)]),
+        node("baoming", [rt((0, -104), (150, 40)), deco("#3FAE2A", radius=20)],
+             [label("t", "已报名", 24, "#FFFFFF", bold=True)], active=False),
+        node("locked", [rt((0, 0), (w, h)), deco("#00000088", radius=24)],
+             [node("t", [rt((0, 10), (w - 20, 80)), text("连续签到\n%d天解锁" % days, 28, "#FFFFFF", bold=True)])],
+             active=False),
+    ])
+
+
+def zheng_dian_kai_qiang_ui():
+    xs = (-210, 0, 210)
+    win = node("miaoShaSuccess", [stretch(), img("#00000099")], [
+        node("card", [rt((0, 40), (560, 560)), img("#FFFFFF", radius=32, shadow=True)], [
+            node("title", [rt((0, 200), (500, 70)), text("恭喜抢到整点红包", 44, "#E53A30", bold=True)]),
+            node("seal", [rt((0, 60), (150, 150)), deco(GOLD, gradient=["#FFE7A0", GOLD_DEEP], radius=75)],
+                 [label("t", "中", 70, "#B3261E", bold=True)]),
+            node("note", [rt((0, -60), (500, 44)), text("看完视频，红包直接提现到微信", 28, TEXT_DARK)]),
+            button("TiXianButton", (0, -160), (380, 100), PRIMARY, "看视频提现"),
+            button("TiXianButtonFree", (0, -160), (380, 100), SECONDARY, "免费提现"),
+            close_button("CloseSuccessButton", (250, 250)),
+        ]),
+    ], active=False)
+    lose = node("miaoShaFail", [stretch(), img("#00000099")], [
+        node("card", [rt((0, 40), (560, 440)), img("#FFFFFF", radius=32, shadow=True)], [
+            node("title", [rt((0, 130), (500, 70)), text("很遗憾，未抢到", 44, "#5E6B80", bold=True)]),
+            node("note", [rt((0, 30), (500, 80)), text("下个整点再来报名，\n连续签到解锁更大红包", 28, TEXT_DARK)]),
+            button("CloseFailButton", (0, -120), (360, 100), PRIMARY, "我知道了"),
+        ]),
+    ], active=False)
+    p = panel((680, 1180), "整点秒杀", [
+        node("leftTitle", [rt((-110, 440), (260, 44)), text("距离本场开奖", 28, TEXT_DARK)]),
+        node("leftTime", [rt((100, 440), (220, 56)), text("59分59秒", 40, "#E53A30", bold=True)]),
+        node("statusOK", [rt((0, 380), (600, 40)), text("本小时已报名，整点开奖", 28, "#3FAE2A", bold=True)],
+             active=False),
+        node("statusNo", [rt((0, 380), (600, 40)), text("选择一个红包，看视频报名", 28, "#B35C00", bold=True)]),
+        flash_prize("red1Comp", (xs[0], 210), 1, 1),
+        flash_prize("red2Comp", (xs[1], 210), 2, 3),
+        flash_prize("red3Comp", (xs[2], 210), 3, 7),
+        node("miaoShaMoney", [rt((0, 45), (600, 40)), text("", 28, "#E53A30", bold=True)]),
+        node("listTitle", [rt((0, 0), (600, 40)), text("实时提现播报", 28, "#B35C00", bold=True)]),
+        node("listBox", [rt((0, -270), (620, 480)), deco("#FFF6E8", radius=24, outline={"width": 3, "color": "#FFD9A0"})]),
+        node("content", [rt((0, -310), (600, 10)), {"type": "MiaoShaSlideContent"}]),
+        link("TipsButton", (0, -545), "活动规则", 220, color="#FF8A1F", outline="#FFFFFF", size=28),
+        close_button("CloseButton", (310, 560)),
+    ])
+    return window("ZhengDianKaiQiangUI", p, [win, lose])
+
+
+def miao_sha_message():
+    return node("MiaoShaMessage", [rt((0, 0), (580, 56)), {"type": "MiaoShaMessage"}], [
+        node("self", [stretch(), deco("#FFE27A", radius=16)], active=False),
+        node("text", [rt((0, 0), (560, 50)), text("name 提现 0.30元", 26, TEXT_DARK, richText=True)]),
+    ])
+
+
 def main():
     write_templates((envelope("NormalRedPacketUI", "通关红包", "点击开启，领取现金"),
                      envelope("BattleRedPacketUI", "幸运红包", "消除红包玩具，送你现金"),
-                     gain_money_ui(), tixian_success_ui(), stars_ui(), red_packet_regular_ui(), add_qq_ui()), resources_root(__doc__))
+                     gain_money_ui(), tixian_success_ui(), stars_ui(), red_packet_regular_ui(), add_qq_ui(),
+                     zheng_dian_kai_qiang_ui(), miao_sha_message()), resources_root(__doc__))
 
 
 if __name__ == "__main__":
