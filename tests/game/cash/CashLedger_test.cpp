@@ -13,13 +13,16 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include "engine/app/Clock.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/cash/CashComponents.h"
 #include "game/cash/GainMoneyUI.h"
 #include "game/cash/Money.h"
+#include "game/cash/RedPackageManager.h"
 #include "game/cash/RedPacketRegularUI.h"
+#include "game/cash/ZhengDianKaiQiangUI.h"
 #include "game/gamedata/Configs.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/LoadingMaskUI.h"
@@ -73,14 +76,24 @@ protected:
             [this](const std::string&, float yuan) { lamps_.push_back(yuan); });
     }
     void TearDown() override {
+        eng::HttpClient::Get().SetSendObserver({});
+        eng::WallClock::UseSystem();
+        MiaoShaData::pool().clear();
         server_.reset();
         Configs::Update();
         ServerLinkFixture::TearDown();
     }
 
-    void StartServer(const nlohmann::json& rules) {
+    // clockMs: the server's clock stands there (and the game's wall clock is set to it); 0 for
+    // the real clock.
+    void StartServer(const nlohmann::json& rules, int64_t clockMs = 0) {
         std::ofstream(serverDir_.File("rules.json")) << rules.dump(1);
-        auto started = srv::test::ServerProcess::Start({.dataDir = serverDir_.Path()});
+        std::vector<std::string> args;
+        if (clockMs != 0) {
+            args = {"--test-clock-ms", std::to_string(clockMs)};
+            eng::WallClock::SetFake(clockMs, 8 * 3600);
+        }
+        auto started = srv::test::ServerProcess::Start({.dataDir = serverDir_.Path(), .args = args});
         ASSERT_TRUE(started) << started.error().message;
         server_ = std::move(*started);
         eng::Settings::Set("serverBaseUrl", server_->Url("/"));
@@ -233,6 +246,81 @@ TEST_F(CashLedger, ARulesFileChangedBeforeARestartPaysTheNewAmount) {
     EXPECT_EQ(GainShown(), "0.17Y");
     EXPECT_EQ(CheckBalance(w), 27);
     EXPECT_EQ(w->TiEButton.proText.Get()->text, "0.27/0.3");
+}
+
+TEST_F(CashLedger, AFlashPrizeRegisteredAtTenFifteenIsAskedForOnlyAfterTheHourThenWonAndWithdrawn) {
+    nlohmann::json rules = EasyRules(30, false);
+    rules["grants"]["20"] = {
+        {"account", "redPacketMoney"}, {"amountFen", 0}, {"dailyCap", 1}, {"effect", "signIn"}};
+    rules["grants"]["27"] = {{"account", "redPacketMoney"},
+                             {"amountFen", 0},
+                             {"dailyCap", 1},
+                             {"effect", "miaoShaRegister"},
+                             {"flashLevel", 2}};
+    rules["flash"] = {{"prizes", {{"2", {{"amountFen", 50}, {"lxSignInDays", 3}}}}}, {"winPercent", 100}};
+    constexpr int64_t kDay = 24 * 3600'000LL, kMinute = 60'000;
+    constexpr int64_t kFirstNine = 1798765200000LL;  // 2027-01-01 09:00 in China.
+    for (int day = 0; day < 3; ++day) {              // Three days signed in in a row.
+        StartServer(rules, kFirstNine + day * kDay);
+        LogIn();
+        bool done = false;
+        RedPackageManager::Instance()->AddMoneyByAds(
+            VideoType::SignIn, [&] { done = true; },
+            [&] {
+                ADD_FAILURE() << "sign-in refused";
+                done = true;
+            },
+            false, true);
+        ASSERT_TRUE(StepUntil([&] { return done; }));
+        server_.reset();
+    }
+    ASSERT_EQ(PlayerData::serverData()->lxSignInDays, 3);
+    const int64_t tenFifteen = kFirstNine + 3 * kDay + 75 * kMinute;
+    StartServer(rules, tenFifteen);
+    LogIn();
+    std::vector<std::string> sent;
+    eng::HttpClient::Get().SetSendObserver([&sent](const eng::HttpRequest& r) { sent.push_back(r.url); });
+    auto* w = UIManager::instance()->Show<ZhengDianKaiQiangUI>(eUIType::ZhengDianKaiQiangUI);
+    ASSERT_NE(w, nullptr);
+    app_->StepFrames(1);
+    ASSERT_TRUE(w->red2Comp.Get()->open);
+    TapAndWait(w->red2Comp.Get()->button.Get());
+    EXPECT_THAT(toasts_seen_, ::testing::Contains(HasSubstr("整点秒杀报名成功!")));
+    EXPECT_EQ(PlayerData::MiaoShaSelected(), 2);
+    EXPECT_TRUE(w->statusOK.Get()->ActiveSelf());
+    EXPECT_EQ(sent.size(), 1u) << "the registration";
+
+    eng::WallClock::AdvanceFake(25 * 60);  // 10:40, the window opened again: nothing to ask yet.
+    w->DestroySelf();
+    w = UIManager::instance()->Show<ZhengDianKaiQiangUI>(eUIType::ZhengDianKaiQiangUI);
+    app_->StepFrames(10);
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(PlayerData::MiaoShaSelected(), 2);
+    w->DestroySelf();
+    app_->StepFrames(1);
+
+    server_.reset();  // 11:05: the game comes back to a server whose clock has moved on.
+    StartServer(rules, tenFifteen + 50 * kMinute);
+    LogIn();
+    sent.clear();
+    w = UIManager::instance()->Show<ZhengDianKaiQiangUI>(eUIType::ZhengDianKaiQiangUI);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(StepUntil(
+        [&] { return w->miaoShaSuccess.Get()->ActiveSelf() || w->miaoShaFail.Get()->ActiveSelf(); }));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_THAT(sent[0], HasSubstr("level=2"));
+    EXPECT_EQ(PlayerData::MiaoShaSelected(), -1);
+    ASSERT_TRUE(w->miaoShaSuccess.Get()->ActiveSelf()) << "the rules draw every registration a winner";
+    EXPECT_EQ(LedgerFen("tixianTotal"), 0);
+    TapAndWait(w->TiXianButton.Get());
+    EXPECT_THAT(toasts_seen_, ::testing::Contains(HasSubstr("成功提现 0.5元")));
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::TiXianSuccessUI), nullptr);
+    EXPECT_THAT(lamps_, ::testing::ElementsAre(::testing::FloatEq(0.5f)));
+    EXPECT_EQ(w->miaoShaMoney.Get()->text, "0.50元");
+    EXPECT_FALSE(w->miaoShaSuccess.Get()->ActiveSelf());
+    EXPECT_EQ(LedgerFen("tixianTotal"), 50);
+    EXPECT_THAT(sdk_->videos,
+                ::testing::ElementsAre("SignIn", "SignIn", "SignIn", "MiaoSha2Reg", "MiaoSha2"));
 }
 
 }  // namespace
