@@ -5,6 +5,10 @@
 // BM_InstantiateTemplate/MainUI: the same template instantiated under the same root and laid out
 //   in one frame, with no window class behind it: what the look alone costs.
 // The window is closed (and destroyed by a frame) outside the timed part of each iteration.
+// BM_ZhengDianFrame: one frame with the on-the-hour flash window open and no registration (its
+//   countdown, its hour check and the scrolling list), beside BM_EmptyPopupFrame: one frame with
+//   the same template laid out and no window class behind it. The two stay close unless the
+//   window rebuilds something every frame.
 #include <memory>
 #include <string>
 
@@ -19,6 +23,7 @@
 #include "engine/resources/Template.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/battlefront/BattleComponents.h"
+#include "game/cash/CashComponents.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
@@ -48,6 +53,7 @@ struct Stage {
         }
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
+        RegisterCashWindows();
         Configs::Update();
         if (!Configs::LoadAll()) {
             s.error = "Configs::LoadAll failed";
@@ -111,6 +117,54 @@ void BM_InstantiateTemplate(benchmark::State& state, eUIType type) {
     }
 }
 BENCHMARK_CAPTURE(BM_InstantiateTemplate, MainUI, eUIType::MainUI)->Unit(benchmark::kMicrosecond);
+
+void BM_ZhengDianFrame(benchmark::State& state) {
+    Stage& s = Stage::Get();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    eng::LogCapture quiet;
+    PlayerData::SetMiaoShaHour(-1);
+    PlayerData::SetMiaoShaSelected(-1);
+    UIBase* window = UIManager::instance()->Show(eUIType::ZhengDianKaiQiangUI, true);
+    if (window == nullptr) {
+        state.SkipWithError("the window did not open");
+        return;
+    }
+    s.app->StepFrames(2);
+    for (auto _ : state) {
+        s.app->StepFrames(1);
+    }
+    window->DestroySelf();
+    s.app->StepFrames(1);
+}
+BENCHMARK(BM_ZhengDianFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyPopupFrame(benchmark::State& state) {
+    Stage& s = Stage::Get();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    std::shared_ptr<const eng::Template> tmpl = UIMapping::GetTemplate(eUIType::ZhengDianKaiQiangUI);
+    if (!tmpl) {
+        state.SkipWithError("no template");
+        return;
+    }
+    auto made = eng::Instantiate(*tmpl, UIManager::instance()->contentRoot.Get());
+    if (!made) {
+        state.SkipWithError(made.error().message.c_str());
+        return;
+    }
+    s.app->StepFrames(2);
+    for (auto _ : state) {
+        s.app->StepFrames(1);
+    }
+    eng::Object::Destroy(*made);
+    s.app->StepFrames(1);
+}
+BENCHMARK(BM_EmptyPopupFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -225,14 +225,15 @@ def zheng_dian_kai_qiang_ui():
         node("statusOK", [rt((0, 380), (600, 40)), text("本小时已报名，整点开奖", 28, "#3FAE2A", bold=True)],
              active=False),
         node("statusNo", [rt((0, 380), (600, 40)), text("选择一个红包，看视频报名", 28, "#B35C00", bold=True)]),
-        flash_prize("red1Comp", (xs[0], 210), 1, 1),
-        flash_prize("red2Comp", (xs[1], 210), 2, 3),
-        flash_prize("red3Comp", (xs[2], 210), 3, 7),
-        node("miaoShaMoney", [rt((0, 45), (600, 40)), text("", 28, "#E53A30", bold=True)]),
-        node("listTitle", [rt((0, 0), (600, 40)), text("实时提现播报", 28, "#B35C00", bold=True)]),
-        node("listBox", [rt((0, -270), (620, 480)), deco("#FFF6E8", radius=24, outline={"width": 3, "color": "#FFD9A0"})]),
-        node("content", [rt((0, -310), (600, 10)), {"type": "MiaoShaSlideContent"}]),
-        link("TipsButton", (0, -545), "活动规则", 220, color="#FF8A1F", outline="#FFFFFF", size=28),
+        flash_prize("red1Comp", (xs[0], 225), 1, 1),
+        flash_prize("red2Comp", (xs[1], 225), 2, 3),
+        flash_prize("red3Comp", (xs[2], 225), 3, 7),
+        node("listTitle", [rt((0, 72), (600, 40)), text("实时提现播报", 28, "#B35C00", bold=True)]),
+        node("miaoShaMoney", [rt((220, 72), (180, 40)), text("", 28, "#E53A30", bold=True)]),
+        # The lines rise from 298 below the list's middle and leave it 270 above: the box holds them.
+        node("listBox", [rt((0, -250), (620, 604)), deco("#FFF6E8", radius=24, outline={"width": 3, "color": "#FFD9A0"})]),
+        node("content", [rt((0, -222), (600, 10)), {"type": "MiaoShaSlideContent"}]),
+        link("TipsButton", (-250, 540), "规则", 120, color="#FFFFFF", outline="#B35C00", size=30),
         close_button("CloseButton", (310, 560)),
     ])
     return window("ZhengDianKaiQiangUI", p, [win, lose])

@@ -4,7 +4,8 @@
 // (battle_red_packet.png), the gain window (gain_money.png) and the withdrawal note
 // (tixian_success.png), the star box (stars.png), the withdrawal window on its first ladder step
 // (withdraw_first.png), a later step (withdraw_later.png) and a cash option (withdraw_cash.png),
-// and the QQ invitation (add_qq.png), in <build>/artifacts for a person to look at. The checks
+// the QQ invitation (add_qq.png), and the flash window (flash.png) with its win (flash_win.png)
+// and loss (flash_loss.png) panels, in <build>/artifacts for a person to look at. The checks
 // make sure the red envelope, its gold button, the amount and the windows' texts are really drawn.
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "game/cash/RedPacketRegularUI.h"
 #include "game/cash/RedPacketUI.h"
 #include "game/cash/StarsUI.h"
+#include "game/cash/ZhengDianKaiQiangUI.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
@@ -170,6 +172,35 @@ TEST_F(CashWindowsScreenshot, TheWithdrawalWindowOnEachKindOfOption) {
     img = screen_.Shoot("add_qq.png");
     EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(qq, "panel/OK")), 8000) << "the join button";
     Configs::Update();
+}
+
+TEST_F(CashWindowsScreenshot, TheFlashWindowAndItsResultPanels) {
+    PlayerData::serverData()->lxSignInDays = 3;
+    PlayerData::SetMiaoShaHour(static_cast<int>(CurrentHourStamp()));
+    PlayerData::SetMiaoShaSelected(2);
+    auto* w = UIManager::instance()->Show<ZhengDianKaiQiangUI>(eUIType::ZhengDianKaiQiangUI);
+    ASSERT_NE(w, nullptr);
+    app.StepSeconds(0.6f);
+    eng::CapturedImage img = screen_.Shoot("flash.png");
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(w->red1Comp.Get())), 10000) << "the first packet";
+    EXPECT_GT(CountNear(img, Hex("#3FAE2A"), 40, RegionOf(w->red2Comp.Get()->baoming.Get())), 800)
+        << "registered";
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 50, RegionOf(w->leftTime.Get())), 200) << "the countdown";
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 60, RegionOf(w, "panel/listBox")), 500) << "the list's lines";
+
+    w->tixianIndex = 2;
+    w->ShowMiaoShaSuccess(true);
+    app.StepFrames(2);
+    img = screen_.Shoot("flash_win.png");
+    EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->TiXianButton.Get())), 8000)
+        << "withdraw by video";
+    w->ShowMiaoShaSuccess(false);
+    w->miaoShaSuccess.Get()->SetActive(false);
+    app.StepFrames(2);
+    img = screen_.Shoot("flash_loss.png");
+    EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->CloseFailButton.Get())), 8000)
+        << "the close button";
+    MiaoShaData::pool().clear();
 }
 
 }  // namespace
