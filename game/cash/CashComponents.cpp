@@ -1,6 +1,7 @@
 #include "game/cash/CashComponents.h"
 
 #include "engine/resources/ComponentRegistry.h"
+#include "game/cash/DailyRewardUI.h"
 #include "game/cash/FlowMoneyHelper.h"
 #include "game/cash/GainMoneyUI.h"
 #include "game/cash/RedPacketRegularUI.h"
@@ -26,6 +27,10 @@ void RegisterCashWindows() {
     eng::ComponentRegistry::Register<MiaoShaMessage>("MiaoShaMessage");
     eng::ComponentRegistry::Register<MiaoShaSlideContent>("MiaoShaSlideContent");
     UIRegistry::Register<ZhengDianKaiQiangUI>(eUIType::ZhengDianKaiQiangUI);
+    eng::ComponentRegistry::Register<DailyRewardItem>("DailyRewardItem");
+    eng::ComponentRegistry::Register<DailyRankItem>("DailyRankItem");
+    UIRegistry::Register<DailyRewardUI>(eUIType::DailyRewardUI);
+    UIRegistry::Register<DailyRewardRankUI>(eUIType::DailyRewardRankUI);
 }
 
 }  // namespace game

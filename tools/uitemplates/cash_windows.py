@@ -16,6 +16,12 @@ tools/uitemplates/startup_windows.py, imported so the look has one definition):
                      the countdown "leftTime", the captions "statusOK"/"statusNo", the scrolling
                      list "content" (MiaoShaSlideContent) and the win and loss panels
   MiaoShaMessage     one line of that list: "text" and the highlight "self"
+  DailyRewardUI      the daily reward: the level ("level", "levelPro", "levelProText"), today's
+                     pool "todayMoney", the rows' list "content", "AdsButton" with "AdsTimes",
+                     "FetchBigReward", "rewardRank", "tipsButton", "closeButton"
+  DailyRewardItem    one reward row: "money", "money2", "ProImage", "ProText", "WeiDaBiao", "DaBiao"
+  DailyRewardRankUI  the winners: ten rows (DailyRankItem), "prePage", "nextPage", "pageText",
+                     "totalCount", "CloseButton"
 Run from anywhere (--out DIR: under DIR instead of resources/); the files are committed, so the
 game never needs Python."""
 import os
@@ -24,7 +30,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import (PRIMARY, SECONDARY, TEXT_DARK, button, close_button, deco, img, label, link, node, panel,  # noqa: E402
+from startup_windows import (MUTED, PRIMARY, SECONDARY, TEXT_DARK, button, close_button, deco, img, label, link, node, panel,  # noqa: E402
                              resources_root, rt, stretch, text, window, write_templates)
 
 RED_TOP, RED_BOTTOM = "#FF5A4E", "#D7261E"
@@ -246,11 +252,78 @@ def miao_sha_message():
     ])
 
 
+def bar(name, pos, width, text_name, initial, height=30):
+    return [node(name + "Track", [rt(pos, (width, height)), deco("#F1E1C8", radius=height / 2)], [
+                node(name, [stretch(6), deco("#FF8A1F", gradient=["#FFB43C", "#FF6A1F"], radius=height / 2 - 3,
+                                             fillMethod="Horizontal", fillAmount=0)]),
+            ]),
+            node(text_name, [rt(pos, (width, height)), text(initial, 22, "#FFFFFF", ("#B35C00", 2), bold=True)])]
+
+
+def daily_reward_ui():
+    p = panel((680, 1180), "每日奖励", [
+        node("level", [rt((-230, 420), (150, 56)), text("LV.0", 40, "#E53A30", bold=True)]),
+        *bar("levelPro", (60, 420), 380, "levelProText", "0.00%"),
+        node("poolTitle", [rt((-110, 350), (220, 44)), text("今日奖池", 30, TEXT_DARK)]),
+        node("todayMoney", [rt((80, 350), (200, 60)), text("50Y", 48, "#E53A30", ("#FFFFFF", 3), bold=True)]),
+        node("content", [rt((0, 250), (620, 10))]),
+        button("AdsButton", (0, -420), (420, 100), PRIMARY, "看视频涨经验"),
+        node("adsTitle", [rt((-40, -492), (240, 36)), text("今日剩余次数", 24, TEXT_DARK)]),
+        node("AdsTimes", [rt((90, -492), (80, 36)), text("0", 26, "#E53A30", bold=True)]),
+        link("FetchBigReward", (-170, -545), "领取大奖", 220, color="#FF8A1F", outline="#FFFFFF", size=28),
+        link("rewardRank", (170, -545), "获奖名单", 220, color="#FF8A1F", outline="#FFFFFF", size=28),
+        link("tipsButton", (-250, 540), "规则", 120, color="#FFFFFF", outline="#B35C00", size=30),
+        close_button("closeButton", (310, 560)),
+    ])
+    return window("DailyRewardUI", p)
+
+
+def daily_reward_item():
+    return node("DailyRewardItem", [rt((0, 0), (600, 100)), img("#FFF6E8", radius=20, outline={"width": 3, "color": "#FFD9A0"}),
+                                    {"type": "DailyRewardItem"}], [
+        node("money", [rt((-225, 12), (130, 56)), text("0.3Y", 40, "#E53A30", bold=True)]),
+        node("note", [rt((-225, -28), (130, 30)), text("现金奖励", 20, TEXT_DARK)]),
+        *bar("ProImage", (-10, 0), 250, "ProText", "0.00%"),
+        button("WeiDaBiao", (215, 0), (140, 70), MUTED, "未达标"),
+        node("DaBiao", [rt((215, 0), (140, 70)), img(PRIMARY[0], gradient=[PRIMARY[0], PRIMARY[1]], radius=35,
+                                                     outline={"width": 4, "color": PRIMARY[2]}, shadow=True),
+                        {"type": "Button"}], [
+            node("t", [rt((0, 12), (130, 36)), text("提现", 28, "#FFFFFF", (PRIMARY[2], 3), bold=True)]),
+            node("money2", [rt((0, -16), (130, 26)), text("0.3Y", 20, "#FFFFFF", (PRIMARY[2], 2), bold=True)]),
+        ], active=False),
+    ])
+
+
+def rank_row(i):
+    return node("row%d" % i, [rt((0, 290 - i * 66), (600, 62)), {"type": "DailyRankItem"}], [
+        node("bg", [stretch(), deco("#FFF1DC", radius=12)]),
+        node("rankNo", [rt((-262, 0), (60, 50)), text("1", 28, "#B35C00", bold=True)]),
+        node("icon", [rt((-200, 0), (48, 48)), img("#FFFFFF", radius=24)], active=False),
+        node("userName", [rt((-70, 0), (200, 50)), text("", 26, TEXT_DARK, alignment="MiddleLeft")]),
+        node("timeDay", [rt((150, 12), (240, 30)), text("", 20, "#9AA8BC")]),
+        node("timeMin", [rt((150, -14), (240, 30)), text("", 20, "#9AA8BC")]),
+    ])
+
+
+def daily_reward_rank_ui():
+    p = panel((680, 1000), "获奖名单", [
+        node("countTitle", [rt((-90, 360), (240, 44)), text("参与人数", 28, TEXT_DARK)]),
+        node("totalCount", [rt((80, 360), (200, 50)), text("0人", 36, "#E53A30", bold=True)]),
+        node("content", [rt((0, 0), (600, 660))], [rank_row(i) for i in range(10)]),
+        button("prePage", (-200, -430), (160, 80), SECONDARY, "上一页"),
+        node("pageText", [rt((0, -430), (120, 50)), text("1/5", 32, TEXT_DARK, bold=True)]),
+        button("nextPage", (200, -430), (160, 80), SECONDARY, "下一页"),
+        close_button("CloseButton", (310, 470)),
+    ])
+    return window("DailyRewardRankUI", p)
+
+
 def main():
     write_templates((envelope("NormalRedPacketUI", "通关红包", "点击开启，领取现金"),
                      envelope("BattleRedPacketUI", "幸运红包", "消除红包玩具，送你现金"),
                      gain_money_ui(), tixian_success_ui(), stars_ui(), red_packet_regular_ui(), add_qq_ui(),
-                     zheng_dian_kai_qiang_ui(), miao_sha_message()), resources_root(__doc__))
+                     zheng_dian_kai_qiang_ui(), miao_sha_message(),
+                     daily_reward_ui(), daily_reward_item(), daily_reward_rank_ui()), resources_root(__doc__))
 
 
 if __name__ == "__main__":

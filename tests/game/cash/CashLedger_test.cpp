@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/cash/CashComponents.h"
+#include "game/cash/DailyRewardUI.h"
 #include "game/cash/GainMoneyUI.h"
 #include "game/cash/Money.h"
 #include "game/cash/RedPackageManager.h"
@@ -136,10 +137,13 @@ protected:
         EXPECT_EQ(sum, last) << kind << ": the rows do not add up to the balance";
         return sum;
     }
-    // The window's balance, the record's and the ledger's are one amount; returns it in fen.
+    // The window's balance (when given), the record's and the ledger's are one amount; returns it
+    // in fen.
     int64_t CheckBalance(RedPacketRegularUI* w) {
         const float balance = PlayerData::serverData()->redPacketMoney;
-        EXPECT_EQ(w->totalMoney.Get()->text, fmt::format("{}Y", balance));
+        if (w != nullptr) {
+            EXPECT_EQ(w->totalMoney.Get()->text, fmt::format("{}Y", balance));
+        }
         const int64_t fen = LedgerFen("redPacketMoney");
         EXPECT_EQ(MoneyText(balance), MoneyText(static_cast<float>(fen) / 100.0f));
         EXPECT_EQ(MoneyText(PlayerData::serverData()->tixianTotal),
@@ -321,6 +325,39 @@ TEST_F(CashLedger, AFlashPrizeRegisteredAtTenFifteenIsAskedForOnlyAfterTheHourTh
     EXPECT_EQ(LedgerFen("tixianTotal"), 50);
     EXPECT_THAT(sdk_->videos,
                 ::testing::ElementsAre("SignIn", "SignIn", "SignIn", "MiaoSha2Reg", "MiaoSha2"));
+}
+
+TEST_F(CashLedger, TheDailyRewardPaysThreeTenthsWithoutAVideoAndHalfAYuanWithOne) {
+    nlohmann::json rules = EasyRules(30, false);
+    rules["daily"] = {{"expPerVideo", 2000}, {"videosPerDay", 3}};  // One video fills 0.3 and 0.5.
+    StartServer(rules);
+    LogIn();
+    auto* w = UIManager::instance()->Show<DailyRewardUI>(eUIType::DailyRewardUI);
+    ASSERT_NE(w, nullptr);
+    app_->StepFrames(1);
+    ASSERT_GE(w->dailyRewardItems.size(), 2u);
+    EXPECT_EQ(w->AdsTimes.Get()->text, "3");
+    TapAndWait(w->AdsButton.Get());
+    EXPECT_EQ(w->AdsTimes.Get()->text, "2");
+    app_->StepSeconds(0.6f);
+    DailyRewardItem* tenths = w->dailyRewardItems[0].Get();
+    DailyRewardItem* half = w->dailyRewardItems[1].Get();
+    ASSERT_EQ(tenths->money.Get()->text, "0.3Y");
+    ASSERT_EQ(half->money.Get()->text, "0.5Y");
+    ASSERT_TRUE(half->DaBiao.Get()->GetGameObject()->ActiveSelf());
+
+    TapAndWait(tenths->DaBiao.Get());
+    EXPECT_THAT(sdk_->videos, ::testing::ElementsAre("DailyTiXian")) << "only the experience video";
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::TiXianSuccessUI), nullptr);
+    EXPECT_EQ(LedgerFen("tixianTotal"), 30);
+    UIManager::instance()->Close(eUIType::TiXianSuccessUI);
+    TapAndWait(half->DaBiao.Get());
+    EXPECT_THAT(sdk_->videos, ::testing::ElementsAre("DailyTiXian", "DailyTiXian"));
+    EXPECT_EQ(LedgerFen("tixianTotal"), 80);
+    EXPECT_EQ(MoneyText(PlayerData::serverData()->tixianTotal), "0.80");
+    EXPECT_EQ(CheckBalance(nullptr), 0) << "withdrawn straight from the reward, not the balance";
+    app_->StepSeconds(0.6f);
+    EXPECT_TRUE(tenths->WeiDaBiao.Get()->GetGameObject()->ActiveSelf()) << "the slot starts again";
 }
 
 }  // namespace

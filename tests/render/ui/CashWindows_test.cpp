@@ -5,7 +5,8 @@
 // (tixian_success.png), the star box (stars.png), the withdrawal window on its first ladder step
 // (withdraw_first.png), a later step (withdraw_later.png) and a cash option (withdraw_cash.png),
 // the QQ invitation (add_qq.png), and the flash window (flash.png) with its win (flash_win.png)
-// and loss (flash_loss.png) panels, in <build>/artifacts for a person to look at. The checks
+// and loss (flash_loss.png) panels, the daily reward (daily_reward.png) and its winners
+// (daily_rank.png), in <build>/artifacts for a person to look at. The checks
 // make sure the red envelope, its gold button, the amount and the windows' texts are really drawn.
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/cash/CashComponents.h"
+#include "game/cash/DailyRewardUI.h"
 #include "game/cash/FlowMoneyHelper.h"
 #include "game/cash/GainMoneyUI.h"
 #include "game/cash/RedPacketRegularUI.h"
@@ -201,6 +203,32 @@ TEST_F(CashWindowsScreenshot, TheFlashWindowAndItsResultPanels) {
     EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->CloseFailButton.Get())), 8000)
         << "the close button";
     MiaoShaData::pool().clear();
+}
+
+TEST_F(CashWindowsScreenshot, TheDailyRewardAndItsWinners) {
+    auto& d = *PlayerData::serverData();
+    d.dailyExp = 22000, d.dailyTiXianAds = 7;
+    d.dailyRewardDatas = {{1, {1, 500}},  {2, {2, 1200}}, {3, {3, 1200}},
+                          {4, {4, 1200}}, {5, {5, 1200}}, {6, {6, 1200}}};
+    auto* w = UIManager::instance()->Show<DailyRewardUI>(eUIType::DailyRewardUI);
+    ASSERT_NE(w, nullptr);
+    app.StepSeconds(0.7f);
+    eng::CapturedImage img = screen_.Shoot("daily_reward.png");
+    ASSERT_EQ(w->dailyRewardItems.size(), 6u);
+    EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->dailyRewardItems[0].Get()->DaBiao.Get())), 3000)
+        << "the full reward's button";
+    EXPECT_GT(CountNear(img, Hex("#FF8A1F"), 60, RegionOf(w->dailyRewardItems[1].Get()->ProImage.Get())), 300)
+        << "a part-filled bar";
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 50, RegionOf(w->level.Get())), 200) << "the level";
+
+    w->rewardRank.Get()->Click();
+    app.StepSeconds(0.6f);
+    auto* rank =
+        dynamic_cast<DailyRewardRankUI*>(UIManager::instance()->GetShowInstance(eUIType::DailyRewardRankUI));
+    ASSERT_NE(rank, nullptr);
+    img = screen_.Shoot("daily_rank.png");
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 60, RegionOf(rank->content.Get())), 3000)
+        << "the winners' names";
 }
 
 }  // namespace
