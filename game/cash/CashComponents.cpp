@@ -23,6 +23,7 @@ void RegisterCashWindows() {
     eng::ComponentRegistry::Register<TiXianItem>("TiXianItem");
     UIRegistry::Register<RedPacketRegularUI>(eUIType::RedPacketRegularUI);
     UIRegistry::Register<AddQQUI>(eUIType::AddQQUI);
+    eng::ComponentRegistry::Register<RegularRedPacket>("RegularRedPacket");
     eng::ComponentRegistry::Register<MiaoShaItem>("MiaoShaItem");
     eng::ComponentRegistry::Register<MiaoShaMessage>("MiaoShaMessage");
     eng::ComponentRegistry::Register<MiaoShaSlideContent>("MiaoShaSlideContent");

@@ -7,11 +7,14 @@
 #include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "game/cash/Money.h"
 #include "game/cash/RedPackageManager.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/gamedata/Utils.h"
 #include "game/platform/SDKYLH.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
@@ -476,6 +479,100 @@ void AddQQUI::Awake() {
                 ui->Close();
             }
         });
+    }
+}
+
+// ---- RegularRedPacket ------------------------------------------------------------------------
+
+eng::Result<void> RegularRedPacket::Load(const nlohmann::json& fields) {
+    if (auto it = fields.find("inBattle"); it != fields.end() && it->is_boolean()) {
+        inBattle = it->get<bool>();
+    }
+    return {};
+}
+
+std::string RegularRedPacket::LevelText(float balance, float targetMoney, int targetStage, int stage) {
+    if (targetMoney <= 0 && targetStage <= 0) {
+        return "点击提现";  // No step: nothing to aim for.
+    }
+    if (balance < targetMoney) {
+        return fmt::format("还差{}元可提现", MoneyValue(targetMoney - balance));
+    }
+    if (targetStage >= stage) {
+        return fmt::format("第{}关可提现", targetStage);
+    }
+    return "点击提现";
+}
+
+void RegularRedPacket::Awake() {
+    eng::Transform* root = GetTransform();
+    OpenButton = eng::ObjRef<eng::Button>(GetGameObject()->GetComponent<eng::Button>());
+    if (!OpenButton) {
+        OpenButton = FindIn<eng::Button>(root, "OpenButton");
+    }
+    currency = FindIn<eng::Text>(root, "currency");
+    nLevel = FindIn<eng::Text>(root, "nLevel");
+    ani = FindIn<eng::Animator>(root, "hint");
+    if (eng::Transform* t = mFindChildRecursive(root, "from")) {
+        from = eng::ObjRef<eng::Transform>(t);
+    }
+    if (eng::Button* b = OpenButton.Get()) {
+        b->onClick.AddListener([] { UIManager::instance()->Show(eUIType::RedPacketRegularUI); });
+    }
+    const eng::ObjRef<RegularRedPacket> self(this);
+    refresh_ = EventCenter::RefreshRegularRedPacket.AddListener([self] {
+        if (RegularRedPacket* w = self.Get()) {
+            w->Refresh();
+        }
+    });
+    fly_ = EventCenter::FlyRedPacket.AddListener([self] {
+        RegularRedPacket* w = self.Get();
+        const auto& record = PlayerData::serverData();
+        if (w == nullptr || !record || !record->redOpen) {
+            return;
+        }
+        auto* to = w->GetGameObject()->GetComponent<eng::RectTransform>();
+        eng::RectTransform* start =
+            w->from ? w->from->GetGameObject()->GetComponent<eng::RectTransform>() : nullptr;
+        if (to != nullptr) {
+            Utils::FlyRedPacket(start != nullptr ? start->ScreenCenter() : to->ScreenCenter(),
+                                to->ScreenCenter());
+        }
+    });
+    Refresh();
+    const auto& record = PlayerData::serverData();
+    GetGameObject()->SetActive(record && record->redOpen);
+    StartRoutine(HintLoop());
+}
+
+void RegularRedPacket::OnDestroy() {
+    EventCenter::RefreshRegularRedPacket.RemoveListener(refresh_);
+    EventCenter::FlyRedPacket.RemoveListener(fly_);
+}
+
+void RegularRedPacket::Refresh() {
+    const float balance = Balance();
+    SetText(currency, inBattle ? fmt::format("{}Y", balance) : fmt::format("{}元", balance));
+    if (eng::Text* t = nLevel.Get()) {
+        t->GetGameObject()->SetActive(true);
+    }
+    const auto& record = PlayerData::serverData();
+    const RedPackageManager* m = RedPackageManager::Instance();
+    SetText(nLevel, LevelText(balance, m->TargertMoney(), m->TargetStage(), record ? record->stage : 0));
+}
+
+eng::Routine RegularRedPacket::HintLoop() {
+    for (;;) {
+        if (eng::Animator* a = ani.Get()) {
+            a->SetEnabled(true);
+            a->Play("nLevel", 0);
+        }
+        co_await eng::Wait::Seconds(3);
+        if (eng::Animator* a = ani.Get()) {
+            a->SetEnabled(false);
+            a->GetTransform()->SetLocalScale(eng::Vec3{0, 0, 0});
+        }
+        co_await eng::Wait::Seconds(eng::Random::Range(10.0f, 16.0f));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/ObjRef.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/Animator.h"
 #include "game/shell/PopUIBase.h"
 
 namespace eng {
@@ -106,6 +107,37 @@ public:
 
 protected:
     void Awake() override;
+};
+
+}  // namespace game
+
+namespace game {
+
+// The balance widget of the main menu and the battle screen: the balance, what is missing before
+// the next withdrawal, a hint that pops up now and then; a tap opens the withdrawal window.
+// Hidden unless the record turns cash on. `inBattle` comes from the template.
+class RegularRedPacket final : public eng::Component {
+public:
+    eng::ObjRef<eng::Button> OpenButton;
+    eng::ObjRef<eng::Text> currency, nLevel;
+    eng::ObjRef<eng::Animator> ani;
+    eng::ObjRef<eng::Transform> from;  // Where a flying packet starts.
+    bool inBattle = false;
+
+    void Refresh();
+    // "还差{0}元可提现" while the balance is short of the current step, "第{0}关可提现" while the
+    // step's stage is not passed, else (and with no step at all) "点击提现".
+    static std::string LevelText(float balance, float targetMoney, int targetStage, int stage);
+
+    [[nodiscard]] eng::Result<void> Load(const nlohmann::json& fields) override;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+private:
+    eng::Routine HintLoop();
+    uint64_t refresh_ = 0, fly_ = 0;
 };
 
 }  // namespace game

@@ -16,6 +16,8 @@ tools/uitemplates/startup_windows.py, imported so the look has one definition):
                      the countdown "leftTime", the captions "statusOK"/"statusNo", the scrolling
                      list "content" (MiaoShaSlideContent) and the win and loss panels
   MiaoShaMessage     one line of that list: "text" and the highlight "self"
+  RegularRedPacket   the balance widget of the menu and the battle screen: the packet "OpenButton",
+                     the balance "currency", the hint "nLevel" in its bubble "hint" (the animator) and the start point "from"
   DailyRewardUI      the daily reward: the level ("level", "levelPro", "levelProText"), today's
                      pool "todayMoney", the rows' list "content", "AdsButton" with "AdsTimes",
                      "FetchBigReward", "rewardRank", "tipsButton", "closeButton"
@@ -252,6 +254,22 @@ def miao_sha_message():
     ])
 
 
+def regular_red_packet():
+    return node("RegularRedPacket", [rt((0, 0), (150, 170)), {"type": "RegularRedPacket", "inBattle": False}], [
+        node("OpenButton", [rt((0, 10), (110, 130)), img(RED_TOP, gradient=[RED_TOP, RED_BOTTOM], radius=20,
+                                                         outline={"width": 4, "color": "#FFE27A"}, shadow=True),
+                            {"type": "Button"}], [
+            node("flap", [rt((0, 35), (110, 60)), deco("#C92018", radius=20)]),
+            node("seal", [rt((0, 8), (50, 50)), deco(GOLD, gradient=["#FFE7A0", GOLD_DEEP], radius=25)]),
+            node("currency", [rt((0, -40), (140, 40)), text("0元", 28, "#FFE27A", ("#8C1410", 3), bold=True)]),
+        ]),
+        node("hint", [rt((0, -75), (220, 40)), img("#FFFFFF", radius=20, outline={"width": 3, "color": "#E53A30"}),
+                      {"type": "Animator"}],
+             [label("nLevel", "", 22, "#E53A30", bold=True)]),
+        node("from", [rt((0, -400), (10, 10))]),
+    ])
+
+
 def bar(name, pos, width, text_name, initial, height=30):
     return [node(name + "Track", [rt(pos, (width, height)), deco("#F1E1C8", radius=height / 2)], [
                 node(name, [stretch(6), deco("#FF8A1F", gradient=["#FFB43C", "#FF6A1F"], radius=height / 2 - 3,
@@ -323,7 +341,8 @@ def main():
                      envelope("BattleRedPacketUI", "幸运红包", "消除红包玩具，送你现金"),
                      gain_money_ui(), tixian_success_ui(), stars_ui(), red_packet_regular_ui(), add_qq_ui(),
                      zheng_dian_kai_qiang_ui(), miao_sha_message(),
-                     daily_reward_ui(), daily_reward_item(), daily_reward_rank_ui()), resources_root(__doc__))
+                     daily_reward_ui(), daily_reward_item(), daily_reward_rank_ui(),
+                     regular_red_packet()), resources_root(__doc__))
 
 
 if __name__ == "__main__":

@@ -23,6 +23,7 @@
 #include "game/cash/Money.h"
 #include "game/cash/RedPackageManager.h"
 #include "game/cash/RedPacketRegularUI.h"
+#include "game/cash/StarsUI.h"
 #include "game/cash/ZhengDianKaiQiangUI.h"
 #include "game/gamedata/Configs.h"
 #include "game/shell/UIManager.h"
@@ -358,6 +359,31 @@ TEST_F(CashLedger, TheDailyRewardPaysThreeTenthsWithoutAVideoAndHalfAYuanWithOne
     EXPECT_EQ(CheckBalance(nullptr), 0) << "withdrawn straight from the reward, not the balance";
     app_->StepSeconds(0.6f);
     EXPECT_TRUE(tenths->WeiDaBiao.Get()->GetGameObject()->ActiveSelf()) << "the slot starts again";
+}
+
+TEST_F(CashLedger, AStarBoxOpenedWith212StarsAtCost200Leaves12AndShowsTheRulesPrize) {
+    nlohmann::json rules = EasyRules(30, false);
+    const std::string box = std::to_string(static_cast<int>(VideoType::StarBox));
+    rules["grants"][box] = {{"account", "starMoney"}, {"amountFen", 5}, {"dailyCap", 20}};
+    StartServer(rules);
+    LogIn();
+    ASSERT_EQ(Configs::global().at(1).variable, 200) << "the shipped cost of a box";
+    PlayerData::SetStarNum(212);
+    auto* w = UIManager::instance()->Show<StarsUI>(eUIType::StarsUI);
+    ASSERT_NE(w, nullptr);
+    app_->StepFrames(1);
+    EXPECT_EQ(w->starProgress.Get()->text, "212/200");
+    TapAndWait(w->openButton.Get());
+    EXPECT_EQ(PlayerData::StarNum(), 12);
+    EXPECT_EQ(GainShown(), "0.05Y");
+    EXPECT_EQ(w->starProgress.Get()->text, "12/200");
+    EXPECT_EQ(w->goldAmout.Get()->text, "0.05");
+    EXPECT_EQ(LedgerFen("starMoney"), 5);
+    EXPECT_EQ(MoneyText(PlayerData::serverData()->starMoney), "0.05");
+    toasts_seen_.clear();
+    w->openButton.Get()->Click();
+    EXPECT_THAT(toasts_seen_, ::testing::ElementsAre(HasSubstr("星星数量不足")));
+    EXPECT_THAT(sdk_->videos, ::testing::ElementsAre("StarBox"));
 }
 
 }  // namespace

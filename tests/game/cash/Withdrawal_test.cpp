@@ -12,6 +12,7 @@
 #include "engine/app/Settings.h"
 #include "engine/net/HttpClient.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/Template.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -276,6 +277,56 @@ TEST_F(WithdrawalWindow, AGrabAtThreePastTenRunsBehindTheMaskSendsNothingAndIsUn
     w->QiangTiButton.Get()->Click();
     app_->StepSeconds(2.1f);
     EXPECT_THAT(toasts_seen_.back(), ::testing::HasSubstr("本小时额度已被抢光，请下个整点再来试试"));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(RegularRedPacket, TheHintSaysWhatIsMissingBeforeTheNextWithdrawal) {
+    struct Case {
+        float balance, targetMoney;
+        int targetStage, stage;
+        const char* text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {0.1f, 0.3f, 2, 5, "还差0.2元可提现"},
+        {0.3f, 0.3f, 10, 10, "第10关可提现"},
+        {0.3f, 0.3f, 10, 11, "点击提现"},
+        {0.0f, 0.0f, 0, 1, "点击提现"},    // No step (level 0 or past the top).
+        {5.0f, 1.0f, 0, 1, "点击提现"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        EXPECT_EQ(RegularRedPacket::LevelText(c.balance, c.targetMoney, c.targetStage, c.stage), c.text)
+            << c.balance << "/" << c.targetMoney << " stage " << c.stage << " of " << c.targetStage;
+    }
+}
+
+TEST_F(WithdrawalWindow, TheWidgetShowsTheBalanceAndItsTapOpensTheWindow) {
+    auto tmpl = eng::LoadTemplate("ui/RegularRedPacket");
+    ASSERT_TRUE(tmpl) << tmpl.error().message;
+    auto made = eng::Instantiate(**tmpl, UIManager::instance()->contentRoot.Get());
+    ASSERT_TRUE(made) << made.error().message;
+    auto* widget = (*made)->GetComponent<RegularRedPacket>();
+    ASSERT_NE(widget, nullptr);
+    EXPECT_TRUE((*made)->ActiveSelf());
+    EXPECT_EQ(widget->currency.Get()->text, "0.5元");
+    EXPECT_EQ(widget->nLevel.Get()->text, "点击提现") << "0.5 of 0.3 at stage 11 of 10";
+    PlayerData::serverData()->redPacketMoney = 0.1f;
+    EventCenter::RefreshRegularRedPacket.Invoke();
+    EXPECT_EQ(widget->nLevel.Get()->text, "还差0.2元可提现");
+    widget->OpenButton.Get()->Click();
+    app_->StepFrames(1);
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::RedPacketRegularUI), nullptr);
+
+    PlayerData::serverData()->redOpen = false;  // As every record the game takes in.
+    auto hidden = eng::Instantiate(**tmpl, UIManager::instance()->contentRoot.Get());
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE((*hidden)->ActiveSelf());
 }
 
 }  // namespace

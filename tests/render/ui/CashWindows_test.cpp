@@ -6,8 +6,9 @@
 // (withdraw_first.png), a later step (withdraw_later.png) and a cash option (withdraw_cash.png),
 // the QQ invitation (add_qq.png), and the flash window (flash.png) with its win (flash_win.png)
 // and loss (flash_loss.png) panels, the daily reward (daily_reward.png) and its winners
-// (daily_rank.png), in <build>/artifacts for a person to look at. The checks
-// make sure the red envelope, its gold button, the amount and the windows' texts are really drawn.
+// (daily_rank.png), and the balance widget of the menu (regular_red_packet.png), in <build>/artifacts for a
+// person to look at. The checks make sure the red envelope, its gold button, the amount and the windows'
+// texts are really drawn.
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/Template.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -229,6 +231,23 @@ TEST_F(CashWindowsScreenshot, TheDailyRewardAndItsWinners) {
     img = screen_.Shoot("daily_rank.png");
     EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 60, RegionOf(rank->content.Get())), 3000)
         << "the winners' names";
+}
+
+TEST_F(CashWindowsScreenshot, TheBalanceWidget) {
+    Configs::SetRedPacket({{1, {1, 0.3f, 10, 0, 0, 1}}});
+    auto& d = *PlayerData::serverData();
+    d.regularLevel = 1, d.stage = 4, d.redPacketMoney = 0.1f;
+    auto tmpl = eng::LoadTemplate("ui/RegularRedPacket");
+    ASSERT_TRUE(tmpl) << tmpl.error().message;
+    auto made = eng::Instantiate(**tmpl, UIManager::instance()->contentRoot.Get());
+    ASSERT_TRUE(made) << made.error().message;
+    auto* widget = (*made)->GetComponent<RegularRedPacket>();
+    ASSERT_NE(widget, nullptr);
+    app.StepSeconds(0.5f);
+    eng::CapturedImage img = screen_.Shoot("regular_red_packet.png");
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(widget->OpenButton.Get())), 4000) << "the packet";
+    EXPECT_EQ(widget->nLevel.Get()->text, "还差0.2元可提现");
+    Configs::Update();
 }
 
 }  // namespace
