@@ -14,6 +14,7 @@
 #include "engine/app/Headless.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/render/Light.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/Resources.h"
@@ -28,7 +29,6 @@
 #include "game/features/MiracleUpgradeUI.h"
 #include "game/features/ToyRoomAdapter.h"
 #include "game/gamedata/Configs.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
@@ -45,26 +45,20 @@ constexpr int64_t kMidnightChinaMs = 1798761600000LL - 8LL * 3600 * 1000;
 class ToyRoom : public ::testing::Test {
 protected:
     void SetUp() override {
+        eng::ProcessReset::All();
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
         eng::Audio::Init(true);
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
         Configs::Update();
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
-        SceneManager::ResetProcessState();
         PlayerData::serverData() = protocol::RedPacketServerData{};
         messages_ = EventCenter::ShowMessage.Subscribe([this](const std::string& m) { said_.push_back(m); });
         SetHour(12);
     }
     void TearDown() override {
-        UIManager::instance()->CloseAll();
-        app_.StepFrames(1);
         messages_.Disconnect();
+        eng::ProcessReset::All();
         eng::WallClock::UseSystem();
-        SceneManager::ResetProcessState();
-        GlobalData::ResetProcessState();
-        PlayerData::ResetProcessState();
         eng::PlayerPrefs::Close();
     }
     static void SetHour(int hour, int minute = 0) {

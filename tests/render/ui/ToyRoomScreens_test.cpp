@@ -10,6 +10,7 @@
 #include "engine/app/Clock.h"
 #include "engine/app/Headless.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/ComponentRegistry.h"
@@ -22,7 +23,6 @@
 #include "game/features/MiracleUI.h"
 #include "game/features/MiracleUpgradeUI.h"
 #include "game/features/ToyRoomAdapter.h"
-#include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/SceneManager.h"
@@ -52,6 +52,7 @@ double Brightness(const eng::CapturedImage& img) {
 class ToyRoomScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
+        eng::ProcessReset::All();
         screen_ = eng::test::OpenPhoneScreen();
         ASSERT_TRUE(screen_.Ready()) << screen_.error;
         ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
@@ -59,18 +60,11 @@ protected:
         eng::RegisterEngineComponents();
         RegisterBattleComponents();
         Configs::Update();
-        PlayerData::ResetProcessState();
-        GlobalData::ResetProcessState();
-        SceneManager::ResetProcessState();
         PlayerData::serverData() = protocol::RedPacketServerData{};
     }
     void TearDown() override {
-        UIManager::instance()->CloseAll();
-        app_.StepFrames(1);
+        eng::ProcessReset::All();
         eng::WallClock::UseSystem();
-        SceneManager::ResetProcessState();
-        GlobalData::ResetProcessState();
-        PlayerData::ResetProcessState();
         eng::PlayerPrefs::Close();
         screen_ = {};
     }
