@@ -1,5 +1,6 @@
-// TouchPad: drag to turn a model (rotateSelf) or the main camera. A press (PointerDown, bound by
-// the template's control) starts a drag; a release or any frame without the primary button held
+// TouchPad: drag to turn a model (rotateSelf) or the main camera. A press on the pad's own object
+// (a UI graphic that takes raycasts, or a scene collider; the event system calls OnPointerDown)
+// starts a drag; a release or any frame without the primary button held
 // ends it. Each frame of a drag turns by the pointer's travel: a model by 0.005 per pixel in world
 // space with its roll cleared; the camera by 0.001 per pixel in its local frame, its pitch and yaw
 // then held within maxVAngle and maxHAngle and its roll cleared. Game thread only.
@@ -9,6 +10,7 @@
 #include "engine/core/ObjRef.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec.h"
+#include "engine/ui/EventSystem.h"
 
 namespace eng {
 class Transform;
@@ -16,7 +18,7 @@ class Transform;
 
 namespace game {
 
-class TouchPad final : public eng::Component {
+class TouchPad final : public eng::Component, public eng::PointerHandler {
 public:
     static constexpr float kSelfFactor = 0.005f;
     static constexpr float kCameraFactor = 0.001f;
@@ -30,6 +32,8 @@ public:
 
     void PointerDown();
     void PointerUp() { isTouching = false; }
+    void OnPointerDown(const eng::PointerEventData& /*e*/) override { PointerDown(); }
+    void OnPointerUp(const eng::PointerEventData& /*e*/) override { PointerUp(); }
 
     // An Euler angle in [0, 360) held within [-limit, limit]: above 300 degrees it counts as
     // angle - 360 (350 is -10).

@@ -4,8 +4,9 @@ button of tools/uitemplates/startup_windows.py):
   UnlockToy: the new toys of a stage, spinning in the window's own 3-D view: a ribbon title, the
     square view (RawImage) with six markers (four toys of the new kind, the last two for skill
     toys), the camera that renders into it and a "tap to go on" line.
-  MiracleUI: the toy room's overlay: the room's name, the way back, a hint, and four MiracleItem
-    labels that the game places over the room's corners (name, level, lock, first-visit finger).
+  MiracleUI: the toy room's overlay: the room's name, the way back, a hint, four MiracleItem
+    labels that the game places over the room's corners (name, level, lock, first-visit finger),
+    and under them a TouchPad over the whole screen that turns the camera a little on a drag.
   MiracleUpgradeUI: one miracle's card at the bottom (the camera shows its corner above): level,
     the effect now and next, the price and the upgrade button, the max-level badge, the lock.
 Child names the game looks up are the ones the window classes find in Awake.
@@ -22,6 +23,10 @@ from startup_windows import (PRIMARY, TEXT_DARK, button, close_button, deco, img
 
 VIEW = 640  # The square 3-D view, canvas units.
 # Marker centres inside the view: a 2 x 2 block for the new kind's toys, a row of two skill toys.
+# How far a drag on the room may turn the camera from its home view, degrees: enough to look along
+# a wall, not so far that a corner's label leaves the screen.
+TOUCH_YAW = 12
+TOUCH_PITCH = 8
 MARKERS = [(-150, 190), (150, 190), (-150, 0), (150, 0), (-150, -200), (150, -200)]
 
 
@@ -113,7 +118,11 @@ def miracle_ui():
         node("label", [stretch(), text("点击奇迹，升级你的玩具屋", 28, "#FFFFFF", bold=True)]),
     ])
     items = [miracle_item(i) for i in range(4)]
-    return node("MiracleUI", [stretch()], [top, hint] + items + [close])
+    # Under everything else: a drag on the room (not on a label or a button) looks around it a
+    # little; the labels follow their corners.
+    pad = node("touchPad", [stretch(), img("#FFFFFF00"),
+                            {"type": "TouchPad", "maxHAngle": TOUCH_YAW, "maxVAngle": TOUCH_PITCH}])
+    return node("MiracleUI", [stretch()], [pad, top, hint] + items + [close])
 
 
 def desc_row(name, pos, caption, value_name, value, color):

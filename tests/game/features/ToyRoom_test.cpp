@@ -1,8 +1,9 @@
 // The toy room headless: the room built from the miracle levels (its corners against the table,
 // the decorations per level, the light by the hour), the miracle labels and the upgrade window
-// driven by taps: the first purchase, the last level, a locked miracle, coins short and the
-// beam's level limit.
+// driven by taps: the first purchase, the last level, a locked miracle, coins short, the
+// beam's level limit, and a drag on the room that looks around it.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,18 +16,21 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/Resources.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/battlefront/BattleComponents.h"
 #include "game/features/MiracleUI.h"
 #include "game/features/MiracleUpgradeUI.h"
+#include "game/features/TouchPad.h"
 #include "game/features/ToyRoomAdapter.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
@@ -160,6 +164,55 @@ TEST_F(ToyRoom, ClosesEveryWindowWhenItOpens) {
     app_.StepSeconds(0.5f);
     EXPECT_EQ(UIManager::instance()->GetShowInstance(eUIType::ExitConfirmUI), nullptr);
     EXPECT_NE(Window<MiracleUI>(eUIType::MiracleUI), nullptr);
+}
+
+// A point of the room that no label, button or title covers: the touch pad is the topmost there.
+eng::Vec2 FreeRoomPoint() {
+    for (float y = 200; y < 1200; y += 50) {
+        for (float x = 100; x < 700; x += 50) {
+            const std::vector<eng::UiHit> hits = eng::EventSystem::RaycastAll({x, y});
+            if (!hits.empty() && hits.front().gameObject->Name() == "touchPad") {
+                return {x, y};
+            }
+        }
+    }
+    return {-1, -1};
+}
+
+float SignedAngle(float a) {
+    return a > 180 ? a - 360 : a;
+}
+
+TEST_F(ToyRoom, ADragOnTheRoomLooksAroundWithinItsLimitAndTheLabelsFollow) {
+    ASSERT_NE(Enter(20), nullptr);
+    const eng::Vec2 from = FreeRoomPoint();
+    ASSERT_GE(from.x, 0) << "some of the room is free to drag";
+    MiracleItem* item = Item(102);
+    ASSERT_NE(item, nullptr);
+    const float labelBefore = item->GetComponent<eng::RectTransform>()->ScreenCenter().x;
+    eng::Transform* cam = eng::Camera::Main()->GetTransform();
+    auto* pad = Window<MiracleUI>(eUIType::MiracleUI)->GetGameObject()->GetComponentInChildren<TouchPad>();
+    ASSERT_NE(pad, nullptr);
+
+    app_.PointerDown(from);
+    app_.StepFrames(1);
+    for (int i = 1; i <= 60; ++i) {  // A long drag to the right.
+        app_.PointerMove(from + eng::Vec2{static_cast<float>(8 * i), 0});
+        app_.StepFrames(1);
+    }
+    const eng::Vec3 turned = cam->LocalEulerAngles();
+    EXPECT_NEAR(std::fabs(SignedAngle(turned.y)), pad->maxHAngle, 0.01f) << "yaw held at the limit";
+    EXPECT_LE(std::fabs(SignedAngle(turned.x)), pad->maxVAngle + 0.01f);
+    EXPECT_NEAR(SignedAngle(turned.z), 0.0f, 0.01f) << "no roll";
+    EXPECT_GT(std::fabs(item->GetComponent<eng::RectTransform>()->ScreenCenter().x - labelBefore), 20.0f)
+        << "the label stays over its corner";
+
+    app_.PointerUp(from + eng::Vec2{480, 0});
+    app_.StepFrames(1);
+    const eng::Quat released = cam->LocalRotation();
+    app_.PointerMove(from);
+    app_.StepFrames(3);
+    EXPECT_TRUE(cam->LocalRotation() == released) << "a pointer moving without a press turns nothing";
 }
 
 struct LightCase {
