@@ -22,6 +22,7 @@
 #include "game/battlefront/UnlockToy.h"
 #include "game/cash/CashComponents.h"
 #include "game/features/FeatureComponents.h"
+#include "game/features/FreeUseUI.h"
 #include "game/features/MiracleUI.h"
 #include "game/features/MiracleUpgradeUI.h"
 #include "game/features/TouchPad.h"
@@ -64,6 +65,7 @@ void RegisterBattleComponents() {
     eng::ComponentRegistry::Register<TouchPad>("TouchPad");
     UIRegistry::Register<MiracleUI>(eUIType::MiracleUI);
     UIRegistry::Register<MiracleUpgradeUI>(eUIType::MiracleUpgradeUI);
+    UIRegistry::Register<FreeUseUI>(eUIType::FreeUseUI);  // Opened by no flow yet.
 }
 
 }  // namespace game

@@ -70,6 +70,23 @@ std::vector<int> UnlockToy::ToysForMarkers(const std::vector<int>& toygroups, in
     return places;
 }
 
+eng::GameObject* UnlockToy::MakeShowcaseToy(int id, eng::Transform* parent) {
+    auto tmpl = eng::LoadTemplate("items/" + std::to_string(id));
+    if (!tmpl) {
+        eng::Log::Warning(fmt::format("该id物品还没有资源:{}", id));
+        ENG_LOG_DEBUG("game", "MakeShowcaseToy({}): {}", id, tmpl.error().message);
+        return nullptr;
+    }
+    eng::Result<eng::GameObject*> made = eng::Instantiate(**tmpl, parent);
+    if (!made) {
+        ENG_LOG_WARN("game", "MakeShowcaseToy({}): {}", id, made.error().message);
+        return nullptr;
+    }
+    Freeze(*made);
+    SetLayerRecursively((*made)->GetTransform(), Layers::UI());
+    return *made;
+}
+
 void UnlockToy::Awake() {
     UIBase::Awake();
     eng::Transform* root = GetTransform();
@@ -128,19 +145,10 @@ void UnlockToy::PlaceToys(const std::vector<int>& toygroups) {
         if (ids[i] == 0 || marker == nullptr || size.x <= 0 || size.y <= 0) {
             continue;
         }
-        auto tmpl = eng::LoadTemplate("items/" + std::to_string(ids[i]));
-        if (!tmpl) {
-            eng::Log::Warning(fmt::format("该id物品还没有资源:{}", ids[i]));
+        eng::GameObject* toy = MakeShowcaseToy(ids[i], GetTransform());
+        if (toy == nullptr) {
             continue;
         }
-        eng::Result<eng::GameObject*> made = eng::Instantiate(**tmpl, GetTransform());
-        if (!made) {
-            ENG_LOG_WARN("game", "UnlockToy: {}", made.error().message);
-            continue;
-        }
-        eng::GameObject* toy = *made;
-        Freeze(toy);
-        SetLayerRecursively(toy->GetTransform(), uiLayer);
         const eng::Vec2 at = marker->ScreenCenter();
         const eng::Vec3 viewport{(at.x - origin.x) / size.x, (at.y - origin.y) / size.y, 0};
         const eng::Vec3 place = cam->ViewportToWorldPoint(viewport) + eng::Vec3{0, 0, kToyDistance};

@@ -14,6 +14,7 @@
 
 namespace eng {
 class Camera;
+class GameObject;
 class RawImage;
 class RectTransform;
 struct RenderTexture;
@@ -45,6 +46,11 @@ public:
     // The toy id for each of `markers` places (0: empty): the first markers - 2 ordinary toys of
     // the groups by id, then up to two skill toys on the last two places.
     static std::vector<int> ToysForMarkers(const std::vector<int>& toygroups, int markers);
+
+    // The toy model "items/<id>" under `parent` for a window's own camera to show: its bodies
+    // kinematic (it only turns) and every part on the "UI" layer. Null, with a warning, when the
+    // model is missing. The object is the parent's, like any child.
+    static eng::GameObject* MakeShowcaseToy(int id, eng::Transform* parent);
 
 protected:
     void Awake() override;

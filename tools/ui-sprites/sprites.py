@@ -39,17 +39,20 @@ def ring(cx, cy, r, w):
 
 
 class Canvas:
-    def __init__(self, n):
+    def __init__(self, n, width=None):
+        """n pixels high and `width` (default n) wide; y runs from -1 to +1, x as far as the width
+        reaches at the same scale (-1 to +1 on a square canvas)."""
         self.n = n
-        self.px = [[(0.0, 0.0, 0.0, 0.0) for _ in range(n)] for _ in range(n)]
+        self.width = width or n
+        self.px = [[(0.0, 0.0, 0.0, 0.0) for _ in range(self.width)] for _ in range(n)]
 
     def fill(self, sdf, color, grad=None):
         """Paints sdf < 0 over what is there; grad (top, bottom) colours vertically."""
         n = self.n
         for j in range(n):
             y = 1 - 2 * (j + 0.5) / n  # +1 top
-            for i in range(n):
-                x = 2 * (i + 0.5) / n - 1
+            for i in range(self.width):
+                x = 2 * (i + 0.5) / n - self.width / n
                 d = sdf(x, y)
                 cov = min(1.0, max(0.0, 0.5 - d * n / 2))
                 if cov <= 0:
@@ -78,7 +81,7 @@ class Canvas:
                 raw += bytes((round(r * 255), round(g * 255), round(b * 255), round(a * 255)))
         def chunk(tag, data):
             return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.n, self.n, 8, 6, 0, 0, 0))
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.n, 8, 6, 0, 0, 0))
         png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
         with open(path, "wb") as f:
             f.write(png)

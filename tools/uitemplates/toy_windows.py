@@ -7,6 +7,10 @@ button of tools/uitemplates/startup_windows.py):
   MiracleUI: the toy room's overlay: the room's name, the way back, a hint, four MiracleItem
     labels that the game places over the room's corners (name, level, lock, first-visit finger),
     and under them a TouchPad over the whole screen that turns the camera a little on a drag.
+  FreeUseUI: one special toy offered for free: its name plate (title) with a caption, the toy
+    turning in the window's own 3-D view (rt_camera into RawImage), its skill badge (roleImage),
+    the claim button (VideoGet: "fetch" label and "video" mark) and the skip button; the hidden
+    holders roleImgs and nameImgs carry the sprites the window picks from by toy id.
   MiracleUpgradeUI: one miracle's card at the bottom (the camera shows its corner above): level,
     the effect now and next, the price and the upgrade button, the max-level badge, the lock.
 Child names the game looks up are the ones the window classes find in Awake.
@@ -18,7 +22,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from startup_windows import (PRIMARY, TEXT_DARK, button, close_button, deco, img, node,  # noqa: E402
+from startup_windows import (MUTED, PRIMARY, SECONDARY, TEXT_DARK, button, close_button, deco, img, node,  # noqa: E402
                              resources_root, rt, stretch, text, write_templates)
 
 VIEW = 640  # The square 3-D view, canvas units.
@@ -175,8 +179,60 @@ def miracle_upgrade_ui():
     return node("MiracleUpgradeUI", [stretch(), {"type": "Animator", "popUpTarget": "panel"}], [panel])
 
 
+SPECIAL_TOYS = (2305, 2306, 2307, 2308)
+FREE_VIEW = 440
+
+
+def free_use_ui():
+    # The plate's sprite and size are set by the window for the toy on offer; 2308 is the first.
+    plate = node("title", [rt((0, 430), (420, 112)), img("#FFFFFF", sprite="ui/sprites/freeuse/name2308",
+                                                          raycastTarget=False)], [
+        node("label", [rt((0, 6), (300, 80)), text("特殊玩具", 46, "#FFFFFF", ("#2A5A8C", 4), bold=True)]),
+    ])
+    glow = node("viewBg", [rt((0, 70), (FREE_VIEW, FREE_VIEW)), deco("#FFF4DE", radius=FREE_VIEW / 2,
+                                                                      outline={"width": 6, "color": "#FFE2A8"})], [
+        node("inner", [rt((0, 0), (FREE_VIEW - 110, FREE_VIEW - 110)), deco("#FFFBEF", radius=(FREE_VIEW - 110) / 2)]),
+    ])
+    view = node("RawImage", [rt((0, 70), (FREE_VIEW, FREE_VIEW)),
+                             {"type": "RawImage", "color": "#FFFFFF", "raycastTarget": False}])
+    badge = node("badge", [rt((190, -90), (150, 150)), deco("#FFFFFF", radius=75, shadow=True,
+                                                            outline={"width": 4, "color": "#FFB43C"})], [
+        node("roleImage", [rt((0, 0), (128, 128)), img("#FFFFFF", sprite="skillicon/2308", raycastTarget=False)]),
+        node("caption", [rt((0, -88), (140, 40)), deco("#FFB43C", radius=20)], [
+            node("label", [stretch(), text("技能", 24, "#FFFFFF", bold=True)]),
+        ]),
+    ])
+    fetch = button("VideoGet", (0, -300), (380, 110), SECONDARY, "免费领取",
+                   icon=sprite("video", "ui/sprites/video", (-120, 0), (60, 60)))
+    for child in fetch["children"]:
+        if child["name"] == "label":
+            child["name"] = "fetch"
+    skip = button("Skip", (0, -420), (220, 84), MUTED, "放弃")
+    panel = node("panel", [rt((0, -20), (680, 1000)), deco("#FFFFFF", radius=32, shadow=True)], [
+        plate,
+        node("unlockMes", [rt((0, 330), (600, 80)), text("领取后，闯关时它会出现在玩具堆里，\n放出自己的技能", 28,
+                                                          TEXT_DARK, bold=True, lineSpacing=1.1)]),
+        glow, view, badge,
+        node("unlockText", [rt((0, -200), (600, 50)), text("你已拥有这个玩具", 28, "#3FAE2A", bold=True)],
+             active=False),
+        fetch, skip,
+    ])
+    holders = [
+        node("roleImgs", [rt()], [node("role%d" % t, [rt(), deco("#FFFFFF", sprite="skillicon/%d" % t)])
+                                 for t in SPECIAL_TOYS], active=False),
+        node("nameImgs", [rt()], [node("name%d" % t, [rt(), deco("#FFFFFF", sprite="ui/sprites/freeuse/name%d" % t)])
+                                 for t in SPECIAL_TOYS], active=False),
+    ]
+    camera = {"name": "rt_camera", "components": [{
+        "type": "Camera", "orthographic": True, "orthographicSize": 1.15, "near": 1, "far": 60,
+        "clearFlags": "SolidColor", "backgroundColor": "#FFF4DE00", "cullingMask": ["UI"], "depth": -10}]}
+    # A plain backdrop, not a close button: leaving without a choice would pass on a toy not taken.
+    return node("FreeUseUI", [stretch(), {"type": "Animator", "popUpTarget": "panel"}],
+                [node("backdrop", [stretch(), img("#000000B8")]), panel] + holders + [camera])
+
+
 def main():
-    write_templates((unlock_toy(), miracle_ui(), miracle_upgrade_ui()), resources_root(__doc__))
+    write_templates((unlock_toy(), miracle_ui(), miracle_upgrade_ui(), free_use_ui()), resources_root(__doc__))
 
 
 if __name__ == "__main__":

@@ -1,19 +1,25 @@
-// Screenshots of the toy windows through the GL renderer off-screen at phone size, over the level
-// they follow: the toy-unlock window with the new kind's four toys and its skill toy spinning in
-// the window's 3-D view. PNGs go to <build>/artifacts/unlock-toy.png for a person to look at; the
-// checks make sure the view really holds the toys' colours on their markers and the panel is drawn.
+// Screenshots of the toy windows through the GL renderer off-screen at phone size: the toy-unlock
+// window over the level it follows, with the new kind's four toys and its skill toy spinning in the
+// window's 3-D view, and the free-use window offering toy 2308 over the sky. PNGs go to
+// <build>/artifacts/unlock-toy.png and free-use.png for a person to look at; the checks make sure
+// the views really hold the toys' colours and the panels, plates and buttons are drawn.
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/app/Settings.h"
+#include "engine/core/ProcessReset.h"
 #include "engine/net/HttpClient.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/battlefront/UnlockToy.h"
+#include "game/features/FreeUseUI.h"
 #include "tests/game/battle/support/BattleFixture.h"
 #include "tests/render/support/Pixels.h"
 #include "tests/support/PhoneScreen.h"
@@ -21,6 +27,7 @@
 namespace game::battle_test {
 namespace {
 
+using eng::test::Area;
 using eng::test::CountNear;
 using eng::test::Hex;
 using eng::test::Region;
@@ -86,6 +93,57 @@ TEST_F(ToyWindowsScreenshot, TheNewToysSpinningAfterAWin) {
     eng::Transform* panel = ui->GetTransform()->Find("panel");
     const Region p = RegionOf(panel);
     EXPECT_GT(CountNear(img, eng::Color::White(), 6, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 8) << "white panel";
+}
+
+class FreeUseScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::ProcessReset::All();
+        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
+        eng::Audio::Init(true);
+        ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
+        eng::RegisterEngineComponents();
+        RegisterBattleComponents();
+        Configs::Update();
+        PlayerData::serverData() = protocol::RedPacketServerData{};
+        PlayerData::SetString(ePlayerKey::specialToies, "2305,2306");
+        screen_ = eng::test::OpenPhoneScreen();
+        ASSERT_TRUE(screen_.Ready()) << screen_.error;
+    }
+    void TearDown() override {
+        eng::ProcessReset::All();
+        eng::PlayerPrefs::Close();
+        screen_ = {};
+    }
+
+    eng::Headless app_;
+    eng::test::PhoneScreen screen_;
+};
+
+TEST_F(FreeUseScreenshot, Toy2308OfferedForFreeTurningInItsView) {
+    eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
+    cam->GetGameObject()->SetTag("MainCamera");
+    cam->backgroundColor = Hex("#4A9BF0");
+    auto* ui = UIManager::instance()->Show<FreeUseUI>(eUIType::FreeUseUI);
+    ASSERT_NE(ui, nullptr);
+    app_.StepSeconds(1.0f);  // The pop-in; the toy has turned a little.
+    ASSERT_EQ(ui->showId, FreeUseUI::aisha);
+    const eng::CapturedImage img = screen_.Shoot("free-use.png");
+
+    const Region panel = RegionOf(ui->GetTransform()->Find("panel"));
+    EXPECT_GT(CountNear(img, eng::Color::White(), 6, panel), Area(panel) / 8) << "white panel";
+    const Region plate = RegionOf(ui->title.Get());
+    EXPECT_GT(CountNear(img, Hex("#4AB8F0"), 40, plate), Area(plate) / 8) << "2308's ice-blue plate";
+    const Region badge = RegionOf(ui->roleImage.Get());
+    EXPECT_GT(CountNear(img, Hex("#FFC629"), 50, badge), Area(badge) / 20) << "the skill badge's gold rim";
+    const Region button = RegionOf(ui->VideoGet.Get());
+    EXPECT_GT(CountNear(img, Hex("#3FAE2A"), 50, button), Area(button) / 4) << "the green claim button";
+    // The toy: colours in the middle of the view that are none of its cream backdrop's.
+    const Region view = RegionOf(ui->view.Get());
+    const int w = view.x1 - view.x0, h = view.y1 - view.y0;
+    const Region middle{view.x0 + w / 4, view.y0 + h / 4, view.x1 - w / 4, view.y1 - h / 4};
+    const int plain = CountNear(img, Hex("#FFF4DE"), 12, middle) + CountNear(img, Hex("#FFFBEF"), 12, middle);
+    EXPECT_GT(Area(middle) - plain, Area(middle) / 6) << "the toy stands in its view";
 }
 
 }  // namespace
