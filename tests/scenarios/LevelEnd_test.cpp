@@ -33,6 +33,9 @@
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
 #include "game/battle/BattleReplay.h"
+#include "game/battle/EndlessBattle.h"
+#include "game/battlefront/BattleEndlessStartUI.h"
+#include "game/battlefront/BattleEndlessUI.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/battlefront/MainUI.h"
@@ -328,6 +331,27 @@ TEST_F(LevelEndScenario, Level2LostByTimeIsRevivedWhileTheVideoHoldsTheCountdown
 class ToyRoomScenario : public LevelEndScenario {
 protected:
     std::string Rules() const override { return R"({"play": {"stageRule": false}})"; }
+
+    // From the room's list: the miracle's label, its upgrade button, then back to the list.
+    void BuyMiracle(int type) {
+        MiracleItem* item = nullptr;
+        for (const auto& i : Window<MiracleUI>(eUIType::MiracleUI)->items) {
+            if (i->id == type) {
+                item = i.Get();
+            }
+        }
+        ASSERT_NE(item, nullptr) << type;
+        Tap(item);
+        ASSERT_TRUE(
+            StepUntil([] { return Window<MiracleUpgradeUI>(eUIType::MiracleUpgradeUI) != nullptr; }, 10));
+        app_->StepSeconds(1.2f);  // The camera's flight to the corner.
+        MiracleUpgradeUI* up = Window<MiracleUpgradeUI>(eUIType::MiracleUpgradeUI);
+        Tap(up->UpgradeButton.Get());
+        app_->StepSeconds(1.0f);
+        Tap(up->closeButton.Get());
+        ASSERT_TRUE(StepUntil([] { return Window<MiracleUI>(eUIType::MiracleUI) != nullptr; }, 10));
+        app_->StepSeconds(1.2f);  // Home again.
+    }
 };
 
 TEST_F(ToyRoomScenario, NewToysShowAfterAWinAndTheGuidedRoomSellsTheTimeMiracle) {
@@ -417,6 +441,75 @@ TEST_F(ToyRoomScenario, NewToysShowAfterAWinAndTheGuidedRoomSellsTheTimeMiracle)
     Tap(Window<MiracleUI>(eUIType::MiracleUI)->closeButton.Get());
     EXPECT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; }, 10))
         << "close leads home";
+}
+
+// The gold and time miracles, bought in the room, pay where the game applies them: a level's
+// summary adds the gold percentage to the win, and an endless wave adds half the time miracle's
+// seconds to its clock (normal levels fire the battle's miracles only below level 3).
+TEST_F(ToyRoomScenario, TheMiraclesBoughtPayInTheNextSummaryAndInAnEndlessWave) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(LogInNewPlayer());
+    HttpAdapter::instance().StageUpdate(15);
+    ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
+    PlayerData::SetInt(ePlayerKey::guide, 3);  // The menu's guides are behind this player.
+    StopGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; })) << server_->Stderr();
+    app_->StepSeconds(1.0f);
+    ASSERT_EQ(PlayerData::Stage(), 15);
+
+    // Both bought to level 2: the gold row pays 10 %, the time row gives 10 seconds.
+    PlayerData::SetCoin(PlayerData::Coin() + 5000);
+    Tap(Window<MainUI>(eUIType::MainUI)->CollectButton.Get());
+    ASSERT_TRUE(StepUntil([] { return Window<MiracleUI>(eUIType::MiracleUI) != nullptr; }, 10));
+    app_->StepSeconds(0.5f);
+    ASSERT_NO_FATAL_FAILURE(BuyMiracle(102));
+    ASSERT_NO_FATAL_FAILURE(BuyMiracle(101));
+    ASSERT_EQ(PlayerData::MiracleData().value().at(102), 2);
+    ASSERT_EQ(PlayerData::MiracleData().value().at(101), 2);
+    Tap(Window<MiracleUI>(eUIType::MiracleUI)->closeButton.Get());
+    ASSERT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; }, 10));
+    app_->StepSeconds(1.0f);
+
+    // The next level's summary: the gold miracle's row.
+    BattleReplay::ForceSeed(4242);
+    Tap(Window<MainUI>(eUIType::MainUI)->startGameButton.Get());
+    ASSERT_TRUE(InLevel(15)) << eng::SceneLoader::ActiveSceneName();
+    app_->StepSeconds(1.0f);
+    SettleNormalUI* summary = WinByTaps();
+    ASSERT_NE(summary, nullptr);
+    app_->StepSeconds(0.5f);
+    ASSERT_TRUE(summary->toyGold);
+    EXPECT_TRUE(summary->toyGold->GetGameObject()->ActiveInHierarchy()) << "the bonus row shows";
+    EXPECT_EQ(summary->toyGold->text, "+10%");
+
+    // An endless wave: the time miracle adds half its seconds once the wave is dealt.
+    Tap(summary->returnBtn.Get());
+    ASSERT_TRUE(StepUntil([] { return Window<MainUI>(eUIType::MainUI) != nullptr; })) << server_->Stderr();
+    app_->StepSeconds(1.0f);
+    Tap(Window<MainUI>(eUIType::MainUI)->EndlessBtn.Get());
+    auto start = [] { return Window<BattleEndlessStartUI>(eUIType::BattleEndlessStartUI); };
+    ASSERT_TRUE(StepUntil([&] {
+        return start() != nullptr && start()->startBtn->GetGameObject()->ActiveInHierarchy();
+    })) << server_->Stderr();
+    app_->StepSeconds(0.5f);
+    Tap(start()->startBtn.Get());
+    ASSERT_TRUE(StepUntil([] {
+        return Window<BattleEndlessUI>(eUIType::BattleEndlessUI) != nullptr && GlobalData::InBattle;
+    })) << "the first wave is dealt";
+    auto* run = dynamic_cast<EndlessBattle*>(GlobalData::battleInfo.get());
+    ASSERT_NE(run, nullptr);
+    float before = run->clock.time;
+    float gained = 0;
+    for (int frame = 0; frame < 60 * 8 && gained == 0; ++frame) {
+        app_->StepFrames(1);
+        if (run->clock.time > before + 1) {
+            gained = run->clock.time - before;
+        }
+        before = run->clock.time;
+    }
+    EXPECT_EQ(run->wave, 1);
+    EXPECT_NEAR(gained, 5.0f, 0.1f) << "half of the level-2 time row's 10 seconds";
 }
 
 }  // namespace
