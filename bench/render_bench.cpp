@@ -7,6 +7,7 @@
 // Both report wall time per frame (the figure that matters) and, as CPU, the time of every thread of
 // the process: llvmpipe rasterises on its own threads, so the CPU column is the frame's total work
 // and varies less than wall time on a busy machine.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -19,9 +20,11 @@
 #include "engine/app/Headless.h"
 #include "engine/app/Screen.h"
 #include "engine/app/Window.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
@@ -29,6 +32,16 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/ComponentRegistry.h"
+#include "engine/resources/SceneLoader.h"
+#include "engine/storage/PlayerPrefs.h"
+#include "game/battle/Layers.h"
+#include "game/battlefront/BattleComponents.h"
+#include "game/battlefront/UnlockToy.h"
+#include "game/features/FreeUseUI.h"
+#include "game/gamedata/Configs.h"
+#include "game/gamedata/PlayerData.h"
+#include "game/shell/UIManager.h"
 
 namespace {
 
@@ -295,6 +308,291 @@ void BM_RenderBare(benchmark::State& state) {
     glBindVertexArray(0);
 }
 BENCHMARK(BM_RenderBare)->Arg(150)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// ---- Toy windows and the toy room ------------------------------------------------------------
+// BM_UnlockToyFrame/6: one frame with the toy-unlock window open over an empty battle view: six
+//   toys (four of group 1, two skill toys) and their glows spinning, drawn by the window's camera
+//   into its 1024 x 1024 texture, then the screen with the window's UI over it.
+// BM_UnlockToyWindowOnly/6: the same frame with the window's camera off: its 2-D part alone
+//   (backdrop, panel, view, texts at 750 x 1334), so that frame minus this is the toys' share.
+// BM_RenderToTextureBare/6: the same meshes, at the same places, into a texture of the same size
+//   and depth by the bare GL loop above: what the toys alone cost. Target: the frame within 1.3 x.
+// BM_ToyRoomFrame: one frame of the toy room (room, four corners at level 5, the miracle list).
+// Each case steps the headless game once per frame, so Update, layout and UI recording count too.
+
+// The game on top of the battle stage's window and renderer: tables, store, registry, windows.
+struct ToyStage {
+    std::string error;
+
+    static ToyStage& Get() {
+        static ToyStage stage = Make();
+        return stage;
+    }
+    static ToyStage Make() {
+        ToyStage t;
+        Stage& s = Stage::Get();
+        if (!s.error.empty()) {
+            t.error = s.error;
+            return t;
+        }
+        Audio::Init(true);
+        if (!PlayerPrefs::Open(":memory:")) {
+            t.error = "PlayerPrefs::Open(:memory:) failed";
+            return t;
+        }
+        if (!PhysicsWorld::Get().LoadLayerSettings()) {
+            t.error = "the physics layers did not load";
+            return t;
+        }
+        RegisterEngineComponents();
+        game::RegisterBattleComponents();
+        game::Configs::Update();
+        if (!game::Configs::LoadAll()) {
+            t.error = "Configs::LoadAll failed";
+            return t;
+        }
+        game::PlayerData::serverData() = protocol::RedPacketServerData{};
+        game::PlayerData::serverData()->stage = 30;
+        game::UIManager::instance();
+        s.app->StepFrames(1);
+        return t;
+    }
+};
+
+// The battle stage's table and toys (and, for a scene of its own, its camera) stand aside while a
+// toy case runs, and survive the toy room's scene load.
+class StageAside {
+public:
+    StageAside(Stage& s, bool camera) : s_(s), camera_(camera) {
+        s_.SetToys(0);
+        Show(false);
+    }
+    ~StageAside() { Show(true); }
+
+private:
+    void Show(bool shown) {
+        for (Toy& t : s_.toys) {
+            t.transform->GetGameObject()->SetActive(shown);
+            GameObject::DontDestroyOnLoad(t.transform->GetGameObject());
+        }
+        GameObject::DontDestroyOnLoad(s_.camera->GetGameObject());
+        if (GameObject* sun = GameObject::Find("Sun")) {
+            GameObject::DontDestroyOnLoad(sun);
+        }
+        if (camera_) {
+            s_.camera->GetGameObject()->SetActive(shown);
+        }
+    }
+    Stage& s_;
+    bool camera_;
+};
+
+// The toy-unlock window with the toys of groups 1 and 99 in place, or null.
+game::UnlockToy* OpenUnlockToy(Stage& s) {
+    auto* ui = game::UIManager::instance()->Show<game::UnlockToy>(game::eUIType::UnlockToy);
+    if (ui == nullptr) {
+        return nullptr;
+    }
+    ui->SetData({1, game::FreeUseUI::kSpecialGroup}, {});
+    s.app->StepSeconds(0.6f);  // The toys come after 100 ms; the pop-in ends.
+    return ui;
+}
+
+void CloseUnlockToy(Stage& s, game::UnlockToy* ui) {
+    ui->closeAction = nullptr;
+    ui->DestroySelf();
+    s.app->StepFrames(1);
+}
+
+// withToys false: the window's camera is off, so the frame is the window's 2-D part alone; the
+// difference to the whole frame is what the toys in the texture cost inside the engine.
+void UnlockToyFrame(benchmark::State& state, bool withToys) {
+    ToyStage& t = ToyStage::Get();
+    if (!t.error.empty()) {
+        state.SkipWithError(t.error.c_str());
+        return;
+    }
+    Stage& s = Stage::Get();
+    StageAside aside(s, false);
+    game::UnlockToy* ui = OpenUnlockToy(s);
+    if (ui == nullptr || static_cast<int64_t>(ui->toys.size()) != state.range(0) || !ui->camera) {
+        state.SkipWithError("the window did not place the toys");
+        return;
+    }
+    ui->camera->GetGameObject()->SetActive(withToys);
+    for (auto _ : state) {
+        s.app->StepFrames(1);
+        s.renderer->RenderFrame();
+        glFinish();
+    }
+    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
+    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+    CloseUnlockToy(s, ui);
+}
+
+void BM_UnlockToyFrame(benchmark::State& state) {
+    UnlockToyFrame(state, true);
+}
+BENCHMARK(BM_UnlockToyFrame)->Arg(6)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+void BM_UnlockToyWindowOnly(benchmark::State& state) {
+    UnlockToyFrame(state, false);
+}
+BENCHMARK(BM_UnlockToyWindowOnly)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_RenderToTextureBare(benchmark::State& state) {
+    ToyStage& t = ToyStage::Get();
+    if (!t.error.empty()) {
+        state.SkipWithError(t.error.c_str());
+        return;
+    }
+    Stage& s = Stage::Get();
+    StageAside aside(s, false);
+    game::UnlockToy* ui = OpenUnlockToy(s);
+    if (ui == nullptr || static_cast<int64_t>(ui->toys.size()) != state.range(0) || !ui->camera) {
+        state.SkipWithError("the window did not place the toys");
+        return;
+    }
+    struct Piece {
+        const Mesh* mesh;
+        Mat4 model;
+        Color color;
+    };
+    std::vector<Piece> pieces;
+    for (MeshRenderer* r : ui->GetGameObject()->GetComponentsInChildren<MeshRenderer>(false)) {
+        if (r->GetMesh() && r->GetGameObject()->Layer() == game::Layers::UI()) {
+            const Color c = r->SharedMaterial() ? r->SharedMaterial()->MainColor() : Color::White();
+            pieces.push_back({r->GetMesh().get(), r->GetTransform()->LocalToWorldMatrix(), c});
+        }
+    }
+    const Camera* cam = ui->camera.Get();
+    const Mat4 viewProj = cam->ProjectionMatrix() * cam->WorldToCameraMatrix();
+    const int size = game::UnlockToy::kTextureSize;
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    GLuint program = BareProgram();
+    GLint uMvp = glGetUniformLocation(program, "u_mvp"), uModel = glGetUniformLocation(program, "u_model");
+    GLint uColor = glGetUniformLocation(program, "u_color"),
+          uLight = glGetUniformLocation(program, "u_lightDir");
+    struct Buffers {
+        const Mesh* mesh;
+        GLuint vao, vbo, ibo;
+        GLsizei count;
+    };
+    std::vector<Buffers> uploaded;
+    for (const Piece& p : pieces) {
+        if (std::any_of(uploaded.begin(), uploaded.end(),
+                        [&](const Buffers& b) { return b.mesh == p.mesh; })) {
+            continue;
+        }
+        Buffers b{p.mesh, 0, 0, 0, GLsizei(p.mesh->indices.size())};
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glGenBuffers(1, &b.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.mesh->vertices.size() * sizeof(MeshVertex)),
+                     p.mesh->vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &b.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.mesh->indices.size() * 2), p.mesh->indices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
+        uploaded.push_back(b);
+    }
+    auto buffersOf = [&](const Mesh* m) {
+        return *std::find_if(uploaded.begin(), uploaded.end(), [&](const Buffers& b) { return b.mesh == m; });
+    };
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, size, size);
+        glClearColor(1, 0.96f, 0.87f, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glUseProgram(program);
+        glUniform3f(uLight, -0.3f, -0.9f, 0.3f);
+        for (const Piece& p : pieces) {
+            Mat4 mvp = viewProj * p.model;
+            glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp.m[0][0]);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, &p.model.m[0][0]);
+            glUniform3f(uColor, p.color.r, p.color.g, p.color.b);
+            const Buffers b = buffersOf(p.mesh);
+            glBindVertexArray(b.vao);
+            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    }
+    state.counters["draws"] = static_cast<double>(pieces.size());
+    for (const Buffers& b : uploaded) {
+        glDeleteBuffers(1, &b.vbo);
+        glDeleteBuffers(1, &b.ibo);
+        glDeleteVertexArrays(1, &b.vao);
+    }
+    glDeleteProgram(program);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteTextures(1, &color);
+    CloseUnlockToy(s, ui);
+}
+BENCHMARK(BM_RenderToTextureBare)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_ToyRoomFrame(benchmark::State& state) {
+    ToyStage& t = ToyStage::Get();
+    if (!t.error.empty()) {
+        state.SkipWithError(t.error.c_str());
+        return;
+    }
+    Stage& s = Stage::Get();
+    StageAside aside(s, true);
+    game::PlayerData::SetMiracleData({{101, 5}, {102, 5}, {103, 5}, {104, 5}});
+    if (Result<void> loaded = SceneLoader::LoadScene("toyroom"); !loaded) {
+        state.SkipWithError(loaded.error().message.c_str());
+        return;
+    }
+    s.app->StepSeconds(1.0f);  // The list opens and pops in; the labels find their corners.
+    if (game::UIManager::instance()->GetShowInstance(game::eUIType::MiracleUI) == nullptr) {
+        state.SkipWithError("the room did not open its miracle list");
+        return;
+    }
+    for (auto _ : state) {
+        s.app->StepFrames(1);
+        s.renderer->RenderFrame();
+        glFinish();
+    }
+    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
+    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+    game::UIManager::instance()->CloseAll();
+    SceneLoader::RegisterBuilder("benchEmpty", [] {});
+    if (Result<void> left = SceneLoader::LoadScene("benchEmpty"); !left) {
+        state.SkipWithError(left.error().message.c_str());
+    }
+    s.app->StepFrames(1);
+}
+BENCHMARK(BM_ToyRoomFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// ---- end of the toy windows and the toy room ------------------------------------------------
 
 }  // namespace
 
