@@ -29,8 +29,8 @@ VIEW = 640  # The square 3-D view, canvas units.
 # Marker centres inside the view: a 2 x 2 block for the new kind's toys, a row of two skill toys.
 # How far a drag on the room may turn the camera from its home view, degrees: enough to look along
 # a wall, not so far that a corner's label leaves the screen.
-TOUCH_YAW = 12
-TOUCH_PITCH = 8
+TOUCH_YAW = 5
+TOUCH_PITCH = 3
 MARKERS = [(-150, 190), (150, 190), (-150, 0), (150, 0), (-150, -200), (150, -200)]
 
 
