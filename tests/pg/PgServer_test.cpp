@@ -12,10 +12,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include "backend/http/LocalCertificates.h"
 #include "backend/store/PgStore.h"
 #include "engine/core/Log.h"
+#include "tests/backend/support/FakePaymentService.h"
+#include "tests/backend/support/GameClient.h"
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ProxyBalancer.h"
 #include "tests/backend/support/ServerProcess.h"
@@ -156,6 +159,84 @@ TEST(ServersBehindABalancer, LoseNoGrantAndNothingAcknowledgedWhenOneIsKilled) {
     EXPECT_EQ(after.balance, after.sum);
     EXPECT_GT(second.load(), 0) << "the surviving process should have answered some";
     EXPECT_EQ(servers[1]->SignalAndWait(SIGTERM), 0) << servers[1]->Stderr();
+}
+
+// Two processes on one database, both sending payouts: the one holding a payout's lease dies in
+// the middle of sending it, and the other sends it again once the lease has passed, under the same
+// idempotency key, so the player is paid once and the payout ends paid, with nothing refunded.
+TEST(ServersSharingOnePostgresDatabase, PayAPayoutOnceWhenTheProcessHoldingItsLeaseDies) {
+    std::string conninfo = SharedPgCluster().Conninfo(SharedPgCluster().CreateDatabase().value());
+    TempDir dir;
+    eng::LogCapture quiet;
+    const std::string secret = "0123456789abcdef-payout-test-secret";
+    FakePaymentService service(dir.File("fake"), secret);
+    WriteFileText(dir.File("payout.secret"), secret + "\n");
+    ::chmod(dir.File("payout.secret").c_str(), 0600);
+    WriteFileText(dir.File("rules.json"), R"({"ladder": {"1": {"moneyFen": 30}},
+        "grants": {"15": {"amountFen": 30, "dailyCap": 1000}}, "videos": {"pacing": false}})");
+    auto start = [&](int n) {
+        eng::Result<std::unique_ptr<ServerProcess>> server = ServerProcess::Start(
+            {.dataDir = dir.File("data" + std::to_string(n)),
+             .args = {"--store", "postgres", "--pg", conninfo, "--threads", "2", "--rules-file",
+                      dir.File("rules.json"), "--test-clock-ms", std::to_string(kMondayTenAm),
+                      "--payout-provider", "https", "--payout-url", service.Url(), "--payout-secret-file",
+                      dir.File("payout.secret"), "--outbound-ca-file", service.CaFile(),
+                      // The first sender waits for its answer far longer than its lease lasts.
+                      "--outbound-timeout-sec", "30", "--payout-lease-sec", "3", "--payout-retry-sec",
+                      "0.1"}});
+        EXPECT_TRUE(server.has_value()) << server.error().message;
+        return server ? std::move(server).value() : nullptr;
+    };
+    std::unique_ptr<ServerProcess> first = start(0);
+    ASSERT_TRUE(first);
+    HttpsClient client(first->CaFile());
+    auto login = [&](const std::string& id, int type, const std::string& extra) {
+        HttpsReply reply =
+            client.Post(first->Url("/Login_VOR_Test?platform=dev&release=0&device_id=d&_id=" + id +
+                                   "&type=" + std::to_string(type) + extra));
+        EXPECT_EQ(reply.status, 200) << reply.error;
+        return json::parse(reply.body, nullptr, false);
+    };
+    std::string id = login("", 11, "&code=dev:0123456789abcdef0123456789abcdef").value("_id", "");
+    ASSERT_EQ(id.size(), 32U);
+    EXPECT_TRUE(login(id, 10, "&name=%E5%BC%A0%E4%B8%89&id=11010519491231002X").value("certificated", false));
+    EXPECT_EQ(login(id, 6, "&dstage=2").value("stage", 0), 2);
+    EXPECT_EQ(Fen(login(id, 4, "&from=15"), "redPacketMoney"), 30);
+
+    service.SetDelaySec(4.0);  // The first process's send is still out when it dies.
+    ASSERT_EQ(Fen(login(id, 5, "&from=13"), "tixianTotal"), 30);
+    std::unique_ptr<Store> store = OpenPgStore({.conninfo = conninfo, .connections = 1}).value();
+    std::vector<PayoutRow> rows = store->Payouts("", 10).value();
+    ASSERT_EQ(rows.size(), 1U);
+    std::string payoutId = std::to_string(rows[0].id);
+    for (int i = 0; i < 200 && service.RequestsFor(payoutId) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(service.RequestsFor(payoutId), 1) << "the first process should have sent it";
+
+    std::unique_ptr<ServerProcess> second = start(1);
+    ASSERT_TRUE(second);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(service.RequestsFor(payoutId), 1) << "the second process sent a payout leased to the first";
+    EXPECT_EQ(first->SignalAndWait(SIGKILL), 128 + SIGKILL);
+    service.SetDelaySec(0);
+
+    std::optional<PayoutRow> settled;
+    for (int i = 0; i < 400; ++i) {
+        settled = store->FindPayout(rows[0].id).value();
+        if (settled && settled->state != "pending") {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(settled->state, "paid") << settled->note;
+    EXPECT_EQ(service.RequestsFor(payoutId), 2);
+    EXPECT_EQ(service.PaidTimes(payoutId), 1);
+    EXPECT_EQ(service.Paid().size(), 1U);
+    EXPECT_EQ(LedgerBalance(*store, id, "tixianTotal"), 30);
+    EXPECT_EQ(LedgerBalance(*store, id, "redPacketMoney"), 0) << "a paid withdrawal refunded";
+    EXPECT_EQ(second->SignalAndWait(SIGTERM), 0) << second->Stderr();
 }
 
 }  // namespace
