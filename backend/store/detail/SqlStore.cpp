@@ -6,7 +6,10 @@
 // on the cheapest view first, and on a fuller one only when it asks for more:
 //   1. CachedRead: the cached row and balances, no database at all (the only writer's store).
 //   2. OneStatementRead: the row and every account's balance from one SELECT outside any
-//      transaction (one statement reads one snapshot): one round trip, offered to the cache.
+//      transaction (one statement reads one snapshot): one round trip, offered to the cache. On
+//      an HTTP worker with a dialect.loopReader (PostgreSQL), the statement goes out on the
+//      worker's own connection without blocking it (MustFetch), and the request runs again on
+//      the worker once the rows are in; only what that run needs beyond them moves to a wait thread.
 //   3. ReadOnlyPlayer: a read transaction (dialect.beginRead), for a body that reads more than
 //      the row and its balances (a mesid's saved reply, a ranking row).
 // Writing (a body that wrote in a read, or TxExpect::Writes): the body runs again from its start
