@@ -73,6 +73,11 @@ const Field kFields[] = {
     {"payoutLeaseSec", &ServerSettings::payoutLeaseSec, "seconds a payout stays claimed by one sender", 0.05, 86400},
     {"payoutRetrySec", &ServerSettings::payoutRetrySec, "first wait after an unsure payout answer", 0.01, 86400},
     {"adRewardSecretFile", &ServerSettings::adRewardSecretFile, "file holding the ad network's callback secret"},
+    {"adminAddress", &ServerSettings::adminAddress, "the operator console's listen address (loopback unless set)"},
+    {"adminPort", &ServerSettings::adminPort, "the operator console's port (0: a free one)", 0, 65535},
+    {"adminOperators", &ServerSettings::adminOperators, "console operators: NAME=HASH,... (hashes from --hash-admin-password)"},
+    {"adminSessionSec", &ServerSettings::adminSessionSec, "a console session ends this long after its last request", 60, 604800},
+    {"adminOperator", &ServerSettings::adminOperator, "payouts command: the operator it logs in as (password on stdin)"},
     {"testClockMs", &ServerSettings::testClockMs, "tests: the rules' clock stands at this Unix ms", 0, 4.0e15},
     {"testRandomSeed", &ServerSettings::testRandomSeed, "tests: seed of the rules' draws", 0, 9.0e15},
 };
@@ -393,7 +398,9 @@ std::string HelpText() {
         "usage: brightlake-server [--settings FILE] [--OPTION VALUE]...\n"
         "       brightlake-server payouts list | mark-paid ID | mark-failed ID [--settings FILE] [--OPTION "
         "VALUE]...\n"
-        "         (asks the running server these settings describe, with the metricsTokenFile token)\n"
+        "         (logs in to the console of the running server these settings describe as adminOperator,\n"
+        "          the password read from stdin)\n"
+        "       brightlake-server --hash-admin-password   (reads a password from stdin, prints its hash)\n"
         "\n"
         "Each setting comes from, in rising precedence: its default, the JSON settings file\n"
         "(--settings or BRIGHTLAKE_SERVER_SETTINGS), its environment variable, its option.\n"

@@ -59,6 +59,14 @@ struct ServerSettings {
     // The ad network's secret that signs its reward callbacks (/AdReward), alone in the file; the
     // rules' videos.rewardVerification "callback" needs it.
     std::string adRewardSecretFile;
+    // The operator's console: its own TLS listener, on loopback unless adminAddress says otherwise,
+    // served only when adminOperators names someone ("name=HASH,...", hashes from
+    // --hash-admin-password). 0 picks a free port.
+    std::string adminAddress = "127.0.0.1";
+    int64_t adminPort = 8444;
+    std::string adminOperators;
+    double adminSessionSec = 3600;  // A console session ends this long after its last request.
+    std::string adminOperator;      // The operator the payouts command logs in as.
     int64_t testClockMs = 0;     // Non-zero: the rules' clock stands still at this Unix ms.
     int64_t testRandomSeed = 0;  // Non-zero: the rules draw a repeatable sequence from this seed.
 };

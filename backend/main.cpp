@@ -8,15 +8,19 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include "backend/ServerLog.h"
+#include "backend/admin/Console.h"
+#include "backend/admin/Password.h"
 #include "backend/ServerSettings.h"
 #include "backend/http/HttpsServer.h"
 #include "backend/http/LocalCertificates.h"
@@ -27,7 +31,6 @@
 #include "backend/routes/HttpsIdentity.h"
 #include "backend/routes/ManualPayout.h"
 #include "backend/routes/MesidSweeper.h"
-#include "backend/routes/OperatorRoutes.h"
 #include "backend/routes/Payouts.h"
 #include "backend/routes/Routes.h"
 #include "backend/routes/Services.h"
@@ -49,11 +52,15 @@ void PrintLine(const std::string& line) {
     std::fflush(stdout);  // A test or supervisor reads these while we run.
 }
 
+std::string RulesPath(const ServerSettings& settings) {
+    return settings.rulesFile.empty() ? settings.dataDir + "/rules.json" : settings.rulesFile;
+}
+
 eng::Result<Rules> LoadOrCreateRules(const ServerSettings& settings) {
     if (!settings.rulesFile.empty()) {
         return LoadRulesFile(settings.rulesFile);
     }
-    std::string path = settings.dataDir + "/rules.json";
+    std::string path = RulesPath(settings);
     if (!std::filesystem::exists(path)) {
         std::ofstream out(path, std::ios::binary);
         out << DefaultRulesJson();
@@ -95,13 +102,25 @@ eng::Result<std::unique_ptr<Store>> OpenStore(const ServerSettings& settings) {
                             .exclusive = true});
 }
 
-// brightlake-server payouts list | mark-paid ID | mark-failed ID [--OPTION VALUE]...: asks the
-// running server (the one these settings describe) through its operator endpoints, since the
-// server holds its SQLite file alone. Prints the server's JSON answer; 0 when it was a success.
+// The console's origin as a browser would send it, for a settings' address and port.
+std::string ConsoleOrigin(const ServerSettings& settings) {
+    std::string host = settings.adminAddress == "0.0.0.0" || settings.adminAddress == "::" ? "127.0.0.1"
+                                                                                             : settings.adminAddress;
+    if (host.find(':') != std::string::npos) {
+        host = "[" + host + "]";
+    }
+    return fmt::format("https://{}:{}", host, settings.adminPort);
+}
+
+// brightlake-server payouts list | mark-paid ID | mark-failed ID [--OPTION VALUE]...: logs in to the
+// console of the running server these settings describe, as adminOperator with the password on
+// stdin, like an operator in a browser (the server holds its SQLite file alone). Prints the
+// console's JSON answer; 0 when it was a success.
 int Payouts(const std::vector<std::string>& args) {
     auto usage = [] {
         std::fputs(
-            "usage: brightlake-server payouts list | mark-paid ID | mark-failed ID [--OPTION VALUE]...\n",
+            "usage: brightlake-server payouts list | mark-paid ID | mark-failed ID [--OPTION VALUE]...\n"
+            "       (logs in as --admin-operator NAME; the password is read from stdin)\n",
             stderr);
         return kExitCannotStart;
     };
@@ -110,49 +129,72 @@ int Payouts(const std::vector<std::string>& args) {
     }
     std::string action = args[1];
     size_t first = 2;
-    std::string target;
-    if (action == "list") {
-        target = "/operator/payouts";
-    } else if (action == "mark-paid" || action == "mark-failed") {
-        if (args.size() < 3 || args[2].empty() ||
-            args[2].find_first_not_of("0123456789") != std::string::npos) {
+    std::string id;
+    if (action == "mark-paid" || action == "mark-failed") {
+        if (args.size() < 3 || args[2].empty() || args[2].find_first_not_of("0123456789") != std::string::npos) {
             return usage();
         }
-        target = "/operator/payouts/" + action + "?id=" + args[2];
+        id = args[2];
         first = 3;
-    } else {
+    } else if (action != "list") {
         return usage();
     }
+    auto fail = [](const std::string& message) {
+        std::fprintf(stderr, "brightlake-server payouts: %s\n", message.c_str());
+        return kExitCannotStart;
+    };
     eng::Result<CommandLine> commandLine = ParseCommandLine(
         std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(first), args.end()));
     if (!commandLine) {
-        std::fprintf(stderr, "brightlake-server payouts: %s\n", commandLine.error().message.c_str());
-        return kExitCannotStart;
+        return fail(commandLine.error().message);
     }
     eng::Result<ServerSettings> settings =
         ResolveSettings(*commandLine, [](const char* name) { return std::getenv(name); });
     if (!settings) {
-        std::fprintf(stderr, "brightlake-server payouts: %s\n", settings.error().message.c_str());
-        return kExitCannotStart;
+        return fail(settings.error().message);
     }
-    if (settings->port == 0 || settings->metricsTokenFile.empty()) {
-        std::fputs("brightlake-server payouts: needs the server's port and metricsTokenFile\n", stderr);
-        return kExitCannotStart;
+    if (settings->adminPort == 0 || settings->adminOperator.empty()) {
+        return fail("needs the console's adminPort and the adminOperator to log in as");
     }
-    eng::Result<std::string> token = ReadSecretFile(settings->metricsTokenFile, "metricsTokenFile");
-    if (!token) {
-        std::fprintf(stderr, "brightlake-server payouts: %s\n", token.error().message.c_str());
-        return kExitCannotStart;
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
     }
-    std::string host =
-        settings->address == "0.0.0.0" || settings->address == "::" ? "127.0.0.1" : settings->address;
-    OutboundRequest request;
-    request.method = action == "list" ? "GET" : "POST";
-    request.url = fmt::format("https://{}:{}{}", host, settings->port, target);
-    request.headers = {{"Authorization", "Bearer " + *token}};
+    std::string origin = ConsoleOrigin(*settings);
     // The server's own CA unless it has a certificate of its own.
-    std::string caFile = settings->tlsCertFile.empty() ? settings->dataDir + "/tls/ca.pem" : "";
-    eng::Result<OutboundReply> reply = SendOutbound({.caFile = caFile, .timeoutSec = 10}, request);
+    OutboundDef outbound{.caFile = settings->tlsCertFile.empty() ? settings->dataDir + "/tls/ca.pem" : "",
+                         .timeoutSec = 10};
+    OutboundRequest login{.method = "POST",
+                          .url = origin + "/login",
+                          .headers = {{"Origin", origin},
+                                      {"Accept", "application/json"},
+                                      {"Content-Type", "application/x-www-form-urlencoded"}},
+                          .body = "name=" + QueryEncode(settings->adminOperator) + "&password=" + QueryEncode(password)};
+    eng::Result<OutboundReply> loggedIn = SendOutbound(outbound, login);
+    if (!loggedIn) {
+        return fail(loggedIn.error().message);
+    }
+    nlohmann::json session = nlohmann::json::parse(loggedIn->body, nullptr, false);
+    if (loggedIn->status != 200 || !session.is_object() || !session.contains("session")) {
+        PrintLine(loggedIn->body);
+        return 1;
+    }
+    std::string cookie = "__Host-bl_console=" + session["session"].get<std::string>();
+    OutboundRequest request;
+    if (action == "list") {
+        request = {.method = "GET", .url = origin + "/payouts.json", .headers = {{"Cookie", cookie}}};
+    } else {
+        request = {.method = "POST",
+                   .url = origin + "/payouts/mark",
+                   .headers = {{"Cookie", cookie},
+                               {"Origin", origin},
+                               {"Accept", "application/json"},
+                               {"Content-Type", "application/x-www-form-urlencoded"}},
+                   .body = fmt::format("csrf={}&id={}&result={}", session["csrf"].get<std::string>(), id,
+                                       action == "mark-paid" ? "paid" : "failed")};
+    }
+    eng::Result<OutboundReply> reply = SendOutbound(outbound, request);
     if (!reply) {
         std::fprintf(stderr, "brightlake-server payouts: %s\n", reply.error().message.c_str());
         return 1;
@@ -161,9 +203,33 @@ int Payouts(const std::vector<std::string>& args) {
     return reply->status == 200 ? 0 : 1;
 }
 
+// brightlake-server --hash-admin-password: the hash of the password on stdin's first line, for
+// the adminOperators setting. The password never goes on the command line (where ps shows it).
+int HashAdminPassword() {
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') {
+        password.pop_back();
+    }
+    if (password.size() < 10) {
+        std::fputs("brightlake-server: an operator's password has 10 characters or more\n", stderr);
+        return kExitCannotStart;
+    }
+    eng::Result<std::string> hash = HashPassword(password);
+    if (!hash) {
+        std::fprintf(stderr, "brightlake-server: %s\n", hash.error().message.c_str());
+        return kExitCannotStart;
+    }
+    PrintLine(*hash);
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "payouts") {
         return Payouts(args);
+    }
+    if (!args.empty() && args[0] == "--hash-admin-password") {
+        return HashAdminPassword();
     }
     // Blocked before any thread exists, so every thread inherits the mask and the signals wait
     // for sigwait below instead of killing a worker mid-reply.
@@ -171,6 +237,7 @@ int Run(const std::vector<std::string>& args) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);  // Not a stop: reloads the rules file.
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     // A client that vanishes mid-write must cost an error code, not the process.
     signal(SIGPIPE, SIG_IGN);
@@ -325,8 +392,8 @@ int Run(const std::vector<std::string>& args) {
     RegistrationLimits registrations;
     RouteContext context{**store, *rules,    *clock,          *random,      *wechat,
                          payouts, *identity, *identityHasher, registrations};
-    AddRoutes(router, context);
-    AddOperatorRoutes(router, **store, *clock);
+    LiveRules liveRules(*rules);
+    AddRoutes(router, context, &liveRules);
     if (!settings.adRewardSecretFile.empty()) {
         eng::Result<std::string> secret = ReadSecretFile(settings.adRewardSecretFile, "adRewardSecretFile");
         if (!secret) {
@@ -345,7 +412,48 @@ int Run(const std::vector<std::string>& args) {
         }
         router.SetPageToken(std::move(*token));
     } else {
-        LogInfo("server", "/metrics and /operator answer 401 to everyone: metricsTokenFile is not set");
+        LogInfo("server", "/metrics answers 401 to everyone: metricsTokenFile is not set");
+    }
+
+    // The operator's console, on a listener of its own.
+    std::unique_ptr<Console> console;
+    Router consoleRouter;
+    std::unique_ptr<HttpsServer> consoleServer;
+    if (!settings.adminOperators.empty()) {
+        eng::Result<std::vector<ConsoleOperator>> operators = ParseOperators(settings.adminOperators);
+        if (!operators) {
+            return cannotStart(operators.error().message);
+        }
+        console = std::make_unique<Console>(ConsoleDef{.operators = std::move(*operators),
+                                                       .rulesFile = RulesPath(settings),
+                                                       .adRewardSecretSet = !settings.adRewardSecretFile.empty(),
+                                                       .manualPayouts = settings.payoutProvider == "manual",
+                                                       .release = settings.release,
+                                                       .sessionSec = settings.adminSessionSec},
+                                            **store, liveRules, *clock, router.GetMetrics());
+        console->AddTo(consoleRouter);
+        HttpsServerDef consoleDef;
+        consoleDef.address = settings.adminAddress;
+        consoleDef.port = static_cast<int>(settings.adminPort);
+        consoleDef.threads = 1;
+        consoleDef.waitThreads = 2;
+        consoleDef.requestsWait = true;  // Every page reads the store; none is in a hurry.
+        consoleDef.certFile = serverDef.certFile;
+        consoleDef.keyFile = serverDef.keyFile;
+        consoleDef.maxBodyBytes = 1 << 20;  // A rules file.
+        consoleDef.maxConnections = 64;
+        eng::Result<std::unique_ptr<HttpsServer>> started = HttpsServer::Start(consoleDef, consoleRouter);
+        if (!started) {
+            return cannotStart("console: " + started.error().message);
+        }
+        consoleServer = std::move(*started);
+        if (settings.adminAddress != "127.0.0.1" && settings.adminAddress != "::1") {
+            LogWarn("server", "the operator console listens on {} (adminAddress), not only on loopback",
+                    settings.adminAddress);
+        }
+        PrintLine(fmt::format("console listening on {}:{}", settings.adminAddress, consoleServer->Port()));
+    } else {
+        LogInfo("server", "no operator console: adminOperators is not set");
     }
 
     eng::Result<std::unique_ptr<HttpsServer>> server = HttpsServer::Start(serverDef, router);
@@ -360,9 +468,30 @@ int Run(const std::vector<std::string>& args) {
     BufferedLog requestLines;  // From here on a line per request: batch their writes.
 
     int received = 0;
-    while (sigwait(&stopSignals, &received) != 0) {
+    for (;;) {
+        if (sigwait(&stopSignals, &received) != 0) {
+            continue;
+        }
+        if (received != SIGHUP) {
+            break;
+        }
+        // Another process (or a deployment) changed the rules file: the same check as at start-up,
+        // and a rejected file leaves the rules in force.
+        eng::Result<Rules> reloaded = LoadRulesFile(RulesPath(settings));
+        if (reloaded && reloaded->videos.rewardVerification == "callback" && settings.adRewardSecretFile.empty()) {
+            reloaded = eng::Fail("rewards verified by callback (videos.rewardVerification) need adRewardSecretFile");
+        }
+        if (reloaded) {
+            liveRules.Replace(std::move(*reloaded));
+            LogInfo("rules", "reloaded '{}' on SIGHUP", RulesPath(settings));
+        } else {
+            LogError("rules", "SIGHUP: the rules in force stay: {}", reloaded.error().message);
+        }
     }
     LogInfo("server", "stopping on {}", received == SIGTERM ? "SIGTERM" : "SIGINT");
+    if (consoleServer) {
+        consoleServer->Stop();
+    }
     (*server)->Stop();
     server->reset();
     PrintLine("stopped");

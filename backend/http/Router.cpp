@@ -123,7 +123,9 @@ void Router::AddOperator(std::string_view path, OperatorHandler handler) {
 
 void Router::AddCallback(std::string_view path, OperatorHandler handler) {
     endpoints_[std::string(path)] = Endpoint{std::move(handler), false};
-    metrics_.AddSeries(path.substr(path.find_first_not_of('/')));
+    if (path.size() > 1) {  // "/" itself counts under Metrics::kOther.
+        metrics_.AddSeries(path.substr(1));
+    }
 }
 
 HttpReply Router::Handle(const HttpRequest& request) {

@@ -25,17 +25,31 @@ HttpReply Health(RouteContext& context) {
     return JsonReply(nlohmann::json{{"status", "ok"}, {"store", context.store.Kind()}}.dump());
 }
 
+// A handler run on the rules in force when its request starts.
+template <typename Handle>
+CloudHandler OnRules(RouteContext& context, const LiveRules* live, Handle handle) {
+    if (live == nullptr) {
+        return [&context, handle](const Call& call) { return handle(call, context); };
+    }
+    return [&context, live, handle](const Call& call) {
+        std::shared_ptr<const Rules> rules = live->Current();
+        RouteContext pinned{context.store,  *rules, context.clock,          context.random,
+                            context.wechat, context.payouts,        context.identity,       context.identityHasher,
+                            context.registrations};
+        return handle(call, pinned);
+    };
+}
+
 }  // namespace
 
-void AddRoutes(Router& router, RouteContext& context) {
+void AddRoutes(Router& router, RouteContext& context, const LiveRules* live) {
     for (std::string_view function : kLoginFunctions) {
         for (int type = kFirstRequestType; type <= kLastRequestType; ++type) {
-            router.AddTyped(function, type,
-                            [&context](const Call& call) { return HandlePlayerRequest(call, context); });
+            router.AddTyped(function, type, OnRules(context, live, HandlePlayerRequest));
         }
     }
     for (std::string_view function : kRankFunctions) {
-        router.Add(function, [&context](const Call& call) { return HandleRankRequest(call, context); });
+        router.Add(function, OnRules(context, live, HandleRankRequest));
     }
     router.AddPage("/health", [&context] { return Health(context); });
     router.AddPage(

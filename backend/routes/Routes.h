@@ -10,6 +10,7 @@
 #include "backend/routes/RegistrationLimits.h"
 #include "backend/routes/Services.h"
 #include "backend/rules/Clock.h"
+#include "backend/rules/LiveRules.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/Store.h"
 #include "protocol/RequestType.h"
@@ -36,8 +37,9 @@ using protocol::kLastRequestType;
 using protocol::RequestType;
 
 // Adds every cloud function of the game, "/health" (open) and "/metrics" (guarded: see
-// Router::SetPageToken).
-void AddRoutes(Router& router, RouteContext& context);
+// Router::SetPageToken). With live rules, each request runs on the snapshot in force when it
+// starts (context.rules is then unused); without, on context.rules throughout.
+void AddRoutes(Router& router, RouteContext& context, const LiveRules* live = nullptr);
 
 // The handlers, by family (PlayerRoutes.cpp, RankRoutes.cpp).
 HttpReply HandlePlayerRequest(const Call& call, RouteContext& context);

@@ -78,6 +78,32 @@ struct RankRow {
     int64_t trophies = 0;
 };
 
+// A player as the operator's console lists it. rowNo stands for the player in the console's
+// URLs, so the id (the player's credential) never goes into one; it is given on first listing and
+// never changes.
+struct ListedPlayer {
+    int64_t rowNo = 0;
+    PlayerRow player;
+};
+
+// One row of a ranking period, with whether its reward was claimed.
+struct PeriodRow {
+    std::string playerId;
+    int64_t trophies = 0;
+    int64_t reachedMs = 0;
+    bool rewardClaimed = false;
+};
+
+// What an operator did, kept for good: append-only.
+struct AuditRow {
+    int64_t seq = 0;  // Set by the store.
+    int64_t atMs = 0;
+    std::string operatorName;
+    std::string action;  // "login", "rules.edit", "payout.mark-paid", "player.reveal", ...
+    std::string target;  // What it was done to: "row 12", "payout 3", the rules file.
+    std::string detail;  // The rules' diff, the payout's note; never a full player id.
+};
+
 enum class IdentityClaim { Claimed, AlreadyMine, HeldByOther };
 
 // Who and when, stamped on every row a transaction writes.
@@ -198,6 +224,25 @@ public:
     // The player's place (1 = best) in that order; nullopt without a row in the period.
     [[nodiscard]] virtual eng::Result<std::optional<int64_t>> RankOf(std::string_view playerId,
                                                                      int64_t period) = 0;
+
+    // For the operator's console. Players whose id starts with these lowercase hex digits, by id.
+    [[nodiscard]] virtual eng::Result<std::vector<ListedPlayer>> PlayersByIdPrefix(std::string_view prefix,
+                                                                                   int limit) = 0;
+    // Players whose record's name (its userName, or the name the rankings show) is exactly this.
+    [[nodiscard]] virtual eng::Result<std::vector<ListedPlayer>> PlayersByName(std::string_view name,
+                                                                               int limit) = 0;
+    // The player a console row number stands for; nullopt for none.
+    [[nodiscard]] virtual eng::Result<std::optional<ListedPlayer>> PlayerByRowNo(int64_t rowNo) = 0;
+    // The player's ledger newest first, from the row before beforeSeq (0: from the newest).
+    [[nodiscard]] virtual eng::Result<std::vector<LedgerRow>> LedgerPage(std::string_view playerId,
+                                                                         int64_t beforeSeq, int limit) = 0;
+    // A period's rows of one release, best first (as TopOfPeriod).
+    [[nodiscard]] virtual eng::Result<std::vector<PeriodRow>> PeriodRows(int64_t period, bool release,
+                                                                         int limit) = 0;
+    // Appends an audit row; returns its seq.
+    [[nodiscard]] virtual eng::Result<int64_t> AddAudit(const AuditRow& row) = 0;
+    // Audit rows newest first, from the row before beforeSeq (0: from the newest).
+    [[nodiscard]] virtual eng::Result<std::vector<AuditRow>> AuditPage(int64_t beforeSeq, int limit) = 0;
 };
 
 }  // namespace srv

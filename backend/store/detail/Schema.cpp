@@ -192,12 +192,56 @@ CREATE TABLE ad_rewards (
 CREATE INDEX ad_rewards_unused ON ad_rewards (user_key, purpose, at_ms) WHERE used_ms IS NULL;
 )sql";
 
+// The operator's console: stable row numbers that stand for players in its URLs, its audit
+// log, and the search by the name inside a player's record.
+constexpr std::string_view kSqliteV6 = R"sql(
+CREATE TABLE player_rows (
+    row_no INTEGER PRIMARY KEY AUTOINCREMENT,
+    player_id TEXT NOT NULL UNIQUE REFERENCES players (id)
+);
+CREATE TABLE audit (
+    seq INTEGER PRIMARY KEY AUTOINCREMENT,
+    at_ms BIGINT NOT NULL,
+    operator TEXT NOT NULL,
+    action TEXT NOT NULL,
+    target TEXT NOT NULL,
+    detail TEXT NOT NULL
+);
+CREATE TRIGGER audit_no_update BEFORE UPDATE ON audit
+    BEGIN SELECT RAISE(ABORT, 'the audit log is append-only'); END;
+CREATE TRIGGER audit_no_delete BEFORE DELETE ON audit
+    BEGIN SELECT RAISE(ABORT, 'the audit log is append-only'); END;
+CREATE INDEX players_by_user_name ON players (json_extract(record, '$.data.userName'));
+CREATE INDEX players_by_rank_name ON players (json_extract(record, '$.server.name'));
+)sql";
+constexpr std::string_view kPgV6 = R"sql(
+CREATE TABLE player_rows (
+    row_no BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    player_id TEXT NOT NULL UNIQUE REFERENCES players (id)
+);
+CREATE TABLE audit (
+    seq BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    at_ms BIGINT NOT NULL,
+    operator TEXT NOT NULL,
+    action TEXT NOT NULL,
+    target TEXT NOT NULL,
+    detail TEXT NOT NULL
+);
+CREATE FUNCTION audit_append_only() RETURNS trigger LANGUAGE plpgsql AS $$
+    BEGIN RAISE EXCEPTION 'the audit log is append-only'; END $$;
+CREATE TRIGGER audit_no_change BEFORE UPDATE OR DELETE ON audit
+    FOR EACH ROW EXECUTE FUNCTION audit_append_only();
+CREATE INDEX players_by_user_name ON players ((record::jsonb #>> '{data,userName}'));
+CREATE INDEX players_by_rank_name ON players ((record::jsonb #>> '{server,name}'));
+)sql";
+
 constexpr Migration kSqlite[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kSqliteV1},
     {2, "mesid replies, ledger by account kind", kV2},
     {3, "mesids by time", kV3},
     {4, "the payout outbox", kSqliteV4},
     {5, "verified ad rewards", kV5},
+    {6, "console row numbers, audit log, players by name", kSqliteV6},
 };
 constexpr Migration kPg[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kPgV1},
@@ -205,6 +249,7 @@ constexpr Migration kPg[] = {
     {3, "mesids by time", kV3},
     {4, "the payout outbox", kPgV4},
     {5, "verified ad rewards", kV5},
+    {6, "console row numbers, audit log, players by name", kPgV6},
 };
 // clang-format on
 

@@ -802,6 +802,111 @@ public:
         return std::optional<int64_t>(rows->Int(0, 0));
     }
 
+    Result<std::vector<ListedPlayer>> PlayersByIdPrefix(std::string_view prefix, int limit) override {
+        if (prefix.empty() || prefix.size() > 32 ||
+            prefix.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+            return Fail("PlayersByIdPrefix: expected 1 to 32 lowercase hex digits");
+        }
+        // A range on the key, so the primary index serves it: every id with the prefix lies
+        // between the prefix and the prefix followed by a letter above every hex digit.
+        std::string upper = std::string(prefix) + "g";
+        return Listed("PlayersByIdPrefix",
+                      fmt::format("SELECT {} FROM players WHERE id >= $1 AND id < $2 AND substr(id, 1, $3) = $1 "
+                                  "ORDER BY id LIMIT $4",
+                                  kPlayerColumns),
+                      {prefix, std::string_view(upper), static_cast<int64_t>(prefix.size()), int64_t{limit}});
+    }
+
+    Result<std::vector<ListedPlayer>> PlayersByName(std::string_view name, int limit) override {
+        return Listed("PlayersByName",
+                      fmt::format("SELECT {} FROM players WHERE {} ORDER BY id LIMIT $2", kPlayerColumns,
+                                  dialect_.recordNameIs),
+                      {name, int64_t{limit}});
+    }
+
+    Result<std::optional<ListedPlayer>> PlayerByRowNo(int64_t rowNo) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows =
+            Run(*lease,
+                "SELECT p.id, p.is_release, p.wechat_key, p.record, p.created_ms, p.updated_ms FROM player_rows r "
+                "JOIN players p ON p.id = r.player_id WHERE r.row_no = $1",
+                {rowNo});
+        if (!rows) {
+            return Fail(fmt::format("PlayerByRowNo({}): {}", rowNo, rows.error().message));
+        }
+        if (rows->Empty()) {
+            return std::optional<ListedPlayer>();
+        }
+        return std::optional<ListedPlayer>(ListedPlayer{rowNo, ReadPlayer(*rows, 0)});
+    }
+
+    Result<std::vector<LedgerRow>> LedgerPage(std::string_view playerId, int64_t beforeSeq, int limit) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows = Run(*lease,
+                                   "SELECT seq, player_id, kind, amount, balance_after, request_id, at_ms "
+                                   "FROM ledger WHERE player_id = $1 AND ($2 = 0 OR seq < $2) "
+                                   "ORDER BY seq DESC LIMIT $3",
+                                   {playerId, beforeSeq, int64_t{limit}});
+        if (!rows) {
+            return Fail(fmt::format("LedgerPage({}): {}", ShortId(playerId), rows.error().message));
+        }
+        std::vector<LedgerRow> ledger;
+        for (size_t r = 0; r < rows->rows.size(); ++r) {
+            ledger.push_back({rows->Int(r, 0), rows->Text(r, 1), rows->Text(r, 2), rows->Int(r, 3),
+                              rows->Int(r, 4), rows->Text(r, 5), rows->Int(r, 6)});
+        }
+        return ledger;
+    }
+
+    Result<std::vector<PeriodRow>> PeriodRows(int64_t period, bool release, int limit) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows =
+            Run(*lease,
+                "SELECT r.player_id, r.trophies, r.reached_ms, r.reward_claimed FROM ranking r "
+                "JOIN players p ON p.id = r.player_id WHERE r.period = $1 AND p.is_release = $2 "
+                "ORDER BY r.trophies DESC, r.reached_ms ASC, r.player_id ASC LIMIT $3",
+                {period, int64_t{release ? 1 : 0}, int64_t{limit}});
+        if (!rows) {
+            return Fail(fmt::format("PeriodRows({}): {}", period, rows.error().message));
+        }
+        std::vector<PeriodRow> list;
+        for (size_t r = 0; r < rows->rows.size(); ++r) {
+            list.push_back({rows->Text(r, 0), rows->Int(r, 1), rows->Int(r, 2), rows->Int(r, 3) != 0});
+        }
+        return list;
+    }
+
+    Result<int64_t> AddAudit(const AuditRow& row) override {
+        auto writer = WriterLock();
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> added = Run(*lease,
+                                    "INSERT INTO audit (at_ms, operator, action, target, detail) "
+                                    "VALUES ($1, $2, $3, $4, $5) RETURNING seq",
+                                    {row.atMs, row.operatorName, row.action, row.target, row.detail});
+        if (!added || added->Empty()) {
+            return Fail(fmt::format("AddAudit({}): {}", row.action,
+                                    added ? "no row came back" : added.error().message));
+        }
+        return added->Int(0, 0);
+    }
+
+    Result<std::vector<AuditRow>> AuditPage(int64_t beforeSeq, int limit) override {
+        SessionPool::Lease lease = pool_.Acquire();
+        Result<SqlRows> rows = Run(*lease,
+                                   "SELECT seq, at_ms, operator, action, target, detail FROM audit "
+                                   "WHERE $1 = 0 OR seq < $1 ORDER BY seq DESC LIMIT $2",
+                                   {beforeSeq, int64_t{limit}});
+        if (!rows) {
+            return Fail(fmt::format("AuditPage: {}", rows.error().message));
+        }
+        std::vector<AuditRow> page;
+        for (size_t r = 0; r < rows->rows.size(); ++r) {
+            page.push_back({rows->Int(r, 0), rows->Int(r, 1), rows->Text(r, 2), rows->Text(r, 3),
+                            rows->Text(r, 4), rows->Text(r, 5)});
+        }
+        return page;
+    }
+
 private:
     // One write request waiting for a batch; it lives on its requester's stack until done.
     struct QueuedWrite {
@@ -1117,6 +1222,42 @@ private:
             return Result<bool>(done.error());
         }
         return Result<bool>(true);
+    }
+
+    // The players a query finds, each with its row number (given here on first listing).
+    Result<std::vector<ListedPlayer>> Listed(std::string_view what, const std::string& sql,
+                                             std::initializer_list<SqlParam> params) {
+        std::vector<ListedPlayer> listed;
+        {
+            SessionPool::Lease lease = pool_.Acquire();
+            Result<SqlRows> rows = (*lease).Exec(sql, std::span<const SqlParam>(params.begin(), params.size()));
+            if (!rows) {
+                return Fail(fmt::format("{}: {}", what, rows.error().message));
+            }
+            for (size_t r = 0; r < rows->rows.size(); ++r) {
+                listed.push_back({0, ReadPlayer(*rows, r)});
+            }
+        }
+        if (listed.empty()) {
+            return listed;
+        }
+        auto writer = WriterLock();
+        SessionPool::Lease lease = pool_.Acquire();
+        for (ListedPlayer& entry : listed) {
+            Result<SqlRows> given = Run(*lease,
+                                        "INSERT INTO player_rows (player_id) VALUES ($1) "
+                                        "ON CONFLICT (player_id) DO NOTHING",
+                                        {entry.player.id});
+            Result<SqlRows> row = given ? Run(*lease, "SELECT row_no FROM player_rows WHERE player_id = $1",
+                                              {entry.player.id})
+                                        : given;
+            if (!row || row->Empty()) {
+                return Fail(fmt::format("{}: row number of {}: {}", what, ShortId(entry.player.id),
+                                        row ? "none came back" : row.error().message));
+            }
+            entry.rowNo = row->Int(0, 0);
+        }
+        return listed;
     }
 
     std::optional<std::unique_lock<std::mutex>> WriterLock() {

@@ -44,6 +44,9 @@ struct Dialect {
     // The store is its database's only writer (nobody else commits while it is open): committed
     // player rows may then be kept in memory and read without a transaction.
     bool cacheRows = false;
+    // A condition that the record of a players row holds the name $1 (its userName or the name
+    // the rankings show); an index of the migrations serves it.
+    std::string_view recordNameIs;
     std::span<const Migration> migrations;
     // Reads a player's row on a worker's loop instead of on a wait thread; null for none.
     std::shared_ptr<LoopReader> loopReader;
