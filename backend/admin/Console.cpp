@@ -314,10 +314,10 @@ std::string LineDiff(std::string_view before, std::string_view after) {
                 out += fmt::format("  {}\n", a[head + i]);
                 ++i;
                 ++j;
-            } else if (j < m && (i == n || common[i][j + 1] >= common[i + 1][j])) {
-                out += fmt::format("+{}\n", b[head + j++]);
-            } else {
+            } else if (i < n && (j == m || common[i + 1][j] >= common[i][j + 1])) {
                 out += fmt::format("-{}\n", a[head + i++]);
+            } else {
+                out += fmt::format("+{}\n", b[head + j++]);
             }
         }
     } else {

@@ -579,3 +579,105 @@ TEST_P(StoreContract, TheSchemaRefusesToRewriteTheLedgerOrOverdrawIt) {
 
 }  // namespace
 }  // namespace srv::test
+
+namespace srv::test {
+namespace {
+
+TEST_P(StoreContract, FindsConsolePlayersByIdPrefixAndExactNameUnderRowNumbersThatNeverChange) {
+    std::vector<PlayerRow> players;
+    for (int i = 0; i < 6; ++i) {
+        players.push_back(NewTestPlayer());
+    }
+    Commit(*store_, players[1].id, [](PlayerTx& tx) -> eng::Result<void> {
+        return tx.SaveRecord(R"({"data":{"userName":"张三"},"server":{"name":"Zhang"}})");
+    });
+    Commit(*store_, players[2].id, [](PlayerTx& tx) -> eng::Result<void> {
+        return tx.SaveRecord(R"({"data":{"userName":"张三丰"},"server":{"name":"张三"}})");
+    });
+
+    const PlayerRow& wanted = players[0];
+    for (size_t length : {size_t{8}, size_t{20}, size_t{32}}) {
+        eng::Result<std::vector<ListedPlayer>> found = store_->PlayersByIdPrefix(wanted.id.substr(0, length), 50);
+        ASSERT_TRUE(found.has_value()) << found.error().message;
+        std::vector<std::string> expected;
+        for (const PlayerRow& player : players) {
+            if (player.id.starts_with(wanted.id.substr(0, length))) {
+                expected.push_back(player.id);
+            }
+        }
+        std::vector<std::string> got;
+        for (const ListedPlayer& player : *found) {
+            got.push_back(player.player.id);
+        }
+        EXPECT_EQ(got, expected) << "prefix of " << length;
+    }
+    std::string other = wanted.id.substr(0, 7) + (wanted.id[7] == 'f' ? '0' : 'f');
+    eng::Result<std::vector<ListedPlayer>> none = store_->PlayersByIdPrefix(other + "0000000", 50);
+    ASSERT_TRUE(none.has_value());
+    for (const ListedPlayer& player : *none) {
+        EXPECT_TRUE(player.player.id.starts_with(other + "0000000"));
+    }
+    EXPECT_FALSE(store_->PlayersByIdPrefix("ABCDEF12", 50).has_value()) << "not lowercase hex";
+
+    // One player by its userName, another by the name the rankings show: both are exact.
+    eng::Result<std::vector<ListedPlayer>> named = store_->PlayersByName("张三", 50);
+    ASSERT_TRUE(named.has_value()) << named.error().message;
+    std::vector<std::string> namedIds;
+    for (const ListedPlayer& player : *named) {
+        namedIds.push_back(player.player.id);
+    }
+    std::vector<std::string> expectedNamed{players[1].id, players[2].id};
+    std::sort(expectedNamed.begin(), expectedNamed.end());
+    EXPECT_EQ(namedIds, expectedNamed);
+    EXPECT_TRUE(store_->PlayersByName("张", 50)->empty()) << "no partial match";
+
+    // The row number of a player is the same on every listing, and names that player alone.
+    int64_t row = store_->PlayersByIdPrefix(wanted.id, 1)->at(0).rowNo;
+    EXPECT_EQ(store_->PlayersByIdPrefix(wanted.id, 1)->at(0).rowNo, row);
+    eng::Result<std::optional<ListedPlayer>> byRow = store_->PlayerByRowNo(row);
+    ASSERT_TRUE(byRow.has_value() && byRow->has_value());
+    EXPECT_EQ((*byRow)->player.id, wanted.id);
+    EXPECT_NE(named->at(0).rowNo, row);
+    EXPECT_FALSE(store_->PlayerByRowNo(row + 1000)->has_value());
+}
+
+TEST_P(StoreContract, PagesTheLedgerAndTheAuditLogNewestFirstAndKeepsAuditRowsForGood) {
+    PlayerRow player = NewTestPlayer();
+    for (int i = 1; i <= 5; ++i) {
+        Commit(*store_, player.id, [i](PlayerTx& tx) -> eng::Result<void> {
+            eng::Result<int64_t> added = tx.AddToBalance("starMoney", i);
+            return added ? eng::Result<void>() : eng::Result<void>(added.error());
+        });
+    }
+    eng::Result<std::vector<LedgerRow>> first = store_->LedgerPage(player.id, 0, 2);
+    ASSERT_TRUE(first.has_value()) << first.error().message;
+    ASSERT_EQ(first->size(), 2u);
+    EXPECT_EQ(first->at(0).amount, 5);
+    EXPECT_EQ(first->at(1).amount, 4);
+    eng::Result<std::vector<LedgerRow>> rest = store_->LedgerPage(player.id, first->back().seq, 10);
+    ASSERT_TRUE(rest.has_value());
+    std::vector<int64_t> amounts;
+    for (const LedgerRow& row : *rest) {
+        amounts.push_back(row.amount);
+    }
+    EXPECT_EQ(amounts, (std::vector<int64_t>{3, 2, 1}));
+
+    for (const char* action : {"login", "rules.edit", "payout.mark-paid"}) {
+        ASSERT_TRUE(store_->AddAudit({0, 7000, "alice", action, "target", "detail"}).has_value());
+    }
+    eng::Result<std::vector<AuditRow>> audit = store_->AuditPage(0, 2);
+    ASSERT_TRUE(audit.has_value()) << audit.error().message;
+    ASSERT_EQ(audit->size(), 2u);
+    EXPECT_EQ(audit->at(0).action, "payout.mark-paid");
+    EXPECT_EQ(audit->at(0).operatorName, "alice");
+    eng::Result<std::vector<AuditRow>> older = store_->AuditPage(audit->back().seq, 10);
+    ASSERT_EQ(older->size(), 1u);
+    EXPECT_EQ(older->at(0).action, "login");
+    for (const char* sql : {"UPDATE audit SET operator = 'mallory'", "DELETE FROM audit"}) {
+        EXPECT_FALSE(harness_->RawExec(sql).has_value()) << sql;
+    }
+    EXPECT_EQ(store_->AuditPage(0, 10)->size(), 3u);
+}
+
+}  // namespace
+}  // namespace srv::test
