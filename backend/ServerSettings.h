@@ -67,8 +67,8 @@ struct ServerSettings {
     std::string adminOperators;
     double adminSessionSec = 3600;  // A console session ends this long after its last request.
     std::string adminOperator;      // The operator the payouts command logs in as.
-    int64_t testClockMs = 0;     // Non-zero: the rules' clock stands still at this Unix ms.
-    int64_t testRandomSeed = 0;  // Non-zero: the rules draw a repeatable sequence from this seed.
+    int64_t testClockMs = 0;        // Non-zero: the rules' clock stands still at this Unix ms.
+    int64_t testRandomSeed = 0;     // Non-zero: the rules draw a repeatable sequence from this seed.
 };
 
 struct CommandLine {

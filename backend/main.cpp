@@ -19,9 +19,9 @@
 #include <sys/stat.h>
 
 #include "backend/ServerLog.h"
+#include "backend/ServerSettings.h"
 #include "backend/admin/Console.h"
 #include "backend/admin/Password.h"
-#include "backend/ServerSettings.h"
 #include "backend/http/HttpsServer.h"
 #include "backend/http/LocalCertificates.h"
 #include "backend/http/OutboundHttps.h"
@@ -104,8 +104,9 @@ eng::Result<std::unique_ptr<Store>> OpenStore(const ServerSettings& settings) {
 
 // The console's origin as a browser would send it, for a settings' address and port.
 std::string ConsoleOrigin(const ServerSettings& settings) {
-    std::string host = settings.adminAddress == "0.0.0.0" || settings.adminAddress == "::" ? "127.0.0.1"
-                                                                                             : settings.adminAddress;
+    std::string host = settings.adminAddress == "0.0.0.0" || settings.adminAddress == "::"
+                           ? "127.0.0.1"
+                           : settings.adminAddress;
     if (host.find(':') != std::string::npos) {
         host = "[" + host + "]";
     }
@@ -131,7 +132,8 @@ int Payouts(const std::vector<std::string>& args) {
     size_t first = 2;
     std::string id;
     if (action == "mark-paid" || action == "mark-failed") {
-        if (args.size() < 3 || args[2].empty() || args[2].find_first_not_of("0123456789") != std::string::npos) {
+        if (args.size() < 3 || args[2].empty() ||
+            args[2].find_first_not_of("0123456789") != std::string::npos) {
             return usage();
         }
         id = args[2];
@@ -165,12 +167,13 @@ int Payouts(const std::vector<std::string>& args) {
     // The server's own CA unless it has a certificate of its own.
     OutboundDef outbound{.caFile = settings->tlsCertFile.empty() ? settings->dataDir + "/tls/ca.pem" : "",
                          .timeoutSec = 10};
-    OutboundRequest login{.method = "POST",
-                          .url = origin + "/login",
-                          .headers = {{"Origin", origin},
-                                      {"Accept", "application/json"},
-                                      {"Content-Type", "application/x-www-form-urlencoded"}},
-                          .body = "name=" + QueryEncode(settings->adminOperator) + "&password=" + QueryEncode(password)};
+    OutboundRequest login{
+        .method = "POST",
+        .url = origin + "/login",
+        .headers = {{"Origin", origin},
+                    {"Accept", "application/json"},
+                    {"Content-Type", "application/x-www-form-urlencoded"}},
+        .body = "name=" + QueryEncode(settings->adminOperator) + "&password=" + QueryEncode(password)};
     eng::Result<OutboundReply> loggedIn = SendOutbound(outbound, login);
     if (!loggedIn) {
         return fail(loggedIn.error().message);
@@ -424,13 +427,14 @@ int Run(const std::vector<std::string>& args) {
         if (!operators) {
             return cannotStart(operators.error().message);
         }
-        console = std::make_unique<Console>(ConsoleDef{.operators = std::move(*operators),
-                                                       .rulesFile = RulesPath(settings),
-                                                       .adRewardSecretSet = !settings.adRewardSecretFile.empty(),
-                                                       .manualPayouts = settings.payoutProvider == "manual",
-                                                       .release = settings.release,
-                                                       .sessionSec = settings.adminSessionSec},
-                                            **store, liveRules, *clock, router.GetMetrics());
+        console =
+            std::make_unique<Console>(ConsoleDef{.operators = std::move(*operators),
+                                                 .rulesFile = RulesPath(settings),
+                                                 .adRewardSecretSet = !settings.adRewardSecretFile.empty(),
+                                                 .manualPayouts = settings.payoutProvider == "manual",
+                                                 .release = settings.release,
+                                                 .sessionSec = settings.adminSessionSec},
+                                      **store, liveRules, *clock, router.GetMetrics());
         console->AddTo(consoleRouter);
         HttpsServerDef consoleDef;
         consoleDef.address = settings.adminAddress;
@@ -451,7 +455,7 @@ int Run(const std::vector<std::string>& args) {
             LogWarn("server", "the operator console listens on {} (adminAddress), not only on loopback",
                     settings.adminAddress);
         }
-        PrintLine(fmt::format("console listening on {}:{}", settings.adminAddress, consoleServer->Port()));
+        PrintLine(fmt::format("console at {}:{}", settings.adminAddress, consoleServer->Port()));
     } else {
         LogInfo("server", "no operator console: adminOperators is not set");
     }
@@ -478,8 +482,10 @@ int Run(const std::vector<std::string>& args) {
         // Another process (or a deployment) changed the rules file: the same check as at start-up,
         // and a rejected file leaves the rules in force.
         eng::Result<Rules> reloaded = LoadRulesFile(RulesPath(settings));
-        if (reloaded && reloaded->videos.rewardVerification == "callback" && settings.adRewardSecretFile.empty()) {
-            reloaded = eng::Fail("rewards verified by callback (videos.rewardVerification) need adRewardSecretFile");
+        if (reloaded && reloaded->videos.rewardVerification == "callback" &&
+            settings.adRewardSecretFile.empty()) {
+            reloaded =
+                eng::Fail("rewards verified by callback (videos.rewardVerification) need adRewardSecretFile");
         }
         if (reloaded) {
             liveRules.Replace(std::move(*reloaded));

@@ -9,7 +9,7 @@ packages=(
   nlohmann-json3-dev libsqlite3-dev libfmt-dev libssl-dev libcurl4-openssl-dev libstb-dev libboost-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-wqy-microhei
   libbullet-dev libgles-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth
-  libpq-dev postgresql python3
+  libpq-dev postgresql python3 chromium
 )
 # --bench adds what only bench/load.sh needs (the HTTP load generator and the web server it compares
 # against), so the test command never installs them.

@@ -68,7 +68,8 @@ constexpr std::string_view kMetricsJs = R"js(
   const colours = ['#1f6feb', '#d97706', '#2e7d32', '#c62828', '#7b1fa2', '#00838f', '#6d4c41', '#455a64'];
   const svgNs = 'http://www.w3.org/2000/svg';
   let last = null;
-  const history = {};  // function -> [{t, rps, p50, p99, errors}]
+  const history = {};  // function -> [{rps, p50, p99, errors}]
+  const served = {};  // Functions that have answered anything since the server started.
   const charts = document.getElementById('charts');
 
   function parse(text) {
@@ -108,22 +109,22 @@ constexpr std::string_view kMetricsJs = R"js(
   }
 
   function draw(title, key, unit) {
-    const names = Object.keys(history).filter((f) => history[f].some((p) => p[key] !== null && p[key] > 0));
+    const names = Object.keys(history).filter((f) => served[f]);
     const box = document.createElement('section');
     box.className = 'chart';
     const h = document.createElement('h2');
-    h.textContent = title;
     box.appendChild(h);
+    // Stretched to the page's width: lines keep their width, and the text stays outside.
     const svg = el('svg', { viewBox: '0 0 600 180', preserveAspectRatio: 'none', role: 'img' });
     let max = 0;
     for (const f of names) for (const p of history[f]) if (p[key] !== null) max = Math.max(max, p[key]);
+    h.textContent = title + ' (top of the chart: ' + (max > 0 ? (max * 1.1).toFixed(max < 10 ? 2 : 0) : '1') +
+                    ' ' + unit + ')';
     max = max > 0 ? max * 1.1 : 1;
     for (let i = 1; i < 4; i++) {
-      svg.appendChild(el('line', { x1: 0, x2: 600, y1: i * 45, y2: i * 45, stroke: '#d8dee6', 'stroke-width': 1 }));
+      svg.appendChild(el('line', { x1: 0, x2: 600, y1: i * 45, y2: i * 45, stroke: '#d8dee6', 'stroke-width': 1,
+                                   'vector-effect': 'non-scaling-stroke' }));
     }
-    const label = el('text', { x: 6, y: 14, fill: '#5b6b7c', 'font-size': 12 });
-    label.textContent = max.toFixed(max < 10 ? 2 : 0) + ' ' + unit;
-    svg.appendChild(label);
     const legend = document.createElement('div');
     legend.className = 'legend';
     names.forEach((f, i) => {
@@ -132,7 +133,8 @@ constexpr std::string_view kMetricsJs = R"js(
         [(j + keep - history[f].length) * (600 / (keep - 1)), 180 - (p[key] / max) * 170]).filter((p) => p);
       if (pts.length) {
         svg.appendChild(el('polyline', { points: pts.map((p) => p[0].toFixed(1) + ',' + p[1].toFixed(1)).join(' '),
-                                         fill: 'none', stroke: colour, 'stroke-width': 2 }));
+                                         fill: 'none', stroke: colour, 'stroke-width': 2,
+                                         'vector-effect': 'non-scaling-stroke' }));
       }
       const item = document.createElement('span');
       const swatch = document.createElement('i');
@@ -163,6 +165,7 @@ constexpr std::string_view kMetricsJs = R"js(
           const a = last.data[f] || { outcomes: {}, buckets: [] };
           const b = now.data[f];
           const n = total(b) - total(a);
+          served[f] = served[f] || total(b) > 0;
           const bad = n - ((b.outcomes.ok || 0) - (a.outcomes.ok || 0));
           history[f] = history[f] || [];
           history[f].push({ rps: n / dt, p50: percentile(a, b, 0.5), p99: percentile(a, b, 0.99),

@@ -54,12 +54,23 @@ std::string Esc(std::string_view text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -289,7 +300,8 @@ std::string LineDiff(std::string_view before, std::string_view after) {
         ++head;
     }
     size_t tail = 0;
-    while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
+    while (tail < a.size() - head && tail < b.size() - head &&
+           a[a.size() - 1 - tail] == b[b.size() - 1 - tail]) {
         ++tail;
     }
     size_t n = a.size() - head - tail;
@@ -411,14 +423,18 @@ struct Console::Impl {
         if (who != nullptr) {
             nav = fmt::format(
                 "<nav><span class=\"brand\">Brightlake console</span>"
-                "<a href=\"/players\">Players</a><a href=\"/rules\">Rules</a><a href=\"/rankings\">Rankings</a>"
+                "<a href=\"/players\">Players</a><a href=\"/rules\">Rules</a><a "
+                "href=\"/rankings\">Rankings</a>"
                 "<a href=\"/payouts\">Payouts</a><a href=\"/metrics\">Metrics</a><a href=\"/audit\">Audit</a>"
-                "<form method=\"post\" action=\"/logout\" class=\"logout\"><input type=\"hidden\" name=\"csrf\" "
-                "value=\"{}\"><span class=\"who\">{}</span><button type=\"submit\">Log out</button></form></nav>",
+                "<form method=\"post\" action=\"/logout\" class=\"logout\"><input type=\"hidden\" "
+                "name=\"csrf\" "
+                "value=\"{}\"><span class=\"who\">{}</span><button type=\"submit\">Log "
+                "out</button></form></nav>",
                 Esc(who->csrf), Esc(who->operatorName));
         }
         return fmt::format(
-            "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>{} · Brightlake console</title>"
+            "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>{} · Brightlake "
+            "console</title>"
             "<meta name=\"viewport\" content=\"width=device-width\">"
             "<link rel=\"stylesheet\" href=\"/static/console.css\"></head><body>{}<main><h1>{}</h1>{}</main>"
             "</body></html>",
@@ -434,7 +450,8 @@ struct Console::Impl {
         reply.headers.emplace_back("Content-Security-Policy", std::string(kPolicy));
         reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
         reply.headers.emplace_back("X-Frame-Options", "DENY");
-        reply.headers.emplace_back("Referrer-Policy", "no-referrer");
+        // Not no-referrer: with it a browser sends "Origin: null" on form posts, and the check below fails.
+        reply.headers.emplace_back("Referrer-Policy", "same-origin");
         return reply;
     }
 
@@ -472,8 +489,8 @@ struct Console::Impl {
         {
             std::lock_guard lock(mutex);
             if (byAddress.Throttled(address, nowMs) || byOperator.Throttled(*name, nowMs)) {
-                LogWarn("console", "login of '{}' from {} throttled after repeated failures", SanitizeForLog(*name),
-                        address);
+                LogWarn("console", "login of '{}' from {} throttled after repeated failures",
+                        SanitizeForLog(*name), address);
                 return refuse(429, "too many failed logins; wait a while and try again");
             }
         }
@@ -502,11 +519,11 @@ struct Console::Impl {
         }
         LogInfo("console", "{} logged in from {}", known->name, address);
         Audit(known->name, "login", address, "");
-        HttpReply reply = wantsJson ? JsonAnswer(200, {{"session", token}, {"csrf", session.csrf}})
-                                    : Redirect("/players");
+        HttpReply reply =
+            wantsJson ? JsonAnswer(200, {{"session", token}, {"csrf", session.csrf}}) : Redirect("/players");
         reply.headers.emplace_back(
-            "Set-Cookie", fmt::format("{}={}; Path=/; Secure; HttpOnly; SameSite=Strict; Max-Age={}", kCookie, token,
-                                      static_cast<int64_t>(def.sessionSec)));
+            "Set-Cookie", fmt::format("{}={}; Path=/; Secure; HttpOnly; SameSite=Strict; Max-Age={}", kCookie,
+                                      token, static_cast<int64_t>(def.sessionSec)));
         return reply;
     }
 
@@ -518,8 +535,8 @@ struct Console::Impl {
         }
         LogInfo("console", "{} logged out", who.operatorName);
         HttpReply reply = Redirect("/login");
-        reply.headers.emplace_back("Set-Cookie",
-                                   fmt::format("{}=; Path=/; Secure; HttpOnly; SameSite=Strict; Max-Age=0", kCookie));
+        reply.headers.emplace_back(
+            "Set-Cookie", fmt::format("{}=; Path=/; Secure; HttpOnly; SameSite=Strict; Max-Age=0", kCookie));
         return reply;
     }
 
@@ -540,11 +557,13 @@ struct Console::Impl {
         const std::string* q = form->Find("q");
         std::string query = q != nullptr ? *q : "";
         std::string lower = query;
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         bool hex = !lower.empty() && lower.find_first_not_of("0123456789abcdef") == std::string::npos;
         std::string body = SearchForm(who, hex ? "" : query);  // An id prefix is not echoed back.
         if (query.empty() || CountUtf8Chars(query) < 0 || query.size() > 128) {
-            return Html(400, Page("Players", &who, body + "<p class=\"error\">Type an id prefix or a name.</p>"));
+            return Html(400,
+                        Page("Players", &who, body + "<p class=\"error\">Type an id prefix or a name.</p>"));
         }
         std::vector<ListedPlayer> found;
         if (hex && lower.size() < 8) {
@@ -554,7 +573,8 @@ struct Console::Impl {
                 Result<std::vector<ListedPlayer>> byId = store.PlayersByIdPrefix(lower, kFound);
                 if (!byId) {
                     LogError("console", "{}: {}", who.operatorName, byId.error().message);
-                    return Html(500, Page("Players", &who, body + "<p class=\"error\">The store failed.</p>"));
+                    return Html(500,
+                                Page("Players", &who, body + "<p class=\"error\">The store failed.</p>"));
                 }
                 found = std::move(*byId);
             }
@@ -573,11 +593,13 @@ struct Console::Impl {
                     hex ? "id prefix" : "name", found.size());
             body += fmt::format("<p class=\"count\">{} found</p>", found.size());
             if (!found.empty()) {
-                body += "<table><thead><tr><th>Row</th><th>Name</th><th>Id</th><th>Kind</th><th>Created</th>"
-                        "</tr></thead><tbody>";
+                body +=
+                    "<table><thead><tr><th>Row</th><th>Name</th><th>Id</th><th>Kind</th><th>Created</th>"
+                    "</tr></thead><tbody>";
                 for (const ListedPlayer& player : found) {
                     body += fmt::format(
-                        "<tr><td><a href=\"/player?row={0}\">{0}</a></td><td>{1}</td><td class=\"mono\">{2}</td>"
+                        "<tr><td><a href=\"/player?row={0}\">{0}</a></td><td>{1}</td><td "
+                        "class=\"mono\">{2}</td>"
                         "<td>{3}</td><td>{4}</td></tr>",
                         player.rowNo, Esc(MaskName(NameOf(player.player))), Esc(ShortId(player.player.id)),
                         player.player.release ? "release" : "test", When(player.player.createdMs));
@@ -611,10 +633,11 @@ struct Console::Impl {
         }
         std::string idCell =
             reveal ? fmt::format("<span class=\"mono revealed\" id=\"full-id\">{}</span>", Esc(player.id))
-                   : fmt::format("<span class=\"mono\">{}</span> <form method=\"post\" action=\"/player/reveal\" "
-                                 "class=\"inline\">{}<input type=\"hidden\" name=\"row\" value=\"{}\">"
-                                 "<button type=\"submit\" id=\"reveal\">Show</button></form>",
-                                 Esc(ShortId(player.id)), CsrfField(who), *row);
+                   : fmt::format(
+                         "<span class=\"mono\">{}</span> <form method=\"post\" action=\"/player/reveal\" "
+                         "class=\"inline\">{}<input type=\"hidden\" name=\"row\" value=\"{}\">"
+                         "<button type=\"submit\" id=\"reveal\">Show</button></form>",
+                         Esc(ShortId(player.id)), CsrfField(who), *row);
         std::string record;
         json shown = json::parse(player.recordJson, nullptr, false);
         if (shown.is_object()) {
@@ -647,20 +670,23 @@ struct Console::Impl {
             rows += fmt::format(
                 "<tr><td>{}</td><td>{}</td><td>{}</td><td class=\"num\">{}</td><td class=\"num\">{}</td>"
                 "<td class=\"mono\">{}</td></tr>",
-                entry.seq, When(entry.atMs), Esc(entry.kind), entry.amount, entry.balanceAfter, Esc(entry.requestId));
+                entry.seq, When(entry.atMs), Esc(entry.kind), entry.amount, entry.balanceAfter,
+                Esc(entry.requestId));
         }
         std::string body = fmt::format(
             "<dl class=\"facts\"><dt>Row</dt><dd>{}</dd><dt>Id</dt><dd>{}</dd><dt>Name</dt><dd>{}</dd>"
-            "<dt>Kind</dt><dd>{}</dd><dt>WeChat account</dt><dd class=\"mono\">{}</dd><dt>Created</dt><dd>{}</dd>"
+            "<dt>Kind</dt><dd>{}</dd><dt>WeChat account</dt><dd "
+            "class=\"mono\">{}</dd><dt>Created</dt><dd>{}</dd>"
             "<dt>Updated</dt><dd>{}</dd></dl>"
-            "<h2>Ledger</h2><table id=\"ledger\"><thead><tr><th>Seq</th><th>At</th><th>Account</th><th>Amount</th>"
+            "<h2>Ledger</h2><table "
+            "id=\"ledger\"><thead><tr><th>Seq</th><th>At</th><th>Account</th><th>Amount</th>"
             "<th>Balance after</th><th>Request</th></tr></thead><tbody>{}</tbody></table>{}"
             "<h2>Record</h2><pre class=\"record\">{}</pre>",
             *row, idCell, Esc(MaskName(NameOf(player))), player.release ? "release" : "test",
             Esc(MaskText(player.wechatKey)), When(player.createdMs), When(player.updatedMs),
             rows.empty() ? "<tr><td colspan=\"6\">No ledger rows.</td></tr>" : rows,
-            more ? fmt::format("<p><a href=\"/player?row={}&amp;before={}\" id=\"older\">Older rows</a></p>", *row,
-                               ledger->back().seq)
+            more ? fmt::format("<p><a href=\"/player?row={}&amp;before={}\" id=\"older\">Older rows</a></p>",
+                               *row, ledger->back().seq)
                  : "",
             Esc(record));
         return Html(200, Page(fmt::format("Player {}", *row), &who, body));
@@ -675,15 +701,19 @@ struct Console::Impl {
         return text.str();
     }
 
-    HttpReply RulesPage(const Who& who, std::string_view text, std::string_view message, bool error, int status) {
+    HttpReply RulesPage(const Who& who, std::string_view text, std::string_view message, bool error,
+                        int status) {
         std::string body = fmt::format(
-            "{}<p class=\"hint\">The rules file <code>{}</code>. A change is checked as at start-up, then replaces "
+            "{}<p class=\"hint\">The rules file <code>{}</code>. A change is checked as at start-up, then "
+            "replaces "
             "the file and is in force for the next request.</p>"
             "<form method=\"post\" action=\"/rules\" class=\"rules\">{}<textarea name=\"rules\" id=\"rules\" "
-            "spellcheck=\"false\" rows=\"30\">{}</textarea><button type=\"submit\" id=\"save\">Save the rules</button>"
+            "spellcheck=\"false\" rows=\"30\">{}</textarea><button type=\"submit\" id=\"save\">Save the "
+            "rules</button>"
             "</form>",
-            message.empty() ? ""
-                            : fmt::format("<p class=\"{}\" id=\"message\">{}</p>", error ? "error" : "ok", Esc(message)),
+            message.empty()
+                ? ""
+                : fmt::format("<p class=\"{}\" id=\"message\">{}</p>", error ? "error" : "ok", Esc(message)),
             Esc(def.rulesFile), CsrfField(who), Esc(text));
         return Html(status, Page("Rules", &who, body));
     }
@@ -734,7 +764,8 @@ struct Console::Impl {
         if (std::rename(temporary.c_str(), def.rulesFile.c_str()) != 0) {
             return refuse("cannot replace the rules file");
         }
-        if (int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY); dir >= 0) {
+        if (int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY);
+            dir >= 0) {
             ::fsync(dir);  // The rename itself survives a crash.
             ::close(dir);
         }
@@ -773,21 +804,31 @@ struct Console::Impl {
         }
         std::string body = fmt::format(
             "<p class=\"pager\"><a href=\"/rankings?period={0}&amp;release={2}\">&larr; Period {0}</a> "
-            "<strong>Period {1}</strong>{3} <a href=\"/rankings?period={1}&amp;release={4}\">{5} players</a></p>"
-            "<p class=\"hint\">Once a period is over, its rank is the <code>oldrank</code> its reward reports.</p>"
+            "<strong>Period {1}</strong>{3} <a href=\"/rankings?period={1}&amp;release={4}\">{5} "
+            "players</a></p>"
+            "<p class=\"hint\">Once a period is over, its rank is the <code>oldrank</code> its reward "
+            "reports.</p>"
             "<table id=\"ranking\"><thead><tr><th>Rank</th><th>Name</th><th>Id</th><th>Trophies</th>"
             "<th>Reached</th><th>Reward</th></tr></thead><tbody>{6}</tbody></table>",
-            *period > 0 ? *period - 1 : 0, *period,
-            *release, *period < current ? fmt::format(" <a href=\"/rankings?period={}&amp;release={}\">Period {} &rarr;</a>", *period + 1, *release, *period + 1) : std::string(" (current)"),
+            *period > 0 ? *period - 1 : 0, *period, *release,
+            *period < current
+                ? fmt::format(" <a href=\"/rankings?period={}&amp;release={}\">Period {} &rarr;</a>",
+                              *period + 1, *release, *period + 1)
+                : std::string(" (current)"),
             *release == 1 ? 0 : 1, *release == 1 ? "Test" : "Release",
             list.empty() ? "<tr><td colspan=\"6\">Nobody ranked in this period.</td></tr>" : list);
         return Html(200, Page(fmt::format("Rankings · {}", *release == 1 ? "release" : "test"), &who, body));
     }
 
     static json PayoutJson(const PayoutRow& row) {
-        return {{"id", row.id},       {"player", ShortId(row.playerId)}, {"withdrawal", row.withdrawalKey},
-                {"amountFen", row.amount}, {"state", row.state},          {"attempts", row.attempts},
-                {"createdMs", row.createdMs}, {"note", row.note}};
+        return {{"id", row.id},
+                {"player", ShortId(row.playerId)},
+                {"withdrawal", row.withdrawalKey},
+                {"amountFen", row.amount},
+                {"state", row.state},
+                {"attempts", row.attempts},
+                {"createdMs", row.createdMs},
+                {"note", row.note}};
     }
 
     Result<std::vector<PayoutRow>> PayoutList(const Query& query, std::string& state) {
@@ -803,7 +844,8 @@ struct Console::Impl {
         std::string state;
         Result<std::vector<PayoutRow>> rows = PayoutList(query, state);
         if (!rows) {
-            return Html(400, Page("Payouts", &who, fmt::format("<p class=\"error\">{}</p>", Esc(rows.error().message))));
+            return Html(400, Page("Payouts", &who,
+                                  fmt::format("<p class=\"error\">{}</p>", Esc(rows.error().message))));
         }
         std::string list;
         for (const PayoutRow& row : *rows) {
@@ -812,17 +854,19 @@ struct Console::Impl {
                 actions.clear();
                 for (std::string_view result : {"paid", "failed"}) {
                     actions += fmt::format(
-                        "<form method=\"post\" action=\"/payouts/mark\" class=\"inline\">{}<input type=\"hidden\" "
+                        "<form method=\"post\" action=\"/payouts/mark\" class=\"inline\">{}<input "
+                        "type=\"hidden\" "
                         "name=\"id\" value=\"{}\"><input type=\"hidden\" name=\"result\" value=\"{}\">"
                         "<button type=\"submit\" class=\"{}\">Mark {}</button></form>",
                         CsrfField(who), row.id, result, result == "failed" ? "danger" : "", result);
                 }
             }
             list += fmt::format(
-                "<tr class=\"{}\"><td class=\"num\">{}</td><td class=\"mono\">{}</td><td class=\"num\">{}</td>"
+                "<tr class=\"{}\"><td class=\"num\">{}</td><td class=\"mono\">{}</td><td "
+                "class=\"num\">{}</td>"
                 "<td>{}</td><td class=\"num\">{}</td><td>{}</td><td>{}</td><td>{}</td></tr>",
-                Esc(row.state), row.id, Esc(ShortId(row.playerId)), Yuan(row.amount), Esc(row.state), row.attempts,
-                When(row.createdMs), Esc(row.note), actions);
+                Esc(row.state), row.id, Esc(ShortId(row.playerId)), Yuan(row.amount), Esc(row.state),
+                row.attempts, When(row.createdMs), Esc(row.note), actions);
         }
         std::string filters;
         for (std::string_view s : {"", "pending", "paid", "failed"}) {
@@ -831,12 +875,15 @@ struct Console::Impl {
         }
         std::string body = fmt::format(
             "{}<p class=\"pager\">{}</p><p class=\"hint\">{}</p><table id=\"payouts\"><thead><tr><th>Id</th>"
-            "<th>Player</th><th>Yuan</th><th>State</th><th>Unsure sends</th><th>Created</th><th>Last answer</th>"
+            "<th>Player</th><th>Yuan</th><th>State</th><th>Unsure sends</th><th>Created</th><th>Last "
+            "answer</th>"
             "<th></th></tr></thead><tbody>{}</tbody></table>",
-            message.empty() ? "" : fmt::format("<p class=\"ok\" id=\"message\">{}</p>", Esc(message)), filters,
-            def.manualPayouts ? "Payouts are made by hand: mark each one once it is paid, or failed (a failed payout "
-                                "returns its money to the balance and is final)."
-                              : "The server's worker sends these to the payment service.",
+            message.empty() ? "" : fmt::format("<p class=\"ok\" id=\"message\">{}</p>", Esc(message)),
+            filters,
+            def.manualPayouts
+                ? "Payouts are made by hand: mark each one once it is paid, or failed (a failed payout "
+                  "returns its money to the balance and is final)."
+                : "The server's worker sends these to the payment service.",
             list.empty() ? "<tr><td colspan=\"8\">No payouts.</td></tr>" : list);
         return Html(200, Page("Payouts", &who, body));
     }
@@ -847,20 +894,26 @@ struct Console::Impl {
         bool paid = result != nullptr && *result == "paid";
         if (!id || result == nullptr || (*result != "paid" && *result != "failed")) {
             return wantsJson ? JsonAnswer(400, {{"error", "expected id and result paid|failed"}})
-                             : Html(400, Page("Payouts", &who, "<p class=\"error\">Expected a payout and a result.</p>"));
+                             : Html(400, Page("Payouts", &who,
+                                              "<p class=\"error\">Expected a payout and a result.</p>"));
         }
         if (!def.manualPayouts) {
-            return wantsJson ? JsonAnswer(409, {{"error", "payouts are not made by hand here (payoutProvider)"}})
-                             : Html(409, Page("Payouts", &who, "<p class=\"error\">Payouts are not made by hand here.</p>"));
+            return wantsJson
+                       ? JsonAnswer(409, {{"error", "payouts are not made by hand here (payoutProvider)"}})
+                       : Html(409, Page("Payouts", &who,
+                                        "<p class=\"error\">Payouts are not made by hand here.</p>"));
         }
         Result<PayoutRow> marked = MarkPayout(store, *id, paid, clock.NowMs());
         if (!marked) {
-            return wantsJson ? JsonAnswer(409, {{"error", marked.error().message}})
-                             : Html(409, Page("Payouts", &who, fmt::format("<p class=\"error\">{}</p>",
-                                                                           Esc(marked.error().message))));
+            return wantsJson
+                       ? JsonAnswer(409, {{"error", marked.error().message}})
+                       : Html(409,
+                              Page("Payouts", &who,
+                                   fmt::format("<p class=\"error\">{}</p>", Esc(marked.error().message))));
         }
         LogInfo("console", "{} marked payout {} {}", who.operatorName, *id, paid ? "paid" : "failed");
-        Audit(who.operatorName, paid ? "payout.mark-paid" : "payout.mark-failed", fmt::format("payout {}", *id),
+        Audit(who.operatorName, paid ? "payout.mark-paid" : "payout.mark-failed",
+              fmt::format("payout {}", *id),
               fmt::format("{} yuan, player {}", Yuan(marked->amount), ShortId(marked->playerId)));
         if (wantsJson) {
             return JsonAnswer(200, {{"payout", PayoutJson(*marked)}});
@@ -882,12 +935,13 @@ struct Console::Impl {
         std::string list;
         for (const AuditRow& row : *rows) {
             list += fmt::format(
-                "<tr><td class=\"num\">{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>", row.seq,
-                When(row.atMs), Esc(row.operatorName), Esc(row.action), Esc(row.target),
+                "<tr><td class=\"num\">{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td><td>{}</td></tr>",
+                row.seq, When(row.atMs), Esc(row.operatorName), Esc(row.action), Esc(row.target),
                 row.detail.empty() ? "" : fmt::format("<pre class=\"diff\">{}</pre>", Esc(row.detail)));
         }
         std::string body = fmt::format(
-            "<table id=\"audit\"><thead><tr><th>Seq</th><th>At</th><th>Operator</th><th>Action</th><th>Target</th>"
+            "<table "
+            "id=\"audit\"><thead><tr><th>Seq</th><th>At</th><th>Operator</th><th>Action</th><th>Target</th>"
             "<th>Detail</th></tr></thead><tbody>{}</tbody></table>{}",
             list.empty() ? "<tr><td colspan=\"6\">Nothing yet.</td></tr>" : list,
             more ? fmt::format("<p><a href=\"/audit?before={}\">Older rows</a></p>", rows->back().seq) : "");
@@ -927,7 +981,8 @@ struct Console::Impl {
             Result<Query> form = ParseForm(request.body);
             const std::string* csrf = form ? form->Find("csrf") : nullptr;
             if (csrf == nullptr || !SameSecret(*csrf, who->csrf)) {
-                LogWarn("console", "{}: a write without the session's CSRF token was refused", who->operatorName);
+                LogWarn("console", "{}: a write without the session's CSRF token was refused",
+                        who->operatorName);
                 return Forbidden("the form is out of date: reload the page");
             }
             return handle(*who, *form);
@@ -937,8 +992,8 @@ struct Console::Impl {
         }
         Result<Query> query = Query::Parse(queryText);
         if (!query) {
-            return Html(400, Page("Bad request", &*who, fmt::format("<p class=\"error\">{}</p>",
-                                                                    Esc(query.error().message))));
+            return Html(400, Page("Bad request", &*who,
+                                  fmt::format("<p class=\"error\">{}</p>", Esc(query.error().message))));
         }
         if (write) {
             // A page with a form shows it on GET.
@@ -948,7 +1003,8 @@ struct Console::Impl {
     }
 };
 
-Console::Console(ConsoleDef def, Store& store, LiveRules& rules, const Clock& clock, const Metrics& gameMetrics)
+Console::Console(ConsoleDef def, Store& store, LiveRules& rules, const Clock& clock,
+                 const Metrics& gameMetrics)
     : impl_(std::make_unique<Impl>(std::move(def), store, rules, clock, gameMetrics)) {}
 
 Console::~Console() = default;
@@ -1023,11 +1079,13 @@ void Console::AddTo(Router& router) {
         if (request.method != HttpMethod::Post) {
             return Forbidden("mark a payout with its button");
         }
-        return c.Guarded(request, queryText, true, wantsJson,
-                         [&](const Who& who, const Query& form) { return c.MarkPayoutWrite(who, form, wantsJson); });
+        return c.Guarded(request, queryText, true, wantsJson, [&](const Who& who, const Query& form) {
+            return c.MarkPayoutWrite(who, form, wantsJson);
+        });
     });
     add("/metrics", [&c](const HttpRequest& request, std::string_view queryText) {
-        return c.Guarded(request, queryText, false, false, [&](const Who& who, const Query&) { return c.MetricsPage(who); });
+        return c.Guarded(request, queryText, false, false,
+                         [&](const Who& who, const Query&) { return c.MetricsPage(who); });
     });
     add("/metrics.txt", [&c](const HttpRequest& request, std::string_view queryText) {
         return c.Guarded(request, queryText, false, true, [&](const Who&, const Query&) {

@@ -27,7 +27,8 @@ std::string Hex(const std::vector<unsigned char>& bytes) {
 }
 
 bool FromHex(std::string_view text, std::vector<unsigned char>& bytes) {
-    if (text.empty() || text.size() % 2 != 0 || text.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+    if (text.empty() || text.size() % 2 != 0 ||
+        text.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
         return false;
     }
     bytes.clear();
@@ -63,11 +64,14 @@ Result<Parsed> Parse(std::string_view hash) {
     }
     Parsed parsed;
     bool ok = parts.size() == 6 && parts[0] == "scrypt" && ToCount(parts[1], parsed.cost.n) &&
-              ToCount(parts[2], parsed.cost.r) && ToCount(parts[3], parsed.cost.p) && FromHex(parts[4], parsed.salt) &&
-              FromHex(parts[5], parsed.key) && (parsed.cost.n & (parsed.cost.n - 1)) == 0 && parsed.cost.n > 1 &&
+              ToCount(parts[2], parsed.cost.r) && ToCount(parts[3], parsed.cost.p) &&
+              FromHex(parts[4], parsed.salt) && FromHex(parts[5], parsed.key) &&
+              (parsed.cost.n & (parsed.cost.n - 1)) == 0 && parsed.cost.n > 1 &&
               parsed.cost.n * parsed.cost.r * 128 <= kMaxMemory / 2;
     if (!ok) {
-        return Fail("a password hash reads scrypt:N:r:p:SALT:KEY (brightlake-server --hash-admin-password makes one)");
+        return Fail(
+            "a password hash reads scrypt:N:r:p:SALT:KEY (brightlake-server --hash-admin-password makes "
+            "one)");
     }
     return parsed;
 }

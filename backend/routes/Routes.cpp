@@ -33,8 +33,8 @@ CloudHandler OnRules(RouteContext& context, const LiveRules* live, Handle handle
     }
     return [&context, live, handle](const Call& call) {
         std::shared_ptr<const Rules> rules = live->Current();
-        RouteContext pinned{context.store,  *rules, context.clock,          context.random,
-                            context.wechat, context.payouts,        context.identity,       context.identityHasher,
+        RouteContext pinned{context.store,        *rules,          context.clock,    context.random,
+                            context.wechat,       context.payouts, context.identity, context.identityHasher,
                             context.registrations};
         return handle(call, pinned);
     };

@@ -405,7 +405,8 @@ Result<std::unique_ptr<Store>> OpenPgStore(const PgStoreDef& def) {
     dialect.beginRead = "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY";
     dialect.lockPlayerSql = kLockPlayer;
     dialect.migrationLock = kMigrationLock;
-    dialect.recordNameIs = "(record::jsonb #>> '{data,userName}' = $1 OR record::jsonb #>> '{server,name}' = $1)";
+    dialect.recordNameIs =
+        "(record::jsonb #>> '{data,userName}' = $1 OR record::jsonb #>> '{server,name}' = $1)";
     dialect.migrations = detail::PgMigrations();
     dialect.statementsWait = true;
     dialect.loopReader = std::make_shared<PgLoopReader>(def.conninfo);

@@ -214,7 +214,8 @@ Result<std::unique_ptr<Store>> OpenSqliteStore(const SqliteStoreDef& def) {
     dialect.beginRead = "BEGIN DEFERRED";
     dialect.lockPlayerSql = kLockPlayer;
     dialect.serializeWriters = true;
-    dialect.recordNameIs = "(json_extract(record, '$.data.userName') = $1 OR json_extract(record, '$.server.name') = $1)";
+    dialect.recordNameIs =
+        "(json_extract(record, '$.data.userName') = $1 OR json_extract(record, '$.server.name') = $1)";
     dialect.migrations = detail::SqliteMigrations();
     bool inMemory = def.path == ":memory:" || def.path.empty();
     SqliteStoreDef opened = def;

@@ -26,9 +26,9 @@ TEST(AnOperatorsPasswordHash, ChecksOnlyItsOwnPasswordAndRefusesAHashOfAnotherFo
         EXPECT_EQ(*checked, c.matches) << "'" << c.password << "'";
     }
     std::string good = *hash;
-    for (const std::string& bad : std::vector<std::string>{"plain", "scrypt:1000:8:1:00:00", "scrypt:1024:8:1::00",
-                                   "pbkdf2:1024:8:1:00:00", good.substr(0, good.size() - 1) + "G",
-                                   "scrypt:1048576:64:1:00:00"}) {
+    for (const std::string& bad : std::vector<std::string>{
+             "plain", "scrypt:1000:8:1:00:00", "scrypt:1024:8:1::00", "pbkdf2:1024:8:1:00:00",
+             good.substr(0, good.size() - 1) + "G", "scrypt:1048576:64:1:00:00"}) {
         EXPECT_FALSE(CheckPassword(bad, "x").has_value()) << bad;
         EXPECT_FALSE(CheckHashForm(bad).has_value()) << bad;
     }
@@ -41,8 +41,9 @@ TEST(TheOperatorsSetting, ReadsNamesAndHashesAndRefusesBadNamesBadHashesAndRepea
     ASSERT_EQ(two->size(), 2u);
     EXPECT_EQ(two->at(1).name, "bob.x");
     EXPECT_EQ(two->at(1).hash, hash);
-    for (const std::string& bad : std::vector<std::string>{"alice", "Alice=" + hash, "=" + hash, "alice=plaintext",
-                                   "alice=" + hash + ",alice=" + hash, "a b=" + hash}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"alice", "Alice=" + hash, "=" + hash, "alice=plaintext",
+                                  "alice=" + hash + ",alice=" + hash, "a b=" + hash}) {
         EXPECT_FALSE(ParseOperators(bad).has_value()) << bad;
     }
 }

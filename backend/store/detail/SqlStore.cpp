@@ -810,11 +810,12 @@ public:
         // A range on the key, so the primary index serves it: every id with the prefix lies
         // between the prefix and the prefix followed by a letter above every hex digit.
         std::string upper = std::string(prefix) + "g";
-        return Listed("PlayersByIdPrefix",
-                      fmt::format("SELECT {} FROM players WHERE id >= $1 AND id < $2 AND substr(id, 1, $3) = $1 "
-                                  "ORDER BY id LIMIT $4",
-                                  kPlayerColumns),
-                      {prefix, std::string_view(upper), static_cast<int64_t>(prefix.size()), int64_t{limit}});
+        return Listed(
+            "PlayersByIdPrefix",
+            fmt::format("SELECT {} FROM players WHERE id >= $1 AND id < $2 AND substr(id, 1, $3) = $1 "
+                        "ORDER BY id LIMIT $4",
+                        kPlayerColumns),
+            {prefix, std::string_view(upper), static_cast<int64_t>(prefix.size()), int64_t{limit}});
     }
 
     Result<std::vector<ListedPlayer>> PlayersByName(std::string_view name, int limit) override {
@@ -826,11 +827,11 @@ public:
 
     Result<std::optional<ListedPlayer>> PlayerByRowNo(int64_t rowNo) override {
         SessionPool::Lease lease = pool_.Acquire();
-        Result<SqlRows> rows =
-            Run(*lease,
-                "SELECT p.id, p.is_release, p.wechat_key, p.record, p.created_ms, p.updated_ms FROM player_rows r "
-                "JOIN players p ON p.id = r.player_id WHERE r.row_no = $1",
-                {rowNo});
+        Result<SqlRows> rows = Run(*lease,
+                                   "SELECT p.id, p.is_release, p.wechat_key, p.record, p.created_ms, "
+                                   "p.updated_ms FROM player_rows r "
+                                   "JOIN players p ON p.id = r.player_id WHERE r.row_no = $1",
+                                   {rowNo});
         if (!rows) {
             return Fail(fmt::format("PlayerByRowNo({}): {}", rowNo, rows.error().message));
         }
@@ -840,7 +841,8 @@ public:
         return std::optional<ListedPlayer>(ListedPlayer{rowNo, ReadPlayer(*rows, 0)});
     }
 
-    Result<std::vector<LedgerRow>> LedgerPage(std::string_view playerId, int64_t beforeSeq, int limit) override {
+    Result<std::vector<LedgerRow>> LedgerPage(std::string_view playerId, int64_t beforeSeq,
+                                              int limit) override {
         SessionPool::Lease lease = pool_.Acquire();
         Result<SqlRows> rows = Run(*lease,
                                    "SELECT seq, player_id, kind, amount, balance_after, request_id, at_ms "
@@ -1230,7 +1232,8 @@ private:
         std::vector<ListedPlayer> listed;
         {
             SessionPool::Lease lease = pool_.Acquire();
-            Result<SqlRows> rows = (*lease).Exec(sql, std::span<const SqlParam>(params.begin(), params.size()));
+            Result<SqlRows> rows =
+                (*lease).Exec(sql, std::span<const SqlParam>(params.begin(), params.size()));
             if (!rows) {
                 return Fail(fmt::format("{}: {}", what, rows.error().message));
             }
@@ -1248,9 +1251,9 @@ private:
                                         "INSERT INTO player_rows (player_id) VALUES ($1) "
                                         "ON CONFLICT (player_id) DO NOTHING",
                                         {entry.player.id});
-            Result<SqlRows> row = given ? Run(*lease, "SELECT row_no FROM player_rows WHERE player_id = $1",
-                                              {entry.player.id})
-                                        : given;
+            Result<SqlRows> row =
+                given ? Run(*lease, "SELECT row_no FROM player_rows WHERE player_id = $1", {entry.player.id})
+                      : given;
             if (!row || row->Empty()) {
                 return Fail(fmt::format("{}: row number of {}: {}", what, ShortId(entry.player.id),
                                         row ? "none came back" : row.error().message));

@@ -178,6 +178,10 @@ eng::Result<std::unique_ptr<ServerProcess>> ServerProcess::Start(const ServerOpt
                             server->stdout_, server->Stderr()));
         }
     }
+    constexpr std::string_view kConsole = "console at 127.0.0.1:";
+    if (size_t at = server->stdout_.find(kConsole); at != std::string::npos) {
+        server->consolePort_ = std::atoi(server->stdout_.c_str() + at + kConsole.size());
+    }
     if (size_t at = server->stdout_.find(kCaFile); at != std::string::npos) {
         size_t end = server->stdout_.find('\n', at);
         server->caFile_ = server->stdout_.substr(at + kCaFile.size(), end - at - kCaFile.size());

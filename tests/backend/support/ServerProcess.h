@@ -30,7 +30,8 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int Port() const { return port_; }
-    const std::string& CaFile() const { return caFile_; }    // From its "ca file:" line.
+    int ConsolePort() const { return consolePort_; }       // From its "console at" line; 0 without a console.
+    const std::string& CaFile() const { return caFile_; }  // From its "ca file:" line.
     std::string Url(const std::string& pathAndQuery) const;  // "https://127.0.0.1:PORT" + pathAndQuery.
 
     // Sends the signal and waits up to timeoutSec for the exit: the exit code, 128 + signal if
@@ -48,6 +49,7 @@ private:
     std::string stderrFile_;
     std::string caFile_;
     int port_ = 0;
+    int consolePort_ = 0;
 };
 
 struct FinishedRun {

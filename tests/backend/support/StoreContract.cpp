@@ -597,7 +597,8 @@ TEST_P(StoreContract, FindsConsolePlayersByIdPrefixAndExactNameUnderRowNumbersTh
 
     const PlayerRow& wanted = players[0];
     for (size_t length : {size_t{8}, size_t{20}, size_t{32}}) {
-        eng::Result<std::vector<ListedPlayer>> found = store_->PlayersByIdPrefix(wanted.id.substr(0, length), 50);
+        eng::Result<std::vector<ListedPlayer>> found =
+            store_->PlayersByIdPrefix(wanted.id.substr(0, length), 50);
         ASSERT_TRUE(found.has_value()) << found.error().message;
         std::vector<std::string> expected;
         for (const PlayerRow& player : players) {
