@@ -441,7 +441,6 @@ int Run(const std::vector<std::string>& args) {
         consoleDef.port = static_cast<int>(settings.adminPort);
         consoleDef.threads = 1;
         consoleDef.waitThreads = 2;
-        consoleDef.requestsWait = true;  // Every page reads the store; none is in a hurry.
         consoleDef.certFile = serverDef.certFile;
         consoleDef.keyFile = serverDef.keyFile;
         consoleDef.maxBodyBytes = 1 << 20;  // A rules file.

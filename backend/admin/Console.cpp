@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "backend/ServerLog.h"
+#include "backend/Waiting.h"
 #include "backend/admin/Assets.h"
 #include "backend/admin/Password.h"
 #include "backend/http/Query.h"
@@ -1014,6 +1015,9 @@ void Console::AddTo(Router& router) {
     using Who = Impl::Who;
     auto add = [&router](std::string_view path, auto handler) {
         router.AddCallback(path, [handler](const HttpRequest& request, std::string_view queryText) {
+            // Off the HTTP workers before anything is done: a handler that met a wait halfway would
+            // run again from its start, and a console write is not one to do twice.
+            ExpectWait();
             return Impl::Finish(handler(request, queryText));
         });
     };

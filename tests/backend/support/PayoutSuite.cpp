@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include "backend/admin/Password.h"
 #include "tests/backend/support/FakePaymentService.h"
 #include "tests/backend/support/GameClient.h"
 
@@ -181,25 +182,26 @@ TEST_P(GameSuite, AnOperatorListsAndMarksManualPayoutsThroughTheRunningServer) {
     TempDir dir;
     Game game(GetParam(), dir);
     game.WriteRules(kEasyWithdrawals);
-    std::string tokenFile = dir.File("operator.token");
-    WriteFileText(tokenFile, "operator-token-0123456789abcdef\n");
-    ::chmod(tokenFile.c_str(), 0600);
-    game.Start(kMondayTenAm, {"--payout-provider", "manual", "--metrics-token-file", tokenFile});
+    std::string hash = HashPassword("correct horse battery", {.n = 1024, .r = 8, .p = 1}).value();
+    game.Start(kMondayTenAm,
+               {"--payout-provider", "manual", "--admin-port", "0", "--admin-operators", "alice=" + hash});
     std::unique_ptr<Store> store = game.OpenStore();
     std::string paidBy = ReadyToWithdraw(game, 1);
     std::string refused = ReadyToWithdraw(game, 2);
     for (const std::string& id : {paidBy, refused}) {
         ASSERT_EQ(Fen(game.Login(id, 5, "&from=13"), "tixianTotal"), 30);
     }
-    auto cli = [&](std::vector<std::string> action, const std::string& token) {
+    // It logs in to the console as an operator, the password on stdin.
+    auto cli = [&](std::vector<std::string> action, const std::string& password) {
         std::vector<std::string> args = {"payouts"};
         args.insert(args.end(), action.begin(), action.end());
-        args.insert(args.end(), {"--data-dir", dir.File("data"), "--port",
-                                 std::to_string(game.Server().Port()), "--metrics-token-file", token});
-        return RunServerToExit(args);
+        args.insert(args.end(), {"--data-dir", dir.File("data"), "--admin-port",
+                                 std::to_string(game.Server().ConsolePort()), "--admin-operator", "alice"});
+        return RunServerToExit(args, {}, 30.0, password + "\n");
     };
+    const std::string password = "correct horse battery";
 
-    FinishedRun listed = cli({"list"}, tokenFile);
+    FinishedRun listed = cli({"list"}, password);
     ASSERT_EQ(listed.exitCode, 0) << listed.err;
     json list = json::parse(listed.out, nullptr, false);
     ASSERT_TRUE(list.contains("payouts")) << listed.out;
@@ -230,7 +232,7 @@ TEST_P(GameSuite, AnOperatorListsAndMarksManualPayoutsThroughTheRunningServer) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        FinishedRun run = cli(step.action, tokenFile);
+        FinishedRun run = cli(step.action, password);
         EXPECT_EQ(run.exitCode, step.exitCode) << run.out << run.err;
         json record = game.Login(step.player, 1);
         EXPECT_EQ(Fen(record, "redPacketMoney"), step.balanceFen);
@@ -240,12 +242,9 @@ TEST_P(GameSuite, AnOperatorListsAndMarksManualPayoutsThroughTheRunningServer) {
     EXPECT_EQ(store->FindPayout(ids[paidBy]).value()->state, "paid");
     EXPECT_EQ(store->FindPayout(ids[refused]).value()->state, "failed");
 
-    std::string wrongToken = dir.File("wrong.token");
-    WriteFileText(wrongToken, "not-the-operator-token-000000000\n");
-    ::chmod(wrongToken.c_str(), 0600);
-    FinishedRun refusedRun = cli({"list"}, wrongToken);
+    FinishedRun refusedRun = cli({"list"}, "not the password");
     EXPECT_EQ(refusedRun.exitCode, 1);
-    EXPECT_THAT(refusedRun.out, ::testing::HasSubstr("bearer token"));
+    EXPECT_THAT(refusedRun.out, ::testing::HasSubstr("wrong name or password"));
 }
 
 }  // namespace

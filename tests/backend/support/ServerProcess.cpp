@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -47,7 +48,7 @@ struct Child {
 
 // Everything the child needs is built before fork: after it, only async-signal-safe calls.
 Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-            const std::string& stderrPath) {
+            const std::string& stderrPath, const std::string& stdinPath = "/dev/null") {
     std::string binary = ServerBinary();
     std::vector<std::string> argStrings;
     argStrings.push_back(binary);
@@ -89,7 +90,7 @@ Child Spawn(const std::vector<std::string>& args, const std::vector<std::string>
             _exit(127);  // The test died before prctl took effect.
         }
         int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int in = open("/dev/null", O_RDONLY);
+        int in = open(stdinPath.c_str(), O_RDONLY);
         if (err < 0 || in < 0 || dup2(in, 0) < 0 || dup2(fds[1], 1) < 0 || dup2(err, 2) < 0) {
             _exit(127);
         }
@@ -238,10 +239,15 @@ std::string ServerProcess::Stderr() const {
 }
 
 FinishedRun RunServerToExit(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                            double timeoutSec) {
+                            double timeoutSec, const std::string& stdinText) {
     FinishedRun run;
     std::string stderrPath = NewStderrPath();
-    Child child = Spawn(args, env, stderrPath);
+    std::string stdinPath = stdinText.empty() ? "/dev/null" : stderrPath + ".in";
+    if (!stdinText.empty()) {
+        std::ofstream(stdinPath, std::ios::binary) << stdinText;
+    }
+    Child child = Spawn(args, env, stderrPath, stdinPath);
+
     if (child.pid < 0) {
         run.err = std::strerror(errno);
         return run;
@@ -257,6 +263,9 @@ FinishedRun RunServerToExit(const std::vector<std::string>& args, const std::vec
     run.err = ReadFileText(stderrPath);
     std::error_code ignored;
     std::filesystem::remove(stderrPath, ignored);
+    if (!stdinText.empty()) {
+        std::filesystem::remove(stdinPath);
+    }
     return run;
 }
 

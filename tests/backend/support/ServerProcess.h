@@ -59,8 +59,8 @@ struct FinishedRun {
 };
 
 // Runs the binary with these arguments to its end (start-up failures, --help); kills it after
-// timeoutSec if it starts serving instead.
+// timeoutSec if it starts serving instead. stdinText is what it reads on stdin (else nothing).
 FinishedRun RunServerToExit(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                            double timeoutSec = 30.0);
+                            double timeoutSec = 30.0, const std::string& stdinText = "");
 
 }  // namespace srv::test
