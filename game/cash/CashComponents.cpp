@@ -20,6 +20,7 @@ void RegisterCashWindows() {
     UIRegistry::Register<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
     UIRegistry::Register<BattleRedPacketUI>(eUIType::BattleRedPacketUI);
     UIRegistry::Register<StarsUI>(eUIType::StarsUI);
+    eng::ComponentRegistry::Register<StarBoxHelper>("StarBoxHelper");
     eng::ComponentRegistry::Register<TiXianItem>("TiXianItem");
     UIRegistry::Register<RedPacketRegularUI>(eUIType::RedPacketRegularUI);
     UIRegistry::Register<AddQQUI>(eUIType::AddQQUI);

@@ -6,6 +6,7 @@
 
 #include "engine/app/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/cash/Money.h"
@@ -221,6 +222,57 @@ void StarsUI::OnOpenBox() {
                 });
         },
         [enable](int, const std::string&) { enable(); }, true, true);
+}
+
+// ---- StarBoxHelper ---------------------------------------------------------------------------
+
+void StarBoxHelper::Awake() {
+    eng::Transform* root = GetTransform();
+    // The progress text is the menu's star pill beside the button, or one of the button's own.
+    eng::Transform* text = mFindChildRecursive(root, "starProgess");
+    if (text == nullptr && root->Parent() != nullptr) {
+        text = mFindChildRecursive(root->Parent(), "starProgess");
+    }
+    if (text != nullptr) {
+        starProgess = eng::ObjRef<eng::Text>(text->GetGameObject()->GetComponent<eng::Text>());
+    }
+    if (eng::Transform* t = mFindChildRecursive(root, "notice")) {
+        notice = eng::ObjRef<eng::GameObject>(t->GetGameObject());
+    }
+    if (eng::Transform* t = mFindChildRecursive(root, "starAnim")) {
+        starAnim = eng::ObjRef<eng::Animator>(t->GetGameObject()->GetComponent<eng::Animator>());
+        t->SetLocalScale(eng::Vec3{0, 0, 0});
+    }
+}
+
+void StarBoxHelper::OnEnable() {
+    Refresh(true);
+}
+
+void StarBoxHelper::Refresh(bool first) {
+    StopRoutine(tween);
+    Apply(first);
+    tween = StartRoutine(Later());
+}
+
+void StarBoxHelper::Apply(bool first) {
+    const int stars = PlayerData::StarNum(), cost = BoxCost();
+    SetText(starProgess, fmt::format("{0}/{1}", stars, cost));
+    if (eng::GameObject* n = notice.Get()) {
+        n->SetActive(stars >= cost);
+    }
+    if (!first) {
+        if (eng::Animator* a = starAnim.Get()) {
+            a->Play("starPop", 0);
+        }
+    }
+}
+
+eng::Routine StarBoxHelper::Later() {
+    for (;;) {
+        co_await eng::Wait::RealSeconds(eng::Random::Range(10.0f, 16.0f));
+        Apply(false);
+    }
 }
 
 }  // namespace game

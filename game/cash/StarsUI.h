@@ -11,6 +11,7 @@
 
 #include "engine/core/ObjRef.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/Animator.h"
 #include "game/shell/PopUIBase.h"
 
 namespace eng {
@@ -49,6 +50,27 @@ private:
     eng::Routine CountDown();
     eng::RoutineHandle countdown_;
     uint64_t refresh_ = 0;
+};
+
+// The star box button of the main menu: the stars towards the next box ("starProgess", the
+// menu's pill), the ready mark "notice" and a star that pops out ("starAnim", state "starPop")
+// now and then. Refreshed whenever it is shown and again every 10 to 16 real seconds.
+class StarBoxHelper final : public eng::Component {
+public:
+    eng::ObjRef<eng::Text> starProgess;
+    eng::ObjRef<eng::GameObject> notice;
+    eng::ObjRef<eng::Animator> starAnim;
+    eng::RoutineHandle tween;  // The pending refresh.
+
+    void Refresh(bool first);
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+
+private:
+    void Apply(bool first);
+    eng::Routine Later();
 };
 
 }  // namespace game

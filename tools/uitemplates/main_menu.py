@@ -43,6 +43,20 @@ def side_button(name, pos, left, icon, caption, lock=False, extra=None, caption_
                        {"type": "Button"}], children)
 
 
+def star_pop():
+    # A star that pops out of the box now and then (StarBoxHelper plays "starPop"; hidden at scale 0).
+    return node("starAnim", [rt((0, 40), (60, 60)), deco("#FFFFFF", sprite=ICON + "star"), {
+        "type": "Animator", "builtIn": False, "states": [
+            {"name": "starPop", "length": 1.0, "loop": False, "tracks": [
+                {"property": "position", "ease": "OutSine", "keys": [[0, 0, 40], [1.0, 0, 110]]},
+                {"property": "scale", "ease": "InOutSine", "keys": [[0, 0], [0.3, 1.2], [0.7, 1], [1.0, 0]]}]}]}])
+
+
+def star_box_helper(button_node):
+    button_node["components"].append({"type": "StarBoxHelper"})
+    return button_node
+
+
 def round_button(name, pos, anchor, icon):
     return node(name, [rt(pos, (92, 92), anchor, anchor),
                        img("#FFFFFF", gradient=["#FFFFFF", "#D6E8FB"], radius=46,
@@ -139,8 +153,8 @@ def main_ui():
         side_button("CollectButton", (-84, 250), False, "house", "玩具屋", lock=True),
         side_button("EndlessBtn", (-84, 80), False, "endless", "无尽模式", lock=True),
         side_button("RankBtn", (-84, -90), False, "trophy", "排行榜", lock=True),
-        side_button("StarBoxButton", (-84, -260), False, "starbox", "星星宝箱",
-                    extra=[red_dot("notice", (44, 44))]),
+        star_box_helper(side_button("StarBoxButton", (-84, -260), False, "starbox", "星星宝箱",
+                                    extra=[red_dot("notice", (44, 44)), star_pop()])),
         side_button("ShortCutButton", (-84, -430), False, "shortcut", "桌面图标"),
     ]
     top = [round_button("settingButton", (76, -150), (0, 1), "gear"), star_pill()]

@@ -9,6 +9,7 @@
 #include "engine/app/Clock.h"
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
+#include "engine/core/GameObject.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
@@ -125,6 +126,38 @@ TEST_F(StarBoxWindow, TooFewStarsRefuseTheBoxAndWithdrawingSaysBalanceTooLow) {
     EXPECT_THAT(toasts_seen_, ::testing::ElementsAre(::testing::HasSubstr("星星数量不足"),
                                                      ::testing::HasSubstr("余额不足")));
     EXPECT_TRUE(w->openButton.Get()->interactable);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The menu's star box button and, beside it, the star pill: the ready mark at the cost, not below
+// it, and a refresh of its own within 16 real seconds.
+TEST_F(StarBoxWindow, TheMenuButtonMarksAFullBoxAndRefreshesByItself) {
+    eng::GameObject* menu = eng::GameObject::Create("menu");
+    eng::GameObject* pill = eng::GameObject::Create("starProgess");
+    pill->GetTransform()->SetParent(menu->GetTransform());
+    auto* text = pill->AddComponent<eng::Text>();
+    eng::GameObject* button = eng::GameObject::Create("StarBoxButton");
+    button->GetTransform()->SetParent(menu->GetTransform());
+    eng::GameObject* notice = eng::GameObject::Create("notice");
+    notice->GetTransform()->SetParent(button->GetTransform());
+    const int cost = 200;  // The shipped cost of a box (global row 1).
+    PlayerData::SetStarNum(cost);
+    auto* helper = button->AddComponent<StarBoxHelper>();
+    app_->StepFrames(1);
+    ASSERT_NE(helper, nullptr);
+    EXPECT_EQ(text->text, "200/200");
+    EXPECT_TRUE(notice->ActiveSelf());
+    PlayerData::SetStarNum(cost - 1);
+    app_->StepSeconds(9.5f);
+    EXPECT_TRUE(notice->ActiveSelf()) << "no refresh before 10 s";
+    app_->StepSeconds(6.6f);
+    EXPECT_EQ(text->text, "199/200");
+    EXPECT_FALSE(notice->ActiveSelf());
 }
 
 }  // namespace
