@@ -25,6 +25,8 @@ void RegisterCashWindows() {
     UIRegistry::Register<RedPacketRegularUI>(eUIType::RedPacketRegularUI);
     UIRegistry::Register<AddQQUI>(eUIType::AddQQUI);
     eng::ComponentRegistry::Register<RegularRedPacket>("RegularRedPacket");
+    eng::ComponentRegistry::Register<QiangHelper>("QiangHelper");
+    UIRegistry::Register<RedPacketQiangTiUI>(eUIType::RedPacketQiangTiUI);
     eng::ComponentRegistry::Register<MiaoShaItem>("MiaoShaItem");
     eng::ComponentRegistry::Register<MiaoShaMessage>("MiaoShaMessage");
     eng::ComponentRegistry::Register<MiaoShaSlideContent>("MiaoShaSlideContent");

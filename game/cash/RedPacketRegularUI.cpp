@@ -576,4 +576,35 @@ eng::Routine RegularRedPacket::HintLoop() {
     }
 }
 
+// ---- RedPacketQiangTiUI, QiangHelper ----------------------------------------------------------
+
+void RedPacketQiangTiUI::Awake() {
+    UIBase::Awake();
+    CloseButton = FindPart<eng::Button>(GetTransform(), "CloseButton");
+    const eng::ObjRef<RedPacketQiangTiUI> self(this);
+    if (eng::Button* b = CloseButton.Get()) {
+        b->onClick.AddListener([self] {
+            if (RedPacketQiangTiUI* ui = self.Get()) {
+                ui->Close();
+            }
+        });
+    }
+}
+
+void QiangHelper::Start() {
+    if (!Anim) {
+        Anim = eng::ObjRef<eng::Animator>(GetGameObject()->GetComponent<eng::Animator>());
+    }
+    StartRoutine(Loop());
+}
+
+eng::Routine QiangHelper::Loop() {
+    for (;;) {
+        if (eng::Animator* a = Anim.Get(); a != nullptr && !a->CurrentState().empty()) {
+            a->Play(a->CurrentState(), 0);
+        }
+        co_await eng::Wait::RealSeconds(eng::Random::Range(6.0f, 12.0f));
+    }
+}
+
 }  // namespace game

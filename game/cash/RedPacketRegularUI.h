@@ -140,4 +140,25 @@ private:
     uint64_t refresh_ = 0, fly_ = 0;
 };
 
+// A notice about the grab whose only action is to close; no screen of the game opens it.
+class RedPacketQiangTiUI final : public UIBase {
+public:
+    eng::ObjRef<eng::Button> CloseButton;
+
+protected:
+    void Awake() override;
+};
+
+// The grab button's hint: restarts its animator's current state every 6 to 12 real seconds.
+class QiangHelper final : public eng::Component {
+public:
+    eng::ObjRef<eng::Animator> Anim;
+
+protected:
+    void Start() override;
+
+private:
+    eng::Routine Loop();
+};
+
 }  // namespace game

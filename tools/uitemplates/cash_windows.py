@@ -12,6 +12,7 @@ tools/uitemplates/startup_windows.py, imported so the look has one definition):
                      (TiXianItem: six ladder steps, three cash options), the condition rows
                      ("cond", "fill", "ProText", "goto", "done"), the top-up and grab buttons
   AddQQUI            the QQ-group invitation, "OK" and "Cancel"
+  RedPacketQiangTiUI the grab's notice, "CloseButton"
   ZhengDianKaiQiangUI the on-the-hour flash draw: the three prizes (MiaoShaItem "red1Comp" ...),
                      the countdown "leftTime", the captions "statusOK"/"statusNo", the scrolling
                      list "content" (MiaoShaSlideContent) and the win and loss panels
@@ -148,6 +149,15 @@ def tixian_item(pos, kind, index, caption):
     ])
 
 
+def qiang_ti_button():
+    b = button("QiangTiButton", (0, -440), (400, 100), PRIMARY, "立即抢提")
+    b["components"] += [{"type": "Animator", "builtIn": False, "defaultState": "Pulse", "states": [
+        {"name": "Pulse", "length": 0.8, "loop": False, "tracks": [
+            {"property": "scale", "ease": "InOutSine", "keys": [[0, 1], [0.4, 1.08], [0.8, 1]]}]}]},
+        {"type": "QiangHelper"}]
+    return b
+
+
 def red_packet_regular_ui():
     xs = (-205, 0, 205)
     options = [tixian_item((xs[i % 3], 285 if i < 3 else 170), 0, i, "0.3Y") for i in range(6)]
@@ -170,7 +180,7 @@ def red_packet_regular_ui():
         progress_row("qiangTiButton", (0, -245), "立即抢提", active=False),
         progress_row("qiangTiButtonNo", (0, -245), "看视频涨余额", active=False),
         button("ChuangGuanTXButton", (0, -440), (400, 100), PRIMARY, "立即提现"),
-        button("QiangTiButton", (0, -440), (400, 100), PRIMARY, "立即抢提"),
+        qiang_ti_button(),
         node("fullfillButton", [rt((0, -440), (10, 10)), {"type": "Button"}], active=False),
         link("QQGroup", (-170, -535), "加入QQ群", 220, color="#FF8A1F", outline="#FFFFFF", size=28),
         link("TipsButton", (170, -535), "提现规则", 220, color="#FF8A1F", outline="#FFFFFF", size=28),
@@ -336,10 +346,18 @@ def daily_reward_rank_ui():
     return window("DailyRewardRankUI", p)
 
 
+def red_packet_qiang_ti_ui():
+    p = panel((600, 520), "整点抢提", [
+        node("note", [rt((0, 50), (520, 150)), text("每个整点前5分钟与最后4分钟开放抢提，\n每段时间可抢一次", 30, TEXT_DARK)]),
+        button("CloseButton", (0, -150), (360, 100), PRIMARY, "我知道了"),
+    ])
+    return window("RedPacketQiangTiUI", p)
+
+
 def main():
     write_templates((envelope("NormalRedPacketUI", "通关红包", "点击开启，领取现金"),
                      envelope("BattleRedPacketUI", "幸运红包", "消除红包玩具，送你现金"),
-                     gain_money_ui(), tixian_success_ui(), stars_ui(), red_packet_regular_ui(), add_qq_ui(),
+                     gain_money_ui(), tixian_success_ui(), stars_ui(), red_packet_regular_ui(), add_qq_ui(), red_packet_qiang_ti_ui(),
                      zheng_dian_kai_qiang_ui(), miao_sha_message(),
                      daily_reward_ui(), daily_reward_item(), daily_reward_rank_ui(),
                      regular_red_packet()), resources_root(__doc__))

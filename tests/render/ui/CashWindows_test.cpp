@@ -6,7 +6,9 @@
 // (withdraw_first.png), a later step (withdraw_later.png) and a cash option (withdraw_cash.png),
 // the QQ invitation (add_qq.png), and the flash window (flash.png) with its win (flash_win.png)
 // and loss (flash_loss.png) panels, the daily reward (daily_reward.png) and its winners
-// (daily_rank.png), and the balance widget of the menu (regular_red_packet.png), in <build>/artifacts for a
+// (daily_rank.png), the balance widget of the menu (regular_red_packet.png), the grab's notice
+// (qiang_ti.png) and the three rules pages the cash windows open (tips_changgui.png,
+// tips_daily.png, tips_miaosha.png), in <build>/artifacts for a
 // person to look at. The checks make sure the red envelope, its gold button, the amount and the windows'
 // texts are really drawn.
 #include <memory>
@@ -37,6 +39,7 @@
 #include "game/cash/ZhengDianKaiQiangUI.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
 #include "tests/support/PhoneScreen.h"
@@ -248,6 +251,36 @@ TEST_F(CashWindowsScreenshot, TheBalanceWidget) {
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(widget->OpenButton.Get())), 4000) << "the packet";
     EXPECT_EQ(widget->nLevel.Get()->text, "还差0.2元可提现");
     Configs::Update();
+}
+
+TEST_F(CashWindowsScreenshot, TheGrabNoticeAndTheThreeRulesPages) {
+    UIBase* notice = UIManager::instance()->Show(eUIType::RedPacketQiangTiUI);
+    ASSERT_NE(notice, nullptr);
+    app.StepSeconds(0.6f);
+    eng::CapturedImage img = screen_.Shoot("qiang_ti.png");
+    EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, RegionOf(notice, "panel/note")), 500) << "the notice's text";
+    UIManager::instance()->CloseAll();
+    app.StepSeconds(0.6f);
+    struct Page {
+        eTipsType type;
+        const char* file;
+    };
+    for (const Page& p :
+         {Page{eTipsType::ChangGui, "tips_changgui.png"}, Page{eTipsType::DailyReward, "tips_daily.png"},
+          Page{eTipsType::MiaoSha, "tips_miaosha.png"}}) {
+        auto* tips = UIManager::instance()->Show<TipsUI>(eUIType::TipsUI);
+        ASSERT_NE(tips, nullptr);
+        tips->SetData(p.type);
+        app.StepSeconds(0.6f);
+        screen_.Shoot(p.file);
+        eng::GameObject* page = p.type == eTipsType::ChangGui      ? tips->changgui.Get()
+                                : p.type == eTipsType::DailyReward ? tips->meirijiangli.Get()
+                                                                   : tips->zhengdianmiaosha.Get();
+        ASSERT_NE(page, nullptr);
+        EXPECT_TRUE(page->ActiveSelf()) << p.file;
+        UIManager::instance()->CloseAll();
+        app.StepSeconds(0.6f);
+    }
 }
 
 }  // namespace
