@@ -11,6 +11,9 @@
 # update with the store's settings (bench/server_bench.cpp), measured in this run on the same disk.
 # The PostgreSQL grant case carries pg_commit_rps likewise: one connection committing a one-row
 # update in a loop, on a database of the same cluster.
+# The login case runs again with the operator's console open on its metrics page, as that page's
+# script reads it (a logged-in session fetching /metrics.txt once a second); its line carries
+# rps_ratio and p99_ratio against the case without the console, from the same run.
 #
 # Needs wrk, nginx and curl: bash scripts/install-deps.sh --bench. Progress goes to stderr.
 set -euo pipefail
@@ -170,12 +173,18 @@ server_pid=""
 server_url=""
 server_ca=""
 server_dir=""
+console_url=""
 start_server() {  # start_server STORE
     local store=$1
     server_dir=$work/server-$store
     [ -s "$work/metrics-token" ] || od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >"$work/metrics-token"
+    if [ ! -s "$work/console-password" ]; then
+        od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >"$work/console-password"
+        "$server_bin" --hash-admin-password <"$work/console-password" >"$work/console-hash"
+    fi
     local args=(--data-dir "$server_dir" --port 0 --threads "$threads" --rules-file "$work/rules.json"
                 --metrics-token-file "$work/metrics-token"
+                --admin-port 0 --admin-operators "bench=$(cat "$work/console-hash")"
                 # Every wrk connection comes from 127.0.0.1 at once: lift the caps per address.
                 --max-handshaking-per-address 65536 --max-connections-per-address 65536)
     if [ "$store" = postgres ]; then
@@ -190,6 +199,29 @@ start_server() {  # start_server STORE
     address=$(sed -n 's/^listening on //p' "$work/server-$store.out")
     server_url="https://$address"
     server_ca=$(sed -n 's/^ca file: //p' "$work/server-$store.out")
+    console_url="https://$(sed -n 's/^console at //p' "$work/server-$store.out")"
+}
+
+# The console's metrics page, open: logs in, loads the page, then reads the metrics once a second
+# as its script does, until killed.
+console_pid=""
+start_console_poll() {
+    local jar=$work/console-cookies
+    curl -sS --cacert "$server_ca" -c "$jar" -o /dev/null -H "Origin: $console_url" \
+        --data-urlencode name=bench --data-urlencode "password=$(cat "$work/console-password")" "$console_url/login"
+    curl -sS --cacert "$server_ca" -b "$jar" -o /dev/null "$console_url/metrics"
+    (
+        while :; do
+            curl -sS --cacert "$server_ca" -b "$jar" -o /dev/null "$console_url/metrics.txt" || true
+            sleep 1
+        done
+    ) >/dev/null 2>&1 &
+    console_pid=$!
+    started+=("$console_pid")
+}
+stop_console_poll() {
+    kill -TERM "$console_pid" 2>/dev/null || true
+    wait "$console_pid" 2>/dev/null || true
 }
 
 stop_server() {
@@ -310,8 +342,8 @@ metric_count() {  # metric_count FUNCTION OUTCOME
 }
 
 # ---- the cases ------------------------------------------------------------------------------------
-run_case() {  # run_case NAME STORE QUERY_SUFFIX
-    local name=$1 store=$2 suffix=$3
+run_case() {  # run_case NAME STORE QUERY_SUFFIX [console]
+    local name=$1 store=$2 suffix=$3 console=${4:-}
     local first
     first=$(head -n 1 "$work/ids-$store")
     # The static file is as large as the reply the case measures.
@@ -330,9 +362,11 @@ run_case() {  # run_case NAME STORE QUERY_SUFFIX
     local before_refused
     before_refused=$(metric_count Login_VOR_Test refused)
     local vars=(LOAD_IDS="$work/ids-$store" LOAD_PREFIX="/Login_VOR_Test?_id=" LOAD_SUFFIX="&$suffix")
+    [ -z "$console" ] || start_console_poll
     run_wrk "$server_url/" "$warmup" "${vars[@]}" >/dev/null
     local measured
     measured=$(run_wrk "$server_url/" "$duration" "${vars[@]}")
+    [ -z "$console" ] || stop_console_poll
     local refused=$(($(metric_count Login_VOR_Test refused) - before_refused))
 
     local rps nginx_rps
@@ -372,7 +406,14 @@ for store in $stores; do
         first_store=0
     fi
     say "$store: login by _id"
-    run_case "login-$store" "$store" "$login_query&type=1"
+    plain=$(run_case "login-$store" "$store" "$login_query&type=1")
+    echo "$plain"
+    say "$store: login by _id with the console's metrics page open"
+    with=$(run_case "login-$store-console" "$store" "$login_query&type=1" console)
+    echo "$with" | sed 's/}$//' | tr -d '\n'
+    awk -v a="$(field "$plain" rps)" -v b="$(field "$with" rps)" -v pa="$(field "$plain" p99_ms)" \
+        -v pb="$(field "$with" p99_ms)" \
+        'BEGIN {printf ", \"rps_ratio\": %.3f, \"p99_ratio\": %.3f}\n", (a > 0 ? b / a : 0), (pa > 0 ? pb / pa : 0)}'
     say "$store: grant"
     run_case "grant-$store" "$store" "$login_query&type=4&from=19"
     stop_server
