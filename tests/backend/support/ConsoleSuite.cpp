@@ -303,6 +303,23 @@ TEST_P(ConsoleSuite, RefusesEveryPageAndWriteWithoutASessionAndEveryWriteWithout
     EXPECT_EQ(anonymous.Get(game.Server().Url("/players")).status, 404)
         << "the game's port serves no console";
 
+    // A logged-in operator's cookie and token, sent from a page of another origin.
+    HttpsClient operatorClient(game.CaFile());
+    operatorClient.AddHeader("Origin: " + console.Origin());
+    operatorClient.AddHeader("Accept: application/json");
+    HttpsReply session =
+        operatorClient.Post(console.Url("/login"), "name=alice&password=" + QueryEncode(kPassword));
+    ASSERT_EQ(session.status, 200) << session.body;
+    json tokens = json::parse(session.body);
+    HttpsClient elsewhere(game.CaFile());
+    elsewhere.AddHeader("Cookie: __Host-bl_console=" + tokens["session"].get<std::string>());
+    elsewhere.AddHeader("Origin: https://example.com");
+    std::string edit = "rules=%7B%7D&csrf=" + tokens["csrf"].get<std::string>();
+    EXPECT_EQ(elsewhere.Post(console.Url("/rules"), edit).status, 403) << "another origin";
+    HttpsClient sameOrigin(game.CaFile());
+    sameOrigin.AddHeader("Cookie: __Host-bl_console=" + tokens["session"].get<std::string>());
+    EXPECT_EQ(sameOrigin.Get(console.Url("/session.json")).status, 200) << "the session itself is good";
+
     if (console.Page() == nullptr) {
         return;
     }
