@@ -13,7 +13,8 @@
 # update in a loop, on a database of the same cluster.
 # The login case runs again with the operator's console open on its metrics page, as that page's
 # script reads it (a logged-in session fetching /metrics.txt once a second); its line carries
-# rps_ratio and p99_ratio against the case without the console, from the same run.
+# rps_ratio and p99_ratio against the mean of the case without the console just before and just
+# after it, in the same run.
 #
 # Needs wrk, nginx and curl: bash scripts/install-deps.sh --bench. Progress goes to stderr.
 set -euo pipefail
@@ -408,12 +409,17 @@ for store in $stores; do
     say "$store: login by _id"
     plain=$(run_case "login-$store" "$store" "$login_query&type=1")
     echo "$plain"
-    say "$store: login by _id with the console's metrics page open"
+    say "$store: login by _id with the console's metrics page open, then again without"
     with=$(run_case "login-$store-console" "$store" "$login_query&type=1" console)
+    again=$(run_case "login-$store-again" "$store" "$login_query&type=1")
+    echo "$again"
+    # Against the mean of the runs without, just before and just after: the machine's own drift
+    # (other work on it) then weighs on both sides alike.
     echo "$with" | sed 's/}$//' | tr -d '\n'
-    awk -v a="$(field "$plain" rps)" -v b="$(field "$with" rps)" -v pa="$(field "$plain" p99_ms)" \
-        -v pb="$(field "$with" p99_ms)" \
-        'BEGIN {printf ", \"rps_ratio\": %.3f, \"p99_ratio\": %.3f}\n", (a > 0 ? b / a : 0), (pa > 0 ? pb / pa : 0)}'
+    awk -v a="$(field "$plain" rps)" -v a2="$(field "$again" rps)" -v b="$(field "$with" rps)" \
+        -v pa="$(field "$plain" p99_ms)" -v pa2="$(field "$again" p99_ms)" -v pb="$(field "$with" p99_ms)" \
+        'BEGIN {r = (a + a2) / 2; p = (pa + pa2) / 2;
+                printf ", \"rps_ratio\": %.3f, \"p99_ratio\": %.3f}\n", (r > 0 ? b / r : 0), (p > 0 ? pb / p : 0)}'
     say "$store: grant"
     run_case "grant-$store" "$store" "$login_query&type=4&from=19"
     stop_server
