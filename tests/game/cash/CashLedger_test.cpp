@@ -23,6 +23,7 @@
 #include "game/cash/Money.h"
 #include "game/cash/RedPackageManager.h"
 #include "game/cash/RedPacketRegularUI.h"
+#include "game/cash/RedPacketUI.h"
 #include "game/cash/StarsUI.h"
 #include "game/cash/ZhengDianKaiQiangUI.h"
 #include "game/gamedata/Configs.h"
@@ -44,6 +45,13 @@ public:
         videos.push_back(type);
         if (close) {
             close(true);
+        }
+    }
+    int interstitials = 0;
+    void CreateInterstitialAd(BoolCallback closed) override {
+        ++interstitials;
+        if (closed) {
+            closed(true);
         }
     }
 };
@@ -384,6 +392,26 @@ TEST_F(CashLedger, AStarBoxOpenedWith212StarsAtCost200Leaves12AndShowsTheRulesPr
     w->openButton.Get()->Click();
     EXPECT_THAT(toasts_seen_, ::testing::ElementsAre(HasSubstr("星星数量不足")));
     EXPECT_THAT(sdk_->videos, ::testing::ElementsAre("StarBox"));
+}
+
+TEST_F(CashLedger, GivingUpAWinsPacketWithChaPingRate100PaysItAfterTheInterstitial) {
+    nlohmann::json rules = EasyRules(30, false);
+    const std::string giveUp = std::to_string(static_cast<int>(VideoType::TongGuanChaPing));
+    rules["grants"][giveUp] = {{"account", "redPacketMoney"}, {"amountFen", 20}, {"dailyCap", 50}};
+    StartServer(rules);
+    LogIn();  // With its first level won: one packet is owed.
+    PlayerData::serverData()->ChaPingRate = 100;
+    PlayerData::serverData()->firstGiveUpFree = false;
+    UIRegistry::Unregister(eUIType::SettleNormalUI);  // The summary needs a battle; asking is enough.
+    auto* packet = UIManager::instance()->Show<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
+    ASSERT_NE(packet, nullptr);
+    app_->StepSeconds(0.5f);
+    TapAndWait(packet->CloseButton.Get());
+    EXPECT_EQ(sdk_->interstitials, 1);
+    EXPECT_TRUE(sdk_->videos.empty()) << "giving up asks for no video";
+    EXPECT_THAT(toasts_seen_, ::testing::Contains(HasSubstr("恭喜获得0.20元")));
+    EXPECT_EQ(GainShown(), "0.20Y");
+    EXPECT_EQ(CheckBalance(nullptr), 20);
 }
 
 }  // namespace
