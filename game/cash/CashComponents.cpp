@@ -26,6 +26,7 @@ void RegisterCashWindows() {
     UIRegistry::Register<AddQQUI>(eUIType::AddQQUI);
     eng::ComponentRegistry::Register<RegularRedPacket>("RegularRedPacket");
     eng::ComponentRegistry::Register<QiangHelper>("QiangHelper");
+    eng::ComponentRegistry::Register<RedPackageSuit>("RedPackageSuit");
     UIRegistry::Register<RedPacketQiangTiUI>(eUIType::RedPacketQiangTiUI);
     eng::ComponentRegistry::Register<MiaoShaItem>("MiaoShaItem");
     eng::ComponentRegistry::Register<MiaoShaMessage>("MiaoShaMessage");

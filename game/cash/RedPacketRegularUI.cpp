@@ -607,4 +607,63 @@ eng::Routine QiangHelper::Loop() {
     }
 }
 
+// ---- RedPackageSuit ----------------------------------------------------------------------------
+
+void RedPackageSuit::Awake() {
+    eng::Transform* root = GetTransform();
+    LuckyWheelButton = FindIn<eng::Button>(root, "LuckyWheelButton");
+    SignInButton = FindIn<eng::Button>(root, "SignInButton");
+    ZhengDianButton = FindIn<eng::Button>(root, "ZhengDianButton");
+    DailyRewardButton = FindIn<eng::Button>(root, "DailyRewardButton");
+    const auto& record = PlayerData::serverData();
+    GetGameObject()->SetActive(record && record->redOpen);
+}
+
+void RedPackageSuit::Start() {
+    auto open = [](const eng::ObjRef<eng::Button>& b, eUIType type) {
+        if (eng::Button* button = b.Get()) {
+            button->onClick.AddListener([type] { UIManager::instance()->Show(type); });
+        }
+    };
+    open(LuckyWheelButton, eUIType::LuckyWheelUI);
+    open(ZhengDianButton, eUIType::ZhengDianKaiQiangUI);
+    open(DailyRewardButton, eUIType::DailyRewardUI);
+    const eng::ObjRef<RedPackageSuit> self(this);
+    if (eng::Button* b = SignInButton.Get()) {
+        b->onClick.AddListener([self] {
+            if (PlayerData::Stage() <= 1) {
+                UIManager::ShowMessage("第2关开启");
+                return;
+            }
+            if (RedPackageSuit* suit = self.Get()) {
+                suit->GuideWeekShow();
+            }
+            UIManager::instance()->Show(eUIType::SingInUI);
+        });
+    }
+    refresh_ = EventCenter::RefreshRegularRedPacket.AddListener([self] {
+        if (RedPackageSuit* suit = self.Get()) {
+            suit->GuideWeekShow();
+        }
+    });
+    GuideWeekShow();
+}
+
+void RedPackageSuit::OnDestroy() {
+    EventCenter::RefreshRegularRedPacket.RemoveListener(refresh_);
+}
+
+void RedPackageSuit::GuideWeekShow() {
+    eng::Button* b = SignInButton.Get();
+    eng::Transform* finger = b == nullptr ? nullptr : mFindChildRecursive(b->GetTransform(), "signFinger");
+    if (finger == nullptr) {
+        return;
+    }
+    const auto& record = PlayerData::serverData();
+    const bool signedIn = record && record->hasSignInToday;
+    const bool inBattleScreen = UIManager::existing() != nullptr &&
+                                UIManager::existing()->GetShowInstance(eUIType::BattleUI) != nullptr;
+    finger->GetGameObject()->SetActive(!signedIn && !inBattleScreen);
+}
+
 }  // namespace game

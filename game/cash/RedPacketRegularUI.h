@@ -161,4 +161,22 @@ private:
     eng::Routine Loop();
 };
 
+// The cash buttons of the main menu: lucky wheel, sign-in (with its pointing hint), on-the-hour
+// draw and daily reward. Hidden unless the record turns cash on.
+class RedPackageSuit final : public eng::Component {
+public:
+    eng::ObjRef<eng::Button> LuckyWheelButton, SignInButton, ZhengDianButton, DailyRewardButton;
+
+    // The sign-in hint: hidden once signed in today, else shown while no battle screen is open.
+    void GuideWeekShow();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    uint64_t refresh_ = 0;
+};
+
 }  // namespace game

@@ -19,6 +19,8 @@ tools/uitemplates/startup_windows.py, imported so the look has one definition):
   MiaoShaMessage     one line of that list: "text" and the highlight "self"
   RegularRedPacket   the balance widget of the menu and the battle screen: the packet "OpenButton",
                      the balance "currency", the hint "nLevel" in its bubble "hint" (the animator) and the start point "from"
+  RedPackageSuit     the menu's cash buttons "LuckyWheelButton", "SignInButton" (with "signFinger"),
+                     "ZhengDianButton", "DailyRewardButton"
   DailyRewardUI      the daily reward: the level ("level", "levelPro", "levelProText"), today's
                      pool "todayMoney", the rows' list "content", "AdsButton" with "AdsTimes",
                      "FetchBigReward", "rewardRank", "tipsButton", "closeButton"
@@ -280,6 +282,28 @@ def regular_red_packet():
     ])
 
 
+def suit_button(name, pos, caption, seal, extra=None):
+    return node(name, [rt(pos, (120, 120)), img(RED_TOP, gradient=[RED_TOP, RED_BOTTOM], radius=30,
+                                                outline={"width": 4, "color": "#FFE27A"}, shadow=True),
+                       {"type": "Button"}], [
+        node("seal", [rt((0, 14), (64, 64)), deco(GOLD, gradient=["#FFE7A0", GOLD_DEEP], radius=32)],
+             [label("t", seal, 32, "#B3261E", bold=True)]),
+        node("label", [rt((0, -80), (170, 40)), text(caption, 26, "#FFFFFF", ("#8C1410", 3), bold=True)]),
+    ] + (extra or []))
+
+
+def red_package_suit():
+    finger = node("signFinger", [rt((40, -40), (60, 60)), deco("#FFFFFF", radius=30,
+                                                                outline={"width": 3, "color": "#E53A30"})],
+                  [label("t", "点", 26, "#E53A30", bold=True)])
+    return node("RedPackageSuit", [rt((0, 0), (600, 170)), {"type": "RedPackageSuit"}], [
+        suit_button("LuckyWheelButton", (-225, 20), "幸运转盘", "转"),
+        suit_button("SignInButton", (-75, 20), "每日签到", "签", [finger]),
+        suit_button("ZhengDianButton", (75, 20), "整点秒杀", "抢"),
+        suit_button("DailyRewardButton", (225, 20), "每日奖励", "奖"),
+    ])
+
+
 def bar(name, pos, width, text_name, initial, height=30):
     return [node(name + "Track", [rt(pos, (width, height)), deco("#F1E1C8", radius=height / 2)], [
                 node(name, [stretch(6), deco("#FF8A1F", gradient=["#FFB43C", "#FF6A1F"], radius=height / 2 - 3,
@@ -360,7 +384,7 @@ def main():
                      gain_money_ui(), tixian_success_ui(), stars_ui(), red_packet_regular_ui(), add_qq_ui(), red_packet_qiang_ti_ui(),
                      zheng_dian_kai_qiang_ui(), miao_sha_message(),
                      daily_reward_ui(), daily_reward_item(), daily_reward_rank_ui(),
-                     regular_red_packet()), resources_root(__doc__))
+                     regular_red_packet(), red_package_suit()), resources_root(__doc__))
 
 
 if __name__ == "__main__":

@@ -331,3 +331,39 @@ TEST_F(WithdrawalWindow, TheWidgetShowsTheBalanceAndItsTapOpensTheWindow) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(WithdrawalWindow, TheMenusCashButtonsOpenTheirWindowsAndSignInWaitsForStage2) {
+    auto tmpl = eng::LoadTemplate("ui/RedPackageSuit");
+    ASSERT_TRUE(tmpl) << tmpl.error().message;
+    auto made = eng::Instantiate(**tmpl, UIManager::instance()->contentRoot.Get());
+    ASSERT_TRUE(made) << made.error().message;
+    app_->StepFrames(1);
+    auto* suit = (*made)->GetComponent<RedPackageSuit>();
+    ASSERT_NE(suit, nullptr);
+    eng::GameObject* finger =
+        mFindChildRecursive(suit->SignInButton.Get()->GetTransform(), "signFinger")->GetGameObject();
+    EXPECT_TRUE(finger->ActiveSelf()) << "not signed in today";
+    PlayerData::serverData()->hasSignInToday = true;
+    EventCenter::RefreshRegularRedPacket.Invoke();
+    EXPECT_FALSE(finger->ActiveSelf());
+
+    suit->ZhengDianButton.Get()->Click();
+    suit->DailyRewardButton.Get()->Click();
+    app_->StepFrames(1);
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::ZhengDianKaiQiangUI), nullptr);
+    EXPECT_NE(UIManager::instance()->GetShowInstance(eUIType::DailyRewardUI), nullptr);
+    PlayerData::serverData()->stage = 1;
+    suit->SignInButton.Get()->Click();
+    EXPECT_THAT(toasts_seen_, ElementsAre(::testing::HasSubstr("第2关开启")));
+
+    PlayerData::serverData()->redOpen = false;
+    auto hidden = eng::Instantiate(**tmpl, UIManager::instance()->contentRoot.Get());
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE((*hidden)->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace game

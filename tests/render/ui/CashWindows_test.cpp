@@ -6,7 +6,8 @@
 // (withdraw_first.png), a later step (withdraw_later.png) and a cash option (withdraw_cash.png),
 // the QQ invitation (add_qq.png), and the flash window (flash.png) with its win (flash_win.png)
 // and loss (flash_loss.png) panels, the daily reward (daily_reward.png) and its winners
-// (daily_rank.png), the balance widget of the menu (regular_red_packet.png), the grab's notice
+// (daily_rank.png), the balance widget and the cash buttons of the menu (regular_red_packet.png),
+// the grab's notice
 // (qiang_ti.png) and the three rules pages the cash windows open (tips_changgui.png,
 // tips_daily.png, tips_miaosha.png), in <build>/artifacts for a
 // person to look at. The checks make sure the red envelope, its gold button, the amount and the windows'
@@ -246,10 +247,19 @@ TEST_F(CashWindowsScreenshot, TheBalanceWidget) {
     ASSERT_TRUE(made) << made.error().message;
     auto* widget = (*made)->GetComponent<RegularRedPacket>();
     ASSERT_NE(widget, nullptr);
+    auto suitTmpl = eng::LoadTemplate("ui/RedPackageSuit");
+    ASSERT_TRUE(suitTmpl) << suitTmpl.error().message;
+    auto suit = eng::Instantiate(**suitTmpl, UIManager::instance()->contentRoot.Get());
+    ASSERT_TRUE(suit) << suit.error().message;
+    (*suit)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, -300};
     app.StepSeconds(0.5f);
     eng::CapturedImage img = screen_.Shoot("regular_red_packet.png");
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(widget->OpenButton.Get())), 4000) << "the packet";
     EXPECT_EQ(widget->nLevel.Get()->text, "还差0.2元可提现");
+    EXPECT_GT(CountNear(img, Hex("#E53A30"), 40,
+                        RegionOf((*suit)->GetComponent<RedPackageSuit>()->ZhengDianButton.Get())),
+              4000)
+        << "the cash buttons";
     Configs::Update();
 }
 
