@@ -241,6 +241,17 @@ TEST_P(GameSuite, AnOperatorListsAndMarksManualPayoutsThroughTheRunningServer) {
     }
     EXPECT_EQ(store->FindPayout(ids[paidBy]).value()->state, "paid");
     EXPECT_EQ(store->FindPayout(ids[refused]).value()->state, "failed");
+    std::vector<std::string> marks;
+    std::vector<AuditRow> audit = store->AuditPage(0, 20).value();
+    for (const AuditRow& row : audit) {
+        if (row.action.starts_with("payout.")) {
+            marks.push_back(row.action + " " + row.target + " by " + row.operatorName);
+        }
+    }
+    EXPECT_EQ(marks,
+              (std::vector<std::string>{fmt::format("payout.mark-failed payout {} by alice", ids[refused]),
+                                        fmt::format("payout.mark-paid payout {} by alice", ids[paidBy])}))
+        << "each mark that moved a payout is audited, newest first; refused marks are not";
 
     FinishedRun refusedRun = cli({"list"}, "not the password");
     EXPECT_EQ(refusedRun.exitCode, 1);
