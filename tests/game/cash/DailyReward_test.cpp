@@ -82,6 +82,7 @@ protected:
     void TearDown() override {
         eng::HttpClient::Get().SetSendObserver({});
         app_.reset();
+        eng::WallClock::UseSystem();
         EventCenter::ClearAll();
         PlayerData::ResetProcessState();
         SDKManager::ResetProcessState(nullptr);
@@ -185,6 +186,38 @@ TEST_F(DailyWindow, TheFirstOpeningMakesFiftyWinnersOnFiveFullPages) {
     rank->prePage.Get()->Click();
     EXPECT_EQ(rank->pageText.Get()->text, "4/5");
     EXPECT_THAT(rank->totalCount.Get()->text, ::testing::MatchesRegex("[0-9]+人"));
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST_F(DailyWindow, OpeningAgainEightHoursAfterTheNewestWinnerAddsTwoAtTheTop) {
+    eng::WallClock::SetFake(1799028900000LL, 8 * 3600);
+    PlayerData::SetDailyPlayerCount(120);
+    DailyRewardUI* w = Open();
+    ASSERT_NE(w, nullptr);
+    std::vector<DailyRankData> first = PlayerData::dailyRewardDatas().value();
+    ASSERT_EQ(first.size(), 50u);
+    EXPECT_EQ(PlayerData::dailyPlayerCount(), 170);
+    w->DestroySelf();
+    app_->StepFrames(1);
+
+    eng::WallClock::SetFake(first.front().time + 8 * 3600'000LL + 1000, 8 * 3600);
+    w = Open();
+    ASSERT_NE(w, nullptr);
+    w->rewardRank.Get()->Click();
+    app_->StepFrames(1);
+    auto* rank =
+        dynamic_cast<DailyRewardRankUI*>(UIManager::instance()->GetShowInstance(eUIType::DailyRewardRankUI));
+    ASSERT_NE(rank, nullptr);
+    ASSERT_EQ(rank->rankDatas.size(), 50u);
+    EXPECT_GT(rank->rankDatas[1].time, first.front().time) << "two new winners on top";
+    EXPECT_EQ(rank->rankDatas[2].UserName, first[0].UserName);
+    EXPECT_EQ(rank->rankDatas[49].UserName, first[47].UserName) << "the two oldest are gone";
+    EXPECT_EQ(rank->totalCount.Get()->text, "172人");
 }
 
 }  // namespace
