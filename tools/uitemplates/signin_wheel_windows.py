@@ -193,9 +193,131 @@ def lucky_wheel_ui():
     return window("LuckyWheelUI", p)
 
 
+SYMBOLS = ("seven", "coin", "star", "packet")
+CELL = 150
+
+
+def symbol(name):
+    """One symbol of a reel strip, a CELL x CELL square."""
+    if name == "seven":
+        body = [label("glyph", "7", 110, "#E53A30", ("#FFFFFF", 5), bold=True)]
+    elif name == "coin":
+        body = [sprite("icon", "ui/sprites/coin", (0, 0), (104, 104))]
+    elif name == "star":
+        body = [sprite("icon", "effect/starbig_fx", (0, 0), (116, 116))]
+    else:
+        body = [packet("icon", (0, -6), 1.15, False)]
+    return node(name, [rt((0, 0), (CELL, CELL))], body)
+
+
+def reel(i, x):
+    strips = [node("strip%d" % k, [rt((0, 0), (CELL, CELL)), {"type": "LuckyWheelScroller"}],
+                   [symbol(n) for n in SYMBOLS]) for k in range(2)]
+    return node("reel%d" % i, [rt((x, 0), (CELL + 10, CELL + 10)),
+                               deco("#FFFFFF", gradient=["#FFFFFF", "#FFF0D0"], radius=18,
+                                    outline={"width": 4, "color": "#B35C00"}),
+                               {"type": "ScrollRect", "content": "band", "vertical": False, "horizontal": False,
+                                "inertia": False}], [
+        node("band", [rt((0, 0), (CELL, CELL)), {"type": "LuckyWheelController"}], strips),
+        node("glass", [rt((0, CELL * 0.3), (CELL, CELL * 0.3)), deco("#FFFFFF30", radius=14)]),
+    ])
+
+
+def badge(name, caption, pos, size, active=False):
+    return node(name, [rt(pos, (size, size)), deco("#FF4FD8", gradient=["#FF4FD8", "#7A5CFF"], radius=size / 2,
+                                                   outline={"width": 5, "color": "#FFFFFF"}, shadow=True)],
+                [label("text", caption, int(size * 0.42), "#FFFFFF", ("#5A2AA0", 3), bold=True)], active=active)
+
+
+def settle_reward_ui():
+    w, h = 680, 1120
+    lamps = [badge("multiply%d" % i, c, (x, 150), 78) for i, (c, x) in enumerate((("x2", -200), ("x5", 0), ("x10", 200)))]
+    machine = node("slotMachineUI", [rt((0, 330), (620, 350))], [
+        node("frame", [rt((0, 0), (620, 330)), deco(RED_TOP, gradient=["#FF6B5A", "#C92018"], radius=40,
+                                                     outline={"width": 6, "color": GOLD_DEEP}, shadow=True)]),
+        node("window", [rt((0, -10), (560, 210)), deco("#7A1410", radius=26)]),
+        node("tigerMachine", [rt((0, -10), (560, 210)), {"type": "TigerMachine", "itemNames": list(SYMBOLS)}],
+             [reel(i, x) for i, x in enumerate((-180, 0, 180))]),
+        node("payline", [rt((0, -10), (580, 6)), deco("#FFE45CAA", radius=3)]),
+    ] + lamps)
+    earned = node("earned", [rt((0, 112), (560, 80)), deco(CREAM, radius=40, outline={"width": 3, "color": CREAM_LINE})], [
+        sprite("coin", "ui/sprites/coin", (-230, 0), (56, 56)),
+        node("goldAddText", [rt((-120, 0), (160, 60)), text("+0", 40, GOLD_TEXT, (GOLD_OUTLINE, 3), bold=True,
+                                                            alignment="MiddleLeft")]),
+        sprite("star", "effect/starbig_fx", (60, 0), (60, 60)),
+        node("starAddText", [rt((170, 0), (160, 60)), text("+0", 40, "#FFE45C", (GOLD_OUTLINE, 3), bold=True,
+                                                           alignment="MiddleLeft")]),
+    ])
+    view_w, view_h = 600, 384
+    coins_view = node("coinsView", [rt((0, 0), (view_w, view_h))], [
+        node("tray", [rt((0, 0), (view_w, view_h)), deco("#FFF4DE", gradient=["#FFFBEF", "#FFE2A8"], radius=28,
+                                                          outline={"width": 3, "color": CREAM_LINE})]),
+        node("gold", [rt((0, 0), (view_w, view_h)),
+                      {"type": "RawImage", "color": "#FFFFFF", "raycastTarget": False,
+                       "uvRect": [0, round((1 - view_h / view_w) / 2, 4), 1, round(view_h / view_w, 4)]}]),
+        node("goldBg", [rt((0, view_h / 2 - 56), (360, 84)), deco("#00000059", radius=42)], [
+            node("goldAddText2", [stretch(), text("+0", 52, GOLD_TEXT, (GOLD_OUTLINE, 4), bold=True)]),
+        ]),
+        node("base", [rt((-view_w / 2 + 90, -view_h / 2 + 36), (170, 50)), deco("#FFFFFFCC", radius=25)], [
+            node("goldAddText", [stretch(), text(" + 0", 28, "#B37400", bold=True)]),
+        ]),
+    ] + [badge("multiply%d" % (i + 3), c, (view_w / 2 - 70, -view_h / 2 + 70), 120)
+         for i, c in enumerate(("x2", "x5", "x10"))])
+    get = button("getButton", (0, -290), (440, 104), SECONDARY, "看视频领取翻倍", icon=video_icon((-170, 0)))
+    get["components"].append(pulse())
+    next_ui = node("nextUI", [rt((0, -150), (w, 640))], [
+        node("coins", [rt((0, 40), (view_w, view_h))], [coins_view]),
+        get,
+    ], active=False)
+    # What the reels pay, in the space the reward takes over once they stop (drawn under it).
+    rows = []
+    for i, (caption, mult) in enumerate((("三个相同", "x10"), ("两个相同", "x5"), ("全不相同", "x2"))):
+        y = 90 - i * 110
+        rows.append(node("row%d" % i, [rt((0, y), (520, 92)), deco(CREAM, radius=46, outline={"width": 3, "color": CREAM_LINE})], [
+            node("caption", [rt((-80, 0), (300, 60)), text(caption, 32, TEXT_DARK, bold=True, alignment="MiddleLeft")]),
+            badge("mult", mult, (180, 0), 76, active=True),
+        ]))
+    paytable = node("paytable", [rt((0, -150), (560, 360))], rows)
+    p = node("panel", [rt((0, -20), (w, h)), img("#FFFFFF", radius=32, shadow=True)], [
+        node("titleBg", [rt((0, h / 2 + 10), (520, 104)), img("#FFB43C", gradient=["#FFD23C", "#FF8A1F"], radius=52,
+                                                            outline={"width": 4, "color": "#B35C00"}, shadow=True,
+                                                            raycastTarget=False)], [
+            node("title", [stretch(), text("幸运翻倍", 48, "#FFFFFF", ("#B35C00", 4), bold=True)]),
+        ]),
+        machine,
+        earned,
+        paytable,
+        next_ui,
+        node("returnButton", [rt((0, -h / 2 + 50), (300, 60)), img("#FFFFFF00"), {"type": "Button"}],
+             [label("text", "直接领取", 28, "#9A7A5A")]),
+    ])
+    # The coins fall in a little 3-D room of their own (placed far below the level by the window);
+    # its camera films them for the raw image "gold" and clears to transparent over the tray.
+    birth = node("birthgold", [], [
+        {"name": "Camera", "transform": {"position": [0, 0.6, -20]}, "components": [{
+            "type": "Camera", "orthographic": True, "orthographicSize": 4.2, "near": 1, "far": 60,
+            "clearFlags": "SolidColor", "backgroundColor": "#FFF4DE00", "cullingMask": ["SceneObj"], "depth": -10}]},
+        {"name": "floor", "layer": "Ground", "transform": {"position": [0, -2.4, 0]},
+         "components": [{"type": "BoxCollider", "size": [24, 1, 8]}]},
+        {"name": "wallBack", "layer": "Ground", "transform": {"position": [0, 2, 2.2]},
+         "components": [{"type": "BoxCollider", "size": [24, 10, 1]}]},
+        {"name": "wallFront", "layer": "Ground", "transform": {"position": [0, 2, -2.2]},
+         "components": [{"type": "BoxCollider", "size": [24, 10, 1]}]},
+        {"name": "birthPos", "transform": {"position": [0, 5.5, 0], "scale": [1.3, 1.3, 1.3]}, "components": []},
+        {"name": "rain", "active": False,
+         "components": [{"type": "BirthGold", "size": [3.6, 0.8, 0.8], "delayTime": 0.03}]},
+    ])
+    nextui_state = {"name": "NextUI", "length": 0.35, "tracks": [
+        {"path": "panel/nextUI", "property": "scale", "ease": "OutBack", "keys": [[0, 0.6], [0.35, 1]]},
+        {"path": "panel/nextUI", "property": "alpha", "keys": [[0, 0], [0.15, 1]]}]}
+    return node("SettleRewardUI", [stretch(), {"type": "Animator", "popUpTarget": "panel", "states": [nextui_state]}],
+                [node("bg", [stretch(), img("#000000B8")]), p, birth])
+
+
 def main():
     root = resources_root(__doc__)
-    write_templates((sign_in_ui(), lucky_wheel_ui(), sector_look(1), sector_look(2), sector_look(3)), root)
+    write_templates((sign_in_ui(), lucky_wheel_ui(), sector_look(1), sector_look(2), sector_look(3),
+                     settle_reward_ui()), root)
 
 
 if __name__ == "__main__":
