@@ -24,6 +24,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -35,10 +36,12 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/SceneLoader.h"
 #include "engine/storage/PlayerPrefs.h"
+#include "game/battle/BirthGold.h"
 #include "game/battle/Layers.h"
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/UnlockToy.h"
 #include "game/features/FreeUseUI.h"
+#include "game/features/SettleRewardUI.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
@@ -593,6 +596,199 @@ void BM_ToyRoomFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ToyRoomFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 // ---- end of the toy windows and the toy room ------------------------------------------------
+
+// ---- The gold multiplier ------------------------------------------------------------------------
+// BM_SettleRewardFrame/N: one frame of the gold multiplier window after an x10 draw (stage 3 always
+//   draws it), its reels stopped and the N coins of the rain lying in its room: the coin camera
+//   into the window's 1024 x 1024 texture, then the screen with the window over it; the headless
+//   game steps once per frame, as in the toy cases.
+// BM_CoinRainBare/N: the same coin meshes, at the same places, into a texture of the same size and
+//   depth by the bare GL loop: what the coins alone cost. Target: the frame within 1.5 x.
+// BM_SettleRewardWindowOnly/N: the frame with the coin camera off: the window's 2-D part alone.
+
+// The multiplier window run until its N coins fell and lie still; kept for every case. The battle
+// stage's camera stands aside too: the window needs none, and its far plane would reach the coins.
+struct RewardStage {
+    game::SettleRewardUI* window = nullptr;
+    std::vector<MeshRenderer*> coinParts;
+    std::string error;
+
+    static RewardStage& Get(int coins) {
+        static RewardStage stage = Make(coins);
+        return stage;
+    }
+    static RewardStage Make(int coins) {
+        RewardStage r;
+        ToyStage& t = ToyStage::Get();
+        if (!t.error.empty()) {
+            r.error = t.error;
+            return r;
+        }
+        Stage& s = Stage::Get();
+        StageAside aside(s, true);
+        Physics::SetGravity({0, -9.81f, 0});
+        game::PlayerData::serverData()->stage = 3;
+        r.window = game::UIManager::instance()->Show<game::SettleRewardUI>(game::eUIType::SettleRewardUI);
+        if (r.window == nullptr) {
+            r.error = "the multiplier window did not open";
+            return r;
+        }
+        s.app->StepUntil([&] { return r.window->Revealed(); }, 60 * 7);
+        s.app->StepSeconds(1.1f);
+        game::BirthGold* rain = r.window->GetGameObject()->GetComponentInChildren<game::BirthGold>(true);
+        if (rain == nullptr || rain->count != coins) {
+            r.error = "the rain is not " + std::to_string(coins) + " coins";
+            return r;
+        }
+        s.app->StepUntil([&] { return static_cast<int>(rain->rigis.size()) == coins; }, 60 * 8);
+        s.app->StepSeconds(2.0f);  // They lie still.
+        r.coinParts = rain->GetGameObject()->GetComponentsInChildren<MeshRenderer>();
+        return r;
+    }
+};
+
+// withCoins false: the coin camera is off, so the frame is the window's 2-D part alone; the
+// difference to the whole frame is what the coins in the texture cost inside the engine.
+void SettleRewardFrame(benchmark::State& state, bool withCoins) {
+    RewardStage& r = RewardStage::Get(static_cast<int>(state.range(0)));
+    if (!r.error.empty() || !r.window->camera) {
+        state.SkipWithError(r.error.empty() ? "no coin camera" : r.error.c_str());
+        return;
+    }
+    Stage& s = Stage::Get();
+    StageAside aside(s, true);
+    r.window->camera->GetGameObject()->SetActive(withCoins);
+    for (auto _ : state) {
+        s.app->StepFrames(1);
+        s.renderer->RenderFrame();
+        glFinish();
+    }
+    r.window->camera->GetGameObject()->SetActive(true);
+    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
+    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+}
+
+void BM_SettleRewardFrame(benchmark::State& state) {
+    SettleRewardFrame(state, true);
+}
+BENCHMARK(BM_SettleRewardFrame)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_SettleRewardWindowOnly(benchmark::State& state) {
+    SettleRewardFrame(state, false);
+}
+BENCHMARK(BM_SettleRewardWindowOnly)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void BM_CoinRainBare(benchmark::State& state) {
+    RewardStage& r = RewardStage::Get(static_cast<int>(state.range(0)));
+    if (!r.error.empty() || !r.window->camera) {
+        state.SkipWithError(r.error.empty() ? "no coin camera" : r.error.c_str());
+        return;
+    }
+    struct Piece {
+        const Mesh* mesh;
+        Mat4 model;
+        Color color;
+    };
+    std::vector<Piece> pieces;
+    for (MeshRenderer* m : r.coinParts) {
+        if (m->GetMesh()) {
+            const Color c = m->SharedMaterial() ? m->SharedMaterial()->MainColor() : Color::White();
+            pieces.push_back({m->GetMesh().get(), m->GetTransform()->LocalToWorldMatrix(), c});
+        }
+    }
+    const Camera* cam = r.window->camera.Get();
+    const Mat4 viewProj = cam->ProjectionMatrix() * cam->WorldToCameraMatrix();
+    const int size = game::SettleRewardUI::kTextureSize;
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    GLuint program = BareProgram();
+    GLint uMvp = glGetUniformLocation(program, "u_mvp"), uModel = glGetUniformLocation(program, "u_model");
+    GLint uColor = glGetUniformLocation(program, "u_color"),
+          uLight = glGetUniformLocation(program, "u_lightDir");
+    struct Buffers {
+        const Mesh* mesh;
+        GLuint vao, vbo, ibo;
+        GLsizei count;
+    };
+    std::vector<Buffers> uploaded;
+    for (const Piece& p : pieces) {
+        if (std::any_of(uploaded.begin(), uploaded.end(),
+                        [&](const Buffers& b) { return b.mesh == p.mesh; })) {
+            continue;
+        }
+        Buffers b{p.mesh, 0, 0, 0, GLsizei(p.mesh->indices.size())};
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glGenBuffers(1, &b.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.mesh->vertices.size() * sizeof(MeshVertex)),
+                     p.mesh->vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &b.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.mesh->indices.size() * 2), p.mesh->indices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
+        uploaded.push_back(b);
+    }
+    auto buffersOf = [&](const Mesh* m) {
+        return *std::find_if(uploaded.begin(), uploaded.end(), [&](const Buffers& b) { return b.mesh == m; });
+    };
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, size, size);
+        glClearColor(1, 0.96f, 0.87f, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glUseProgram(program);
+        glUniform3f(uLight, -0.3f, -0.9f, 0.3f);
+        for (const Piece& p : pieces) {
+            Mat4 mvp = viewProj * p.model;
+            glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp.m[0][0]);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, &p.model.m[0][0]);
+            glUniform3f(uColor, p.color.r, p.color.g, p.color.b);
+            const Buffers b = buffersOf(p.mesh);
+            glBindVertexArray(b.vao);
+            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    }
+    state.counters["draws"] = static_cast<double>(pieces.size());
+    for (const Buffers& b : uploaded) {
+        glDeleteBuffers(1, &b.vbo);
+        glDeleteBuffers(1, &b.ibo);
+        glDeleteVertexArrays(1, &b.vao);
+    }
+    glDeleteProgram(program);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteTextures(1, &color);
+}
+BENCHMARK(BM_CoinRainBare)->Arg(300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+// ---- end of the gold multiplier -----------------------------------------------------------------
 
 }  // namespace
 
