@@ -41,6 +41,7 @@
 #include "game/server/HttpAdapter.h"
 #include "game/shell/AudioManager.h"
 #include "game/shell/AudioNames.h"
+#include "game/shell/ConfirmUI.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/LoadingUI.h"
 #include "game/shell/NotBuiltYet.h"
@@ -48,6 +49,7 @@
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/StartupComponents.h"
+#include "tests/backend/support/LoopbackRelay.h"
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
@@ -160,14 +162,36 @@ constexpr int64_t kWeekMs = 7 * 24 * 3600 * 1000LL;
 class ReturningPlayerScenario : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::create_directories(dataDir_ / "game");
-        eng::Settings::Set("dataDir", (dataDir_ / "game").string());
+        UsePlayer("game");
         ASSERT_NO_FATAL_FAILURE(StartServer(kMondayTenAm));
     }
     void TearDown() override {
         StopGame();
         eng::ProcessReset::All();
+        relay_.reset();
         server_.reset();
+    }
+
+    // The next game runs on this device: its own data folder, so its own device id and player.
+    void UsePlayer(const std::string& device) {
+        gameDir_ = dataDir_ / device;
+        std::filesystem::create_directories(gameDir_);
+        eng::Settings::Set("dataDir", gameDir_.string());
+    }
+    // From now on the game talks to the server through the loopback relay, which can lose replies.
+    void StartRelay() {
+        auto relay = srv::test::LoopbackRelay::Start((dataDir_ / "relay-tls").string(), server_->Url(""),
+                                                     server_->CaFile());
+        ASSERT_TRUE(relay.has_value()) << relay.error().message;
+        relay_ = std::move(*relay);
+        PointGameAtServer();
+    }
+    void PointGameAtServer() {
+        if (relay_) {
+            relay_->SetUpstream(server_->Url(""), server_->CaFile());
+        }
+        eng::Settings::Set("serverBaseUrl", relay_ ? relay_->Url("/") : server_->Url("/"));
+        eng::Settings::Set("caFile", relay_ ? relay_->CaFile() : server_->CaFile());
     }
 
     // The server on its fixed clock; the same data folder (and authority) from run to run. Its
@@ -182,11 +206,10 @@ protected:
              .args = {"--test-clock-ms", std::to_string(clockMs), "--rules-file", rules.string()}});
         ASSERT_TRUE(server.has_value()) << server.error().message;
         server_ = std::move(*server);
-        eng::Settings::Set("serverBaseUrl", server_->Url("/"));
-        eng::Settings::Set("caFile", server_->CaFile());
+        PointGameAtServer();
     }
     void StartGame() {
-        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
+        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, gameDir_ / "prefs.db"));
         RegisterStartupComponents();
         // Each run starts from a fresh process: what listens is installed anew.
         NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
@@ -237,9 +260,65 @@ protected:
         return std::find(seams_.begin(), seams_.end(), call) != seams_.end();
     }
 
+    void Tap(const eng::Component* c) {
+        ASSERT_NE(c, nullptr);
+        ASSERT_TRUE(c->GetGameObject()->ActiveInHierarchy()) << c->Name();
+        app_->Tap(c->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+    }
+    static SettleEndlessUI* Settlement() {
+        return dynamic_cast<SettleEndlessUI*>(
+            UIManager::instance()->GetShowInstance(eUIType::SettleEndlessUI));
+    }
+    static RankUI* Ranking() {
+        return dynamic_cast<RankUI*>(UIManager::instance()->GetShowInstance(eUIType::RankUI));
+    }
+    static std::string RowText(eng::Transform* row, const char* name) {
+        eng::Transform* t = mFindChildRecursive(row, name);
+        auto* text = t != nullptr ? t->GetGameObject()->GetComponentInChildren<eng::Text>(true) : nullptr;
+        return text != nullptr ? text->text : std::string("<none>");
+    }
+    // From the menu of a started game: taps endless mode and its free start, and lets every wave
+    // run out until the fourth brings more toys than the table takes. Ends on the settlement.
+    void PlayEndlessRunToItsLoss() {
+        ASSERT_TRUE(StepUntil([] { return Menu() != nullptr && LoadingUI::Current() == nullptr; }))
+            << server_->Stderr();
+        app_->StepSeconds(1);  // The menu's guide to endless mode takes the same tap.
+        ASSERT_NO_FATAL_FAILURE(Tap(Menu()->EndlessBtn.Get()));
+        auto start = [] {
+            return dynamic_cast<BattleEndlessStartUI*>(
+                UIManager::instance()->GetShowInstance(eUIType::BattleEndlessStartUI));
+        };
+        ASSERT_TRUE(StepUntil([&] {
+            return start() != nullptr && start()->startBtn->GetGameObject()->ActiveInHierarchy();
+        })) << "the server's allowance gives a free start\n"
+            << server_->Stderr();
+        app_->StepSeconds(0.5f);  // The pop-in.
+        ASSERT_NO_FATAL_FAILURE(Tap(start()->startBtn.Get()));
+        ASSERT_TRUE(StepUntil([] {
+            return UIManager::instance()->GetShowInstance(eUIType::BattleEndlessUI) != nullptr &&
+                   GlobalData::InBattle;
+        })) << "the endless screen deals its first wave";
+        auto* run = dynamic_cast<EndlessBattle*>(GlobalData::battleInfo.get());
+        ASSERT_NE(run, nullptr);
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                if (GlobalData::InBattle && !run->creating && run->clock.time > 0.1f) {
+                    run->clock.time = 0.05f;
+                }
+                return Settlement() != nullptr;
+            },
+            180))
+            << "wave " << run->wave << "\n"
+            << server_->Stderr();
+        EXPECT_EQ(run->wave, 4);
+        EXPECT_GT(run->ToysOnTable(), run->TableLimit());
+    }
+
     eng::test::TempDir temp_{"brightlake-return"};
     const std::filesystem::path dataDir_{temp_.Path()};
+    std::filesystem::path gameDir_;
     std::unique_ptr<srv::test::ServerProcess> server_;
+    std::unique_ptr<srv::test::LoopbackRelay> relay_;
     std::unique_ptr<eng::Headless> app_;
     std::vector<std::string> hostCalls_;
     std::vector<std::string> seams_;
@@ -294,71 +373,118 @@ TEST_F(ReturningPlayerScenario, LastWeeksFirstOfTheRankingGetsTheRankingRewardOn
 TEST_F(ReturningPlayerScenario, AnEndlessRunFromTheMenuIsSettledAndRankedByTheServer) {
     ASSERT_NO_FATAL_FAILURE(MakePlayer(15));
     ASSERT_NO_FATAL_FAILURE(StartGame());
-    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr && LoadingUI::Current() == nullptr; }))
-        << server_->Stderr();
-    auto tap = [this](const eng::Component* c) {
-        ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(c->GetGameObject()->ActiveInHierarchy()) << c->Name();
-        app_->Tap(c->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
-    };
-    app_->StepSeconds(1);  // The menu's guide to endless mode takes the same tap.
-    ASSERT_NO_FATAL_FAILURE(tap(Menu()->EndlessBtn.Get()));
-    auto start = [] {
-        return dynamic_cast<BattleEndlessStartUI*>(
-            UIManager::instance()->GetShowInstance(eUIType::BattleEndlessStartUI));
-    };
-    ASSERT_TRUE(StepUntil([&] {
-        return start() != nullptr && start()->startBtn->GetGameObject()->ActiveInHierarchy();
-    })) << "the server's allowance gives a free start\n"
-        << server_->Stderr();
-    app_->StepSeconds(0.5f);  // The pop-in.
-    ASSERT_NO_FATAL_FAILURE(tap(start()->startBtn.Get()));
-    ASSERT_TRUE(StepUntil([] {
-        return UIManager::instance()->GetShowInstance(eUIType::BattleEndlessUI) != nullptr &&
-               GlobalData::InBattle;
-    })) << "the endless screen deals its first wave";
-    auto* run = dynamic_cast<EndlessBattle*>(GlobalData::battleInfo.get());
-    ASSERT_NE(run, nullptr);
-    // Every wave runs out: the fourth wave brings more toys than the table takes.
-    auto settle = [] {
-        return dynamic_cast<SettleEndlessUI*>(
-            UIManager::instance()->GetShowInstance(eUIType::SettleEndlessUI));
-    };
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            if (GlobalData::InBattle && !run->creating && run->clock.time > 0.1f) {
-                run->clock.time = 0.05f;
-            }
-            return settle() != nullptr && settle()->finished;
-        },
-        180))
-        << "wave " << run->wave << "\n"
-        << server_->Stderr();
-    EXPECT_EQ(run->wave, 4);
-    EXPECT_GT(run->ToysOnTable(), run->TableLimit());
-    const int gained = settle()->addtrophy;
+    ASSERT_NO_FATAL_FAILURE(PlayEndlessRunToItsLoss());
+    ASSERT_TRUE(StepUntil([] { return Settlement()->finished; })) << server_->Stderr();
+    const int gained = Settlement()->addtrophy;
     EXPECT_GT(gained, 0);
-    EXPECT_EQ((*settle()->trophyNums)[4], gained) << "a new player's total is this run";
-    ASSERT_NO_FATAL_FAILURE(tap(settle()->returnBtn.Get()));
+    EXPECT_EQ((*Settlement()->trophyNums)[4], gained) << "a new player's total is this run";
+    ASSERT_NO_FATAL_FAILURE(Tap(Settlement()->returnBtn.Get()));
     ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
     app_->StepSeconds(1);
-    ASSERT_NO_FATAL_FAILURE(tap(Menu()->RankBtn.Get()));
-    auto ranking = [] {
-        return dynamic_cast<RankUI*>(UIManager::instance()->GetShowInstance(eUIType::RankUI));
-    };
-    ASSERT_TRUE(StepUntil([&] { return ranking() != nullptr && !ranking()->rows.empty(); }))
+    ASSERT_NO_FATAL_FAILURE(Tap(Menu()->RankBtn.Get()));
+    ASSERT_TRUE(StepUntil([&] { return Ranking() != nullptr && !Ranking()->rows.empty(); }))
         << server_->Stderr();
     app_->StepFrames(12);
-    eng::Transform* first = ranking()->rows[0].Get();
-    auto part = [](eng::Transform* row, const char* name) {
-        eng::Transform* t = mFindChildRecursive(row, name);
-        auto* text = t != nullptr ? t->GetGameObject()->GetComponentInChildren<eng::Text>(true) : nullptr;
-        return text != nullptr ? text->text : std::string("<none>");
-    };
-    EXPECT_EQ(part(first, "trophyNum"), std::to_string(gained)) << "the server's total, first of the list";
-    EXPECT_EQ(part(ranking()->myItem.Get(), "trophyNum"), std::to_string(gained));
+    eng::Transform* first = Ranking()->rows[0].Get();
+    EXPECT_EQ(RowText(first, "trophyNum"), std::to_string(gained)) << "the server's total, first of the list";
+    EXPECT_EQ(RowText(Ranking()->myItem.Get(), "trophyNum"), std::to_string(gained));
     EXPECT_TRUE(mFindChildRecursive(first, "ziji")->GetGameObject()->ActiveInHierarchy())
         << "the player's own row";
+}
+
+// Two players on their own devices. The first has 7 trophies from before; the second's settlement
+// loses two replies in a row (the server counted the first), retries from the confirm dialog with
+// the same message id, and is counted once. Then the period ends: the second player's menu pays
+// the rank reward once, and a later menu of the same run asks again and pays nothing.
+TEST_F(ReturningPlayerScenario, TwoPlayersRunsAreRankedALostSettlementCountsOnceAndTheRewardIsPaidOnce) {
+    ASSERT_NO_FATAL_FAILURE(StartRelay());
+    std::string firstName;
+    UsePlayer("device-a");
+    ASSERT_NO_FATAL_FAILURE(MakePlayer(15, [&] {
+        bool ranked = false;
+        HttpAdapter::instance().UpdateRank(
+            7, "before", [&](const std::string&) { ranked = true; },
+            [](const std::string& why) { ADD_FAILURE() << why; });
+        ASSERT_TRUE(StepUntil([&] { return ranked; })) << server_->Stderr();
+        firstName = PlayerData::Name();
+    }));
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(PlayEndlessRunToItsLoss());
+    ASSERT_TRUE(StepUntil([] { return Settlement()->finished; })) << server_->Stderr();
+    const int firstTotal = 7 + Settlement()->addtrophy;
+    EXPECT_EQ((*Settlement()->trophyNums)[4], 7) << "the total before this run";
+    StopGame();
+
+    UsePlayer("device-b");
+    ASSERT_NO_FATAL_FAILURE(MakePlayer(15));
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    const std::string secondName = PlayerData::Name();
+    ASSERT_NE(secondName, firstName) << "each device is its own player";
+    relay_->DropReplies("/Brightlake_Update", 2);
+    ASSERT_NO_FATAL_FAILURE(PlayEndlessRunToItsLoss());
+    auto confirm = [] {
+        return dynamic_cast<ConfirmUI*>(UIManager::instance()->GetShowInstance(eUIType::ConfirmUI));
+    };
+    ASSERT_TRUE(StepUntil([&] { return confirm() != nullptr; })) << "the update and its own retry both lost";
+    EXPECT_FALSE(Settlement()->finished);
+    app_->StepSeconds(0.5f);
+    ASSERT_NO_FATAL_FAILURE(Tap(confirm()->continueBtn.Get()));
+    ASSERT_TRUE(StepUntil([] { return Settlement()->finished; })) << server_->Stderr();
+    const int secondTotal = Settlement()->addtrophy;
+    std::vector<std::string> updates;
+    for (const auto& passed : relay_->Requests()) {
+        if (passed.target.starts_with("/Brightlake_Update")) {
+            updates.push_back(passed.target.substr(passed.target.find("mesid=")));
+        }
+    }
+    ASSERT_EQ(updates.size(), 3u) << "lost, retried by itself and lost, retried from the dialog";
+    EXPECT_EQ(updates[1], updates[0]);
+    EXPECT_EQ(updates[2], updates[0]) << "one message id for the one settlement";
+    ASSERT_GT(firstTotal, secondTotal);
+
+    ASSERT_NO_FATAL_FAILURE(Tap(Settlement()->returnBtn.Get()));
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
+    app_->StepSeconds(1);
+    ASSERT_NO_FATAL_FAILURE(Tap(Menu()->RankBtn.Get()));
+    ASSERT_TRUE(StepUntil([&] { return Ranking() != nullptr && !Ranking()->rows.empty(); }))
+        << server_->Stderr();
+    app_->StepFrames(12);
+    ASSERT_GE(Ranking()->rows.size(), 2u);
+    EXPECT_EQ(RowText(Ranking()->rows[0].Get(), "name"), firstName);
+    EXPECT_EQ(RowText(Ranking()->rows[0].Get(), "trophyNum"), std::to_string(firstTotal));
+    EXPECT_EQ(RowText(Ranking()->rows[1].Get(), "name"), secondName);
+    EXPECT_EQ(RowText(Ranking()->rows[1].Get(), "trophyNum"), std::to_string(secondTotal))
+        << "three deliveries of one settlement, counted once";
+    StopGame();
+
+    // A week on: the second of the list is paid its reward by the first menu, once.
+    ASSERT_NO_FATAL_FAILURE(StartServer(kMondayTenAm + kWeekMs));
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    auto reward = [] {
+        return dynamic_cast<EndlessRewardUI*>(
+            UIManager::instance()->GetShowInstance(eUIType::EndlessRewardUI));
+    };
+    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
+    const int stars = PlayerData::StarNum();
+    ASSERT_TRUE(StepUntil([&] { return reward() != nullptr; }, 20)) << server_->Stderr();
+    EXPECT_EQ(reward()->rankText->text, "无尽排名:2");
+    const int paid = stars + Configs::rankReward().at(2).stars;
+    EXPECT_EQ(PlayerData::StarNum(), paid);
+
+    auto asked = [this] {
+        int n = 0;
+        for (const auto& passed : relay_->Requests()) {
+            n += passed.target.starts_with("/Brightlake_Reward") ? 1 : 0;
+        }
+        return n;
+    };
+    const int before = asked();
+    SceneManager::LoadScene(std::string(SceneNames::main));
+    ASSERT_TRUE(StepUntil([&] { return asked() > before && eng::HttpClient::Get().InFlight() == 0; }))
+        << "the new menu asks again";
+    app_->StepSeconds(1);
+    EXPECT_EQ(reward(), nullptr) << "the claim is answered once";
+    EXPECT_EQ(PlayerData::StarNum(), paid);
 }
 
 }  // namespace

@@ -149,7 +149,9 @@ struct FakeHttpsService::Impl {
                                  [&] { return stopping.load(); });
             }
             lock.unlock();
-            if (!stopping.load()) {
+            if (answer.hangUp) {
+                SSL_shutdown(ssl);
+            } else if (!stopping.load()) {
                 std::string reply = fmt::format(
                     "HTTP/1.1 {} Fake\r\nContent-Type: application/json\r\nContent-Length: {}\r\n"
                     "Connection: close\r\n\r\n{}",

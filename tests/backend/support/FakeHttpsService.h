@@ -1,8 +1,9 @@
 // FakeHttpsService: a small HTTPS server on loopback standing in for an outside service (WeChat's
 // code exchange, the identity provider) in tests. Its certificate comes from a local CA made in a
 // folder of its own, which the caller trusts through CaFile(). Each request is answered by the
-// test's handler: any status and body, after a delay, or never (the connection stays open and
-// silent until the fake stops). One request per connection ("Connection: close").
+// test's handler: any status and body, after a delay, none at all (the connection closes), or
+// never (the connection stays open and silent until the fake stops). One request per connection
+// ("Connection: close").
 #pragma once
 
 #include <functional>
@@ -27,6 +28,7 @@ struct FakeAnswer {
     std::string body = "{}";
     double delaySec = 0;  // Waits this long before answering.
     bool silent = false;  // Never answers.
+    bool hangUp = false;  // Closes the connection at once, with no reply (a reply lost on the way).
 };
 
 class FakeHttpsService {
