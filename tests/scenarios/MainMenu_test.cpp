@@ -47,6 +47,7 @@
 #include "game/shell/NotBuiltYet.h"
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/SceneManager.h"
+#include "game/shell/startup/SceneNames.h"
 #include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/backend/support/LoopbackRelay.h"
