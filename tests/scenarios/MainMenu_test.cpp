@@ -201,7 +201,7 @@ protected:
     void StartServer(int64_t clockMs) {
         server_.reset();
         const std::filesystem::path rules = dataDir_ / "rules.json";
-        std::ofstream(rules) << R"({"play": {"stageRule": false}})";
+        std::ofstream(rules) << rules_;
         auto server = srv::test::ServerProcess::Start(
             {.dataDir = (dataDir_ / "server").string(),
              .args = {"--test-clock-ms", std::to_string(clockMs), "--rules-file", rules.string()}});
@@ -238,7 +238,7 @@ protected:
         ASSERT_TRUE(StepUntil([] { return PlayerData::serverData().has_value(); })) << server_->Stderr();
         bool certified = false;
         HttpAdapter::instance().DoCertificate(
-            "王 小明", "11010519900307005X", [&](const std::string&) { certified = true; },
+            identity_.first, identity_.second, [&](const std::string&) { certified = true; },
             [](const std::string& why) { ADD_FAILURE() << why; });
         ASSERT_TRUE(StepUntil([&] { return certified; })) << server_->Stderr();
         HttpAdapter::instance().StageUpdate(stage);
@@ -318,6 +318,8 @@ protected:
     eng::test::TempDir temp_{"brightlake-return"};
     const std::filesystem::path dataDir_{temp_.Path()};
     std::filesystem::path gameDir_;
+    std::string rules_ = R"({"play": {"stageRule": false}})";
+    std::pair<std::string, std::string> identity_{"王 小明", "11010519900307005X"};  // Name, number.
     std::unique_ptr<srv::test::ServerProcess> server_;
     std::unique_ptr<srv::test::LoopbackRelay> relay_;
     std::unique_ptr<eng::Headless> app_;
@@ -398,6 +400,9 @@ TEST_F(ReturningPlayerScenario, AnEndlessRunFromTheMenuIsSettledAndRankedByTheSe
 // the same message id, and is counted once. Then the period ends: the second player's menu pays
 // the rank reward once, and a later menu of the same run asks again and pays nothing.
 TEST_F(ReturningPlayerScenario, TwoPlayersRunsAreRankedALostSettlementCountsOnceAndTheRewardIsPaidOnce) {
+    // A third free run a day: the first player's earlier trophies take one.
+    rules_ = R"({"play": {"stageRule": false}, "ranking": {"freeEndlessPerDay": 3}})";
+    ASSERT_NO_FATAL_FAILURE(StartServer(kMondayTenAm));
     ASSERT_NO_FATAL_FAILURE(StartRelay());
     std::string firstName;
     UsePlayer("device-a");
@@ -413,15 +418,17 @@ TEST_F(ReturningPlayerScenario, TwoPlayersRunsAreRankedALostSettlementCountsOnce
     ASSERT_NO_FATAL_FAILURE(PlayEndlessRunToItsLoss());
     ASSERT_TRUE(StepUntil([] { return Settlement()->finished; })) << server_->Stderr();
     const int firstTotal = 7 + Settlement()->addtrophy;
-    EXPECT_EQ((*Settlement()->trophyNums)[4], 7) << "the total before this run";
+    EXPECT_EQ((*Settlement()->trophyNums)[4], firstTotal) << "the earlier 7 and this run";
     StopGame();
 
     UsePlayer("device-b");
+    identity_ = {"李 小红", "110105198506120026"};
     ASSERT_NO_FATAL_FAILURE(MakePlayer(15));
     ASSERT_NO_FATAL_FAILURE(StartGame());
     const std::string secondName = PlayerData::Name();
     ASSERT_NE(secondName, firstName) << "each device is its own player";
     relay_->DropReplies("/Brightlake_Update", 2);
+    const size_t seenBefore = relay_->Requests().size();
     ASSERT_NO_FATAL_FAILURE(PlayEndlessRunToItsLoss());
     auto confirm = [] {
         return dynamic_cast<ConfirmUI*>(UIManager::instance()->GetShowInstance(eUIType::ConfirmUI));
@@ -433,8 +440,9 @@ TEST_F(ReturningPlayerScenario, TwoPlayersRunsAreRankedALostSettlementCountsOnce
     ASSERT_TRUE(StepUntil([] { return Settlement()->finished; })) << server_->Stderr();
     const int secondTotal = Settlement()->addtrophy;
     std::vector<std::string> updates;
-    for (const auto& passed : relay_->Requests()) {
-        if (passed.target.starts_with("/Brightlake_Update")) {
+    const auto passedNow = relay_->Requests();
+    for (size_t i = seenBefore; i < passedNow.size(); ++i) {
+        if (const auto& passed = passedNow[i]; passed.target.starts_with("/Brightlake_Update")) {
             updates.push_back(passed.target.substr(passed.target.find("mesid=")));
         }
     }
@@ -479,8 +487,23 @@ TEST_F(ReturningPlayerScenario, TwoPlayersRunsAreRankedALostSettlementCountsOnce
         }
         return n;
     };
+    app_->StepSeconds(0.5f);
+    ASSERT_NO_FATAL_FAILURE(Tap(reward()->rewardBtn.Get()));
+    ASSERT_TRUE(StepUntil([&] { return reward() == nullptr; })) << "the stars fly and the window goes";
+    EXPECT_EQ(PlayerData::StarNum(), paid) << "nothing more for the flight";
+
+    // The next menu of the run, after a level left from its pause window, asks again.
     const int before = asked();
-    SceneManager::LoadScene(std::string(SceneNames::main));
+    ASSERT_NO_FATAL_FAILURE(Tap(Menu()->startGameButton.Get()));
+    ASSERT_TRUE(StepUntil([] { return GlobalData::InBattle; })) << "the level is dealt";
+    auto* battle = dynamic_cast<BattleUI*>(UIManager::instance()->GetShowInstance(eUIType::BattleUI));
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Tap(battle->PauseButton.Get()));
+    auto* pause = dynamic_cast<PauseUI*>(UIManager::instance()->GetShowInstance(eUIType::PauseUI));
+    ASSERT_NE(pause, nullptr);
+    app_->StepSeconds(0.5f);
+    ASSERT_NO_FATAL_FAILURE(Tap(pause->HomeButton.Get()));
+    ASSERT_TRUE(StepUntil([] { return eng::SceneLoader::ActiveSceneName() == "main" && Menu() != nullptr; }));
     ASSERT_TRUE(StepUntil([&] { return asked() > before && eng::HttpClient::Get().InFlight() == 0; }))
         << "the new menu asks again";
     app_->StepSeconds(1);
