@@ -7,12 +7,15 @@
 //   BM_BattleScreenFrame/N     a whole headless frame with the head-up display busy: the combo
 //                              badge popping and fading, the skill banner, a freeze tint for the
 //                              first half second, the canvases laid out into a draw list (no GL).
+//   BM_EndlessFrame/N          a whole headless frame of the endless screen (its gauge and tips,
+//                              the combo clock between merges) with its first wave of N / 3 kinds
+//                              on the table: N = maxToy * 3, a full table that is not yet lost.
 // N toys (N / 3 kinds) dealt by the battle on the real battle scene and settled. Each iteration
 // restores that start state (excluded from the timing: every toy re-made at its saved pose, the
 // battle's lists reset) and replays one recorded script over a fixed number of frames: a pick every
 // 4 frames, kind after kind, so toys fly into the slots and ten groups merge in every iteration.
 // Targets: BM_StepFrameWithPhysics/150 within 1.3 x BM_PhysicsOnly/150, BM_BattleScreenFrame/150
-// within 1.5 x BM_PhysicsOnly/150.
+// within 1.5 x BM_PhysicsOnly/150, BM_EndlessFrame/72 within 1.3 x BM_PhysicsOnly/72 (maxToy 24).
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +42,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battle/EndlessBattle.h"
 #include "game/battle/Layers.h"
 #include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/BattleUI.h"
@@ -77,10 +81,23 @@ struct SavedToy {
     std::vector<eng::Vec3> childScales;
 };
 
-// One level of N toys on the battle screen, settled, with its start state saved.
+// Replaces field `index` (from 0, '&'-separated) of the first row of a section of Configs/base.
+void SetBaseField(std::string& text, const char* section, int index, int value) {
+    const size_t at = text.find(std::string("\n") + section);
+    const size_t row = text.find("\n1&", at);
+    size_t begin = row + 1;
+    for (int i = 0; i < index; ++i) {
+        begin = text.find('&', begin) + 1;
+    }
+    const size_t end = text.find_first_of("&\n", begin);
+    text.replace(begin, end - begin, std::to_string(value));
+}
+
+// One level of N toys on the battle screen, settled, with its start state saved. Endless: the
+// endless screen at level 15, its first wave N / 3 kinds with maxToy N / 3.
 class Level {
 public:
-    explicit Level(int toys) {
+    explicit Level(int toys, bool endless = false) {
         eng::Log::SetMinLevel(eng::LogLevel::Warn);
         (void)eng::PlayerPrefs::Open(":memory:");
         eng::Audio::Init(true);
@@ -99,17 +116,27 @@ public:
             fmt::format(
                 "\n1&0&0&1&{}&0|1&1|2|3|4|5|6|7|8|9|99&999&100&3001|3002|3003|3004|3005&3|1|2|1|1&2&85",
                 toys / 3));
+        if (endless) {
+            SetBaseField(text, "endless", 4, toys / 3);   // toyNumber
+            SetBaseField(text, "endless", 10, toys / 3);  // maxToy
+        }
         eng::Resources::RegisterText("Configs/base", text);
         Configs::Update();
         PlayerData::ResetProcessState();
         PlayerData::serverData() = protocol::RedPacketServerData{};
-        PlayerData::serverData()->stage = 1;
+        PlayerData::serverData()->stage = endless ? 15 : 1;
+        if (endless) {
+            PlayerData::battleType = BattleType::endless;
+        }
         PlayerData::SetRestoreCount(7);
         SDKManager::ResetProcessState(std::make_unique<QuietSdk>());
         NotBuiltYet::SetObserver([](const std::string&) {});
         (void)eng::SceneLoader::LoadScene("battle");
-        ui = UIManager::instance()->Show<BattleUI>(eUIType::BattleUI);
+        ui = UIManager::instance()->Show<BattleUI>(endless ? eUIType::BattleEndlessUI : eUIType::BattleUI);
         app.StepUntil([] { return GlobalData::InBattle; }, 1200);
+        if (auto* run = dynamic_cast<EndlessBattle*>(GlobalData::battleInfo.get())) {
+            app.StepUntil([run] { return !run->creating; }, 1200);  // The whole wave is on the table.
+        }
         app.StepFrames(kSettleFrames);
         Battle().clock.time = 999;
         for (const auto& ref : *Battle().pile.allObjs) {
@@ -212,13 +239,15 @@ std::unique_ptr<Level>& LevelSlot() {
     return level;
 }
 
-Level& TheLevel(int toys) {
+Level& TheLevel(int toys, bool endless = false) {
     std::unique_ptr<Level>& level = LevelSlot();
     static int made = 0;
-    if (!level || made != toys) {
+    static bool madeEndless = false;
+    if (!level || made != toys || madeEndless != endless) {
         level.reset();
-        level = std::make_unique<Level>(toys);
+        level = std::make_unique<Level>(toys, endless);
         made = toys;
+        madeEndless = endless;
     }
     return *level;
 }
@@ -308,6 +337,33 @@ void BM_BattleScreenFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+void BM_EndlessFrame(benchmark::State& state) {
+    const int toys = static_cast<int>(state.range(0));
+    Level& level = TheLevel(toys, /*endless=*/true);
+    int merges = 0;
+    if (static_cast<int>(level.saved.size()) != toys) {
+        state.SkipWithError(fmt::format("the wave dealt {} toys, not {}", level.saved.size(), toys).c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.Restore();
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            level.PickAt(f);
+            level.app.StepFrames(1);
+        }
+        merges = level.Battle().pile.ledger.merged / 3;
+        if (!GlobalData::InBattle) {
+            state.SkipWithError("the script ended the run");
+            break;
+        }
+    }
+    state.counters["frames"] = kFrames;
+    state.counters["merges"] = merges;
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 }  // namespace
 
 // Grouped by size, so each level is dealt and settled once.
@@ -318,6 +374,9 @@ BENCHMARK(BM_PhysicsOnly)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(k
 BENCHMARK(BM_StepFrame)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_StepFrameWithPhysics)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_BattleScreenFrame)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+// The endless table at its limit (maxToy 24 of the shipped table), beside the same number alone.
+BENCHMARK(BM_PhysicsOnly)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
+BENCHMARK(BM_EndlessFrame)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 #include "game/battlefront/PauseEndlessUI.h"
 #include "game/battlefront/PauseUI.h"
 #include "game/battlefront/RankUI.h"
+#include "game/battlefront/RichRankUI.h"
 #include "game/battlefront/SettleEndlessUI.h"
 #include "game/battlefront/SettleFailEndUI.h"
 #include "game/battlefront/SettleFailUI.h"
@@ -50,6 +51,7 @@ void RegisterBattleComponents() {
     UIRegistry::Register<SettleEndlessUI>(eUIType::SettleEndlessUI);
     UIRegistry::Register<EndlessRewardUI>(eUIType::EndlessRewardUI);
     UIRegistry::Register<RankUI>(eUIType::RankUI);
+    UIRegistry::Register<RichRankUI>(eUIType::RichRankUI);
     UIRegistry::Register<GuideUI>(eUIType::GuideUI);
     UIRegistry::Register<MainUI>(eUIType::MainUI);
     UIRegistry::Register<SettleNormalUI>(eUIType::SettleNormalUI);

@@ -11,6 +11,8 @@ backdrop of tools/uitemplates/startup_windows.py):
   ui/EndlessRewardUI: the ranking reward (rankText, starNum, rewardBtn);
   ui/RankUI and ui/RankItem: the trophy ranking (a scrolled listRoot of RankItem rows, myItem,
     the countdown time, the changeBtn toggle with changeText, closeBtn) and its row;
+  ui/RichRankUI and ui/RichRankItem: the wealth ranking (a scrolled content of RichRankItem rows,
+    myself, closeButton) and its row;
   effect/trophy, effect/star: the flying trophy and star icons.
 Run from anywhere (--out DIR: under DIR instead of resources/); the files are committed, so the
 game never needs Python."""
@@ -29,6 +31,7 @@ TROPHY = "ui/sprites/endless/trophy"
 STAR = "effect/starbig_fx"
 GOLD_TEXT = "#FFC629"
 GOLD_OUTLINE = "#B37400"
+MUTED_TEXT = "#8A6A4A"
 
 
 def sprite(name, path, pos, size):
@@ -218,6 +221,49 @@ def rank_ui():
     return window("RankUI", p)
 
 
+def rich_rank_row(name, pos, width=560):
+    """One wealth-ranking row as RichRankUI fills it: bg1 (the stripe of odd ranks), ziji (the
+    own-row mark), rankText with the rankbg medal over it, name, stage (the level) and money."""
+    return node(name, [rt(pos, (width, 76), (0.5, 1), (0.5, 1))], [
+        node("bg", [rt((0, 0), (width, 76)), img("#FFF9EE", radius=20, outline={"width": 3, "color": "#F5D9A6"})]),
+        node("bg1", [rt((0, 0), (width, 76)), img("#FFEBC7", radius=20, outline={"width": 3, "color": "#F5D9A6"})],
+             active=False),
+        node("ziji", [rt((-width / 2 + 10, 0), (12, 56)), deco("#FF8A1F", radius=6)], active=False),
+        node("rankText", [rt((-width / 2 + 62, 0), (96, 60)),
+                          text("4", 32, "#B35C00", bold=True, alignment="MiddleCenter")]),
+        node("rankbg", [rt((-width / 2 + 62, 0), (60, 60)), deco("#FFD23C", radius=30,
+                                                                 outline={"width": 3, "color": "#B37400"})],
+             active=False),
+        node("name", [rt((-40, 12), (width / 2, 40)), text("玩家", 28, TEXT_DARK, alignment="MiddleLeft")]),
+        node("stageRow", [rt((-40, -20), (width / 2, 30))], [
+            node("caption", [rt((-70, 0), (80, 30)), text("关卡", 22, MUTED_TEXT, alignment="MiddleLeft")]),
+            node("stage", [rt((20, 0), (120, 30)), text("1", 22, MUTED_TEXT, alignment="MiddleLeft")]),
+        ]),
+        node("money", [rt((width / 2 - 90, 0), (160, 60)),
+                       text("0.00元", 30, "#E8432E", ("#FFFFFF", 2), bold=True, alignment="MiddleRight")]),
+    ])
+
+
+def rich_rank_item():
+    return rich_rank_row("RichRankItem", (0, 0))
+
+
+def rich_rank_ui():
+    scroll = node("scroll", [rt((0, 30), (580, 800)), img("#FFFFFF00"),
+                             {"type": "ScrollRect", "content": "content"}], [
+        node("content", [rt((0, 0), (0, 0), (0, 1), (1, 1), (0.5, 1))]),
+    ])
+    own = rich_rank_row("myself", (0, -430))
+    own["components"][0] = rt((0, -430), (560, 76))
+    p = panel((640, 1100), "提现排行榜", [
+        node("caption", [rt((0, 430), (600, 40)), text("累计提现金额排行", 26, "#B35C00", alignment="MiddleCenter")]),
+        scroll,
+        own,
+        close_button("closeButton", (300, 530)),
+    ])
+    return window("RichRankUI", p)
+
+
 def flight(name, picture, glow=None):
     """A flying icon: a small element that the battle scales, the picture over an optional glow."""
     parts = []
@@ -231,7 +277,7 @@ def main():
     root = resources_root(__doc__)
     source = RESOURCES  # BattleUI comes from the tree whatever --out says.
     for tmpl in (battle_endless_ui(source), pause_endless_ui(), battle_endless_start_ui(), settle_endless_ui(),
-                 endless_reward_ui(), rank_ui(), rank_item()):
+                 endless_reward_ui(), rank_ui(), rank_item(), rich_rank_ui(), rich_rank_item()):
         write_json(os.path.join(root, "ui", tmpl["name"] + ".json"), tmpl)
     write_json(os.path.join(root, "effect", "trophy.json"), flight("trophy", TROPHY, "effect/goldbig_glow"))
     write_json(os.path.join(root, "effect", "star.json"), flight("star", STAR, "effect/starbig_glow"))

@@ -23,6 +23,7 @@
 #include "game/battlefront/EndlessRewardUI.h"
 #include "game/battlefront/PauseEndlessUI.h"
 #include "game/battlefront/RankUI.h"
+#include "game/battlefront/RichRankUI.h"
 #include "game/battlefront/SettleEndlessUI.h"
 #include "game/shell/ConfirmUI.h"
 #include "tests/game/battle/support/BattleFixture.h"
@@ -180,6 +181,27 @@ TEST_F(EndlessWindowsScreenshot, TheRankingBothWays) {
     const eng::CapturedImage rewards = Shoot("endless-rank-reward.png");
     ExpectPanel(rewards, w);
     EXPECT_EQ(w->changeText->text, "显示分数");
+}
+
+TEST_F(EndlessWindowsScreenshot, TheWealthRanking) {
+    if (!PlayerData::serverData()) {
+        PlayerData::serverData() = protocol::RedPacketServerData{};
+    }
+    PlayerData::serverData()->tixianTotal = 3.5f;
+    auto* w = UIManager::instance()->Show<RichRankUI>(eUIType::RichRankUI);
+    ASSERT_NE(w, nullptr);
+    std::string list;
+    for (int i = 0; i < 12; ++i) {
+        list += fmt::format(R"({}{{"_id":"","rankNo":0,"name":"玩家{}","money":{},"stage":{}}})",
+                            i ? "," : "", i + 1, 300.0 - 23.5 * i, 80 - 4 * i);
+    }
+    RichRankDataManager::OnReply("[" + list + "]");
+    app_.StepSeconds(0.6f);
+    const eng::CapturedImage img = Shoot("rich-rank.png");
+    ExpectPanel(img, w);
+    ASSERT_EQ(w->rows.size(), 12u);
+    EXPECT_GT(CountNear(img, Hex("#FFB81C"), 60, RegionOf(w->rows[0].Get())), 300) << "the gold medal";
+    EXPECT_GT(CountNear(img, Hex("#E8432E"), 40, RegionOf(w->myself.Get())), 80) << "the player's money";
 }
 
 }  // namespace
