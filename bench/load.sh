@@ -2,8 +2,10 @@
 # bench/load.sh: HTTPS load on brightlake-server with wrk, on loopback, beside nginx serving a static
 # file of the same size over HTTPS with the server's own certificate, in the same run.
 #
-# Cases: login by _id (Login_VOR_Test type 1) and a video-gated grant (type 4, a write transaction
-# with ledger rows), each on SQLite and on PostgreSQL. The server has 4 threads, nginx 4 workers,
+# Cases: login by _id (Login_VOR_Test type 1), a video-gated grant (type 4, a write transaction
+# with ledger rows) and the trophy ranking's top 100 among 10,000 ranked players (Brightlake_Get,
+# asked by ranked players; it carries ratio_to_login, against the same run's login case), each on
+# SQLite and on PostgreSQL. The server has 4 threads, nginx 4 workers,
 # wrk 4 threads and 64 connections. Requests spread over many registered players, so the grant's
 # daily cap is never what is measured. Prints one JSON object per case on its own line, e.g.
 #   {"case": "login-sqlite", "rps": ..., "p50_ms": ..., "p99_ms": ..., "nginx_rps": ..., ...}
@@ -343,12 +345,15 @@ metric_count() {  # metric_count FUNCTION OUTCOME
 }
 
 # ---- the cases ------------------------------------------------------------------------------------
-run_case() {  # run_case NAME STORE QUERY_SUFFIX [console]
-    local name=$1 store=$2 suffix=$3 console=${4:-}
+login_rps=0  # The store's login case, for the ranking case's ratio.
+run_case() {  # run_case NAME STORE QUERY_SUFFIX [console [PREFIX [IDS_FILE]]]; PREFIX: "/Function?idkey="
+    local name=$1 store=$2 suffix=$3 console=${4:-} prefix=${5:-/Login_VOR_Test?_id=} ids=${6:-$work/ids-$store}
+    local function=${prefix#/}
+    function=${function%%\?*}
     local first
-    first=$(head -n 1 "$work/ids-$store")
+    first=$(head -n 1 "$ids")
     # The static file is as large as the reply the case measures.
-    post "/Login_VOR_Test?_id=$first&$suffix" >"$work/nginx/html/record.json"
+    post "$prefix$first&$suffix" >"$work/nginx/html/record.json"
     local size
     size=$(wc -c <"$work/nginx/html/record.json")
 
@@ -361,14 +366,14 @@ run_case() {  # run_case NAME STORE QUERY_SUFFIX [console]
     local commit_before=""
     [ "$name" != "grant-$store" ] || commit_before=$(commit_rps "$store")
     local before_refused
-    before_refused=$(metric_count Login_VOR_Test refused)
-    local vars=(LOAD_IDS="$work/ids-$store" LOAD_PREFIX="/Login_VOR_Test?_id=" LOAD_SUFFIX="&$suffix")
+    before_refused=$(metric_count "$function" refused)
+    local vars=(LOAD_IDS="$ids" LOAD_PREFIX="$prefix" LOAD_SUFFIX="&$suffix")
     [ -z "$console" ] || start_console_poll
     run_wrk "$server_url/" "$warmup" "${vars[@]}" >/dev/null
     local measured
     measured=$(run_wrk "$server_url/" "$duration" "${vars[@]}")
     [ -z "$console" ] || stop_console_poll
-    local refused=$(($(metric_count Login_VOR_Test refused) - before_refused))
+    local refused=$(($(metric_count "$function" refused) - before_refused))
 
     local rps nginx_rps
     rps=$(awk -v r="$(field "$measured" requests)" -v d="$(field "$measured" duration_us)" 'BEGIN {printf "%.0f", r / d * 1e6}')
@@ -389,7 +394,32 @@ run_case() {  # run_case NAME STORE QUERY_SUFFIX [console]
         line+=$(awk -v rps="$rps" -v a="$commit_before" -v b="$commit_after" -v p="$prefix" \
             'BEGIN {c = (a + b) / 2; printf ", \"%s_commit_rps\": %d, \"%s_commit_rps_before_after\": [%d, %d], \"ratio_to_commit\": %.3f", p, c, p, a, b, (c > 0 ? rps / c : 0)}')
     fi
+    if [[ "$name" == rank-* ]]; then
+        line+=$(awk -v rps="$rps" -v l="$login_rps" 'BEGIN {printf ", \"login_rps\": %d, \"ratio_to_login\": %.3f", l, (l > 0 ? rps / l : 0)}')
+    fi
     echo "$line}"
+}
+
+# ---- the ranking: players with trophies of this period ---------------------------------------------
+ranked=10000
+rank_players() {  # rank_players STORE: $ranked more players, each with one run of its own total
+    local store=$1 i config=$work/rank-$store.curl
+    : >"$config"
+    for i in $(seq "$ranked"); do
+        printf 'url = "%s/Login_VOR_Test?_id=&%s&type=11&code=dev:%032x"\n' "$server_url" "$login_query" \
+            $((1000000 + i)) >>"$config"
+    done
+    # One curl, many transfers at once over kept connections: the set of ids is what counts.
+    curl -sS --fail --parallel --parallel-max 16 --cacert "$server_ca" -X POST -K "$config" |
+        grep -oE '"_id": ?"[0-9a-f]{32}"' | grep -oE '[0-9a-f]{32}' | sort -u >"$work/rank-ids-$store"
+    [ "$(wc -l <"$work/rank-ids-$store")" -eq "$ranked" ] ||
+        die "ranking: $(wc -l <"$work/rank-ids-$store") of $ranked players registered"
+    awk -v url="$server_url" '{printf "url = \"%s/Brightlake_Update?userid=%s&plat=dev&addtrophy=%d&mesid=load-%d\"\n", url, $1, NR, NR}' \
+        "$work/rank-ids-$store" >"$config"
+    local ok
+    ok=$(curl -sS --fail --parallel --parallel-max 16 --cacert "$server_ca" -X POST -K "$config" |
+        grep -oE '"myrank": ?[1-9][0-9]*' | wc -l)
+    [ "$ok" -eq "$ranked" ] || die "ranking: $ok of $ranked runs ranked"
 }
 
 first_store=1
@@ -413,6 +443,7 @@ for store in $stores; do
     with=$(run_case "login-$store-console" "$store" "$login_query&type=1" console)
     again=$(run_case "login-$store-again" "$store" "$login_query&type=1")
     echo "$again"
+    login_rps=$(field "$plain" rps)
     # Against the mean of the runs without, just before and just after: the machine's own drift
     # (other work on it) then weighs on both sides alike.
     echo "$with" | sed 's/}$//' | tr -d '\n'
@@ -422,5 +453,8 @@ for store in $stores; do
                 printf ", \"rps_ratio\": %.3f, \"p99_ratio\": %.3f}\n", (r > 0 ? b / r : 0), (p > 0 ? pb / p : 0)}'
     say "$store: grant"
     run_case "grant-$store" "$store" "$login_query&type=4&from=19"
+    say "$store: ranking ($ranked ranked players)"
+    rank_players "$store"
+    run_case "rank-$store" "$store" "plat=dev&limit=100" "" "/Brightlake_Get?userid=" "$work/rank-ids-$store"
     stop_server
 done
