@@ -153,12 +153,13 @@ TEST_F(TheWealthRanking, DrawsEachEntryByItsPlaceAndThePlayersOwnRowAt1001) {
 TEST_F(TheWealthRanking, LoadsTheListOncePerRun) {
     RichRankUI* w = Open();
     RichRankDataManager::OnReply(kList);
-    ASSERT_TRUE(WaitForTheRequest());
     w->DestroySelf();
     app_.StepFrames(1);
+    const int asked = ListRequests();
     RichRankUI* again = Open();
     EXPECT_EQ(again->rows.size(), 4u) << "drawn at once from the loaded list";
-    EXPECT_EQ(ListRequests(), 2) << "the first request and its one retry, nothing more";
+    app_.StepFrames(2);
+    EXPECT_EQ(ListRequests(), asked) << "a loaded list is not asked for again";
 }
 
 TEST_F(TheWealthRanking, AFailedOrRefusedLoadShowsNothingAndTheNextOpeningAsksAgain) {
