@@ -229,13 +229,13 @@ def rich_rank_row(name, pos, width=560):
         node("bg1", [rt((0, 0), (width, 76)), img("#FFEBC7", radius=20, outline={"width": 3, "color": "#F5D9A6"})],
              active=False),
         node("ziji", [rt((-width / 2 + 10, 0), (12, 56)), deco("#FF8A1F", radius=6)], active=False),
-        node("rankText", [rt((-width / 2 + 62, 0), (96, 60)),
-                          text("4", 32, "#B35C00", bold=True, alignment="MiddleCenter")]),
-        node("rankbg", [rt((-width / 2 + 62, 0), (60, 60)), deco("#FFD23C", radius=30,
+        node("rankText", [rt((-width / 2 + 70, 0), (100, 60)),
+                          text("4", 30, "#B35C00", bold=True, alignment="MiddleCenter")]),
+        node("rankbg", [rt((-width / 2 + 70, 0), (60, 60)), deco("#FFD23C", radius=30,
                                                                  outline={"width": 3, "color": "#B37400"})],
              active=False),
-        node("name", [rt((-40, 12), (width / 2, 40)), text("玩家", 28, TEXT_DARK, alignment="MiddleLeft")]),
-        node("stageRow", [rt((-40, -20), (width / 2, 30))], [
+        node("name", [rt((-10, 12), (width / 2, 40)), text("玩家", 28, TEXT_DARK, alignment="MiddleLeft")]),
+        node("stageRow", [rt((-10, -20), (width / 2, 30))], [
             node("caption", [rt((-70, 0), (80, 30)), text("关卡", 22, MUTED_TEXT, alignment="MiddleLeft")]),
             node("stage", [rt((20, 0), (120, 30)), text("1", 22, MUTED_TEXT, alignment="MiddleLeft")]),
         ]),
@@ -249,17 +249,17 @@ def rich_rank_item():
 
 
 def rich_rank_ui():
-    scroll = node("scroll", [rt((0, 30), (580, 800)), img("#FFFFFF00"),
+    scroll = node("scroll", [rt((0, 0), (580, 760)), img("#FFFFFF00"),
                              {"type": "ScrollRect", "content": "content"}], [
         node("content", [rt((0, 0), (0, 0), (0, 1), (1, 1), (0.5, 1))]),
     ])
-    own = rich_rank_row("myself", (0, -430))
-    own["components"][0] = rt((0, -430), (560, 76))
-    p = panel((640, 1100), "提现排行榜", [
-        node("caption", [rt((0, 430), (600, 40)), text("累计提现金额排行", 26, "#B35C00", alignment="MiddleCenter")]),
+    own = rich_rank_row("myself", (0, -440))
+    own["components"][0] = rt((0, -440), (560, 76))
+    p = panel((640, 1060), "提现排行榜", [
+        node("caption", [rt((0, 405), (600, 40)), text("累计提现金额排行", 26, "#B35C00", alignment="MiddleCenter")]),
         scroll,
         own,
-        close_button("closeButton", (300, 530)),
+        close_button("closeButton", (300, 510)),
     ])
     return window("RichRankUI", p)
 
