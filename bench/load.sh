@@ -410,14 +410,14 @@ rank_players() {  # rank_players STORE: $ranked more players, each with one run 
             $((1000000 + i)) >>"$config"
     done
     # One curl, many transfers at once over kept connections: the set of ids is what counts.
-    curl -sS --fail --parallel --parallel-max 16 --cacert "$server_ca" -X POST -K "$config" |
+    curl -sS --no-progress-meter --fail --parallel --parallel-max 16 --cacert "$server_ca" -X POST -K "$config" |
         grep -oE '"_id": ?"[0-9a-f]{32}"' | grep -oE '[0-9a-f]{32}' | sort -u >"$work/rank-ids-$store"
     [ "$(wc -l <"$work/rank-ids-$store")" -eq "$ranked" ] ||
         die "ranking: $(wc -l <"$work/rank-ids-$store") of $ranked players registered"
     awk -v url="$server_url" '{printf "url = \"%s/Brightlake_Update?userid=%s&plat=dev&addtrophy=%d&mesid=load-%d\"\n", url, $1, NR, NR}' \
         "$work/rank-ids-$store" >"$config"
     local ok
-    ok=$(curl -sS --fail --parallel --parallel-max 16 --cacert "$server_ca" -X POST -K "$config" |
+    ok=$(curl -sS --no-progress-meter --fail --parallel --parallel-max 16 --cacert "$server_ca" -X POST -K "$config" |
         grep -oE '"myrank": ?[1-9][0-9]*' | wc -l)
     [ "$ok" -eq "$ranked" ] || die "ranking: $ok of $ranked runs ranked"
 }
