@@ -12,6 +12,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/posix/stream_descriptor.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <fmt/format.h>
 #include <libpq-fe.h>
 
@@ -166,6 +167,8 @@ private:
 // callback runs on that thread's loop.
 class LoopConnection {
 public:
+    static constexpr std::chrono::seconds kConnectTimeout{2};
+
     LoopConnection(const void* owner, std::string conninfo, const asio::any_io_executor& loop)
         : owner_(owner), conninfo_(std::move(conninfo)), loop_(loop) {}
     ~LoopConnection() { Close(); }
@@ -180,6 +183,27 @@ public:
         if (!conn_ && !Open()) {
             return FailLater(std::move(done), "postgres: the loop's connection is not open");
         }
+        if (!connected_) {
+            early_.push_back(Early{std::string(sql), params, std::move(done)});
+            return;
+        }
+        SendNow(sql, params, std::move(done));
+    }
+
+private:
+    struct Entry {
+        enum Kind { Prepare, Statement, Sync } kind;
+        detail::LoopReader::Done done;  // A statement's.
+        PgResultPtr result;             // Its first result, until the end of its results.
+    };
+    struct Early {  // A statement sent while the connection was still being made.
+        std::string sql;
+        std::vector<std::string> params;
+        detail::LoopReader::Done done;
+    };
+
+    void SendNow(std::string_view sql, const std::vector<std::string>& params,
+                 detail::LoopReader::Done done) {
         const std::string* name = Prepared(sql, static_cast<int>(params.size()));
         std::vector<const char*> values;
         for (const std::string& param : params) {
@@ -201,41 +225,99 @@ public:
         WaitReadable();
     }
 
-private:
-    struct Entry {
-        enum Kind { Prepare, Statement, Sync } kind;
-        detail::LoopReader::Done done;  // A statement's.
-        PgResultPtr result;             // Its first result, until the end of its results.
-    };
-
+    // Starts connecting without blocking the loop (a database that does not answer would stall
+    // every connection of the worker); statements sent meanwhile wait in early_.
     bool Open() {
         auto now = std::chrono::steady_clock::now();
         if (now < retryAt_) {
             return false;  // The database was away a moment ago: the wait threads take the reads.
         }
         retryAt_ = now + std::chrono::seconds(1);
-        // Blocks this loop for the connect, once per worker (or once a second while the
-        // database is away).
         // Named, so that the operator tells them from the wait threads' in pg_stat_activity.
         const char* keywords[] = {"dbname", "application_name", nullptr};
         const char* values[] = {conninfo_.c_str(), "brightlake-loop", nullptr};
-        PgConnPtr conn(PQconnectdbParams(keywords, values, 1));
-        if (!conn || PQstatus(conn.get()) != CONNECTION_OK || PQsetnonblocking(conn.get(), 1) != 0 ||
-            PQenterPipelineMode(conn.get()) != 1) {
+        conn_.reset(PQconnectStartParams(keywords, values, 1));
+        if (!conn_ || PQstatus(conn_.get()) == CONNECTION_BAD) {
+            conn_.reset();
             return false;
         }
-        PQsetNoticeProcessor(conn.get(), IgnoreNotice, nullptr);
+        connected_ = false;
+        prepared_.clear();
+        ++generation_;
+        connectTimer_.expires_after(kConnectTimeout);
+        connectTimer_.async_wait([this, generation = generation_](boost::system::error_code ec) {
+            if (!ec && generation == generation_ && !connected_) {
+                ConnectFailed("timed out");
+            }
+        });
+        Connecting(PGRES_POLLING_WRITING);  // As libpq asks for a connection just started.
+        return true;
+    }
+
+    void Connecting(PostgresPollingStatusType status) {
+        if (status == PGRES_POLLING_OK) {
+            return Connected();
+        }
+        if (status == PGRES_POLLING_FAILED || !WatchSocket()) {
+            return ConnectFailed(PrimaryMessage(nullptr, conn_.get()));
+        }
+        socket_->async_wait(status == PGRES_POLLING_READING ? asio::posix::descriptor_base::wait_read
+                                                            : asio::posix::descriptor_base::wait_write,
+                            [this, generation = generation_](boost::system::error_code ec) {
+                                if (!ec && generation == generation_) {
+                                    Connecting(PQconnectPoll(conn_.get()));
+                                }
+                            });
+    }
+
+    // Watches libpq's current socket, which may change while it connects (another address).
+    bool WatchSocket() {
+        if (socket_) {
+            boost::system::error_code ignored;
+            socket_->cancel(ignored);
+            socket_->release();  // libpq owns the socket.
+            socket_.reset();
+        }
+        int fd = PQsocket(conn_.get());
+        if (fd < 0) {
+            return false;
+        }
         boost::system::error_code ec;
         socket_.emplace(loop_);
-        socket_->assign(PQsocket(conn.get()), ec);
+        socket_->assign(fd, ec);
         if (ec) {
             socket_.reset();
             return false;
         }
-        conn_ = std::move(conn);
-        prepared_.clear();
-        ++generation_;
         return true;
+    }
+
+    void Connected() {
+        connectTimer_.cancel();
+        if (!WatchSocket() || PQsetnonblocking(conn_.get(), 1) != 0 ||
+            PQenterPipelineMode(conn_.get()) != 1) {
+            return ConnectFailed(PrimaryMessage(nullptr, conn_.get()));
+        }
+        PQsetNoticeProcessor(conn_.get(), IgnoreNotice, nullptr);
+        connected_ = true;
+        std::vector<Early> early = std::move(early_);
+        early_.clear();
+        for (Early& statement : early) {
+            if (conn_) {
+                SendNow(statement.sql, statement.params, std::move(statement.done));
+            } else {
+                FailLater(std::move(statement.done), "postgres: the loop's connection broke");
+            }
+        }
+    }
+
+    void ConnectFailed(const std::string& why) {
+        std::vector<Early> early = std::move(early_);
+        early_.clear();
+        Close();
+        for (Early& statement : early) {
+            FailLater(std::move(statement.done), "postgres: connect: " + why);
+        }
     }
 
     void Close() {
@@ -245,7 +327,9 @@ private:
             socket_->release();  // libpq owns the socket.
             socket_.reset();
         }
+        connectTimer_.cancel();
         conn_.reset();
+        connected_ = false;
         waitingRead_ = waitingWrite_ = false;
         ++generation_;
     }
@@ -362,6 +446,9 @@ private:
     PgConnPtr conn_;
     std::optional<asio::posix::stream_descriptor> socket_;
     std::unordered_map<std::string, std::string> prepared_;
+    bool connected_ = false;    // conn_ is made, not still connecting.
+    std::vector<Early> early_;  // Sent while connecting.
+    asio::steady_timer connectTimer_{loop_};
     std::deque<Entry> queue_;  // What the connection will answer, in order.
     bool waitingRead_ = false;
     bool waitingWrite_ = false;
