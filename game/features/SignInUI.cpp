@@ -137,6 +137,10 @@ void SignInUI::Refresh() {
     }
     if (eng::Animator* a = buttonAnimator_.Get()) {
         a->SetEnabled(!today);
+        if (today) {
+            // The pulse stops wherever it was; a dead button rests at its own size.
+            a->GetTransform()->SetLocalScale({1, 1, 1});
+        }
     }
 }
 

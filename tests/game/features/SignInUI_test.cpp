@@ -108,6 +108,19 @@ TEST_F(SignInWindow, EachDayShowsItsAmountFromTheTableWithTwoDecimals) {
     }
 }
 
+TEST_F(SignInWindow, ASignInInTheMiddleOfThePulseLeavesTheButtonAtItsOwnSize) {
+    SignInUI* w = Open();
+    ASSERT_NE(w, nullptr);
+    app_->StepSeconds(0.75f);  // The pop-in is over; the pulse swells.
+    ASSERT_GT(w->signInButton->GetTransform()->LocalScale().x, 1.01f) << "the live button pulses";
+    PlayerData::serverData()->hasSignInToday = true;
+    PlayerData::serverData()->lxSignInDays = 1;
+    w->Refresh();
+    app_->StepSeconds(0.3f);
+    EXPECT_FALSE(w->signInButton->interactable);
+    EXPECT_FLOAT_EQ(w->signInButton->GetTransform()->LocalScale().x, 1);
+}
+
 TEST_F(SignInWindow, OpenedInABattleItPausesItAndClosingLeavesItPaused) {
     GlobalData::InBattle = true;
     SignInUI* w = Open();
