@@ -136,6 +136,10 @@ struct MeshProgram {
     bool setThisCamera = false;
 };
 
+// What a UI draw's quads need of the fragment shader; a draw uses the program for the union.
+constexpr int kUiShape = 1, kUiTextured = 2, kUiGlyphs = 4, kUiRadial = 8, kUiMask = 16;
+constexpr int kUiProgramCount = 32;
+
 struct SpriteVertex {
     float x, y, z;
     float u, v;
@@ -189,15 +193,20 @@ private:
     void DrawSprites(Camera& cam, const Mat4& viewProj);
     void Blur(Camera& cam, GLuint destFbo, int x, int y, int w, int h);
     void DrawUi();
-    const GlProgram& UiProgram(int i) const {
-        return i == 0 ? uiProgram_ : i == 1 ? uiRadialProgram_ : uiMaskProgram_;
-    }
+    struct UiProgramSlot {
+        GlProgram program;
+        GLint screen = -1, texture = -1, glyphs = -1, maskPoint = -1, maskHole = -1;
+        bool tried = false;
+    };
+    const UiProgramSlot& UiProgramFor(int features);
     void UploadGlyphs();
     void Draw(GLenum mode, GLsizei count, GLenum type, const void* offset, GLsizei instances, int triangles);
 
     Window& window_;
     MeshProgram meshPrograms_[kVariantCount];
-    GlProgram spriteProgram_, uiProgram_, uiRadialProgram_, uiMaskProgram_, blurProgram_;
+    GlProgram spriteProgram_, blurProgram_;
+    // UI programs by the features their draw needs (kUi* bits), compiled on first use.
+    UiProgramSlot uiPrograms_[kUiProgramCount];
     GlBuffer instanceVbo_, spriteVbo_, uiVbo_, uiIbo_;
     GlVertexArray spriteVao_, uiVao_, emptyVao_;
     GlTexture white_, glyphs_;
@@ -219,9 +228,6 @@ private:
 
     // Uniform locations.
     GLint sViewProj_ = -1, sMode_ = -1, sTexture_ = -1;
-    // The UI programs: plain, radial fill, and the mask material (kUiMaskShader).
-    GLint uScreen_[3] = {-1, -1, -1}, uTexture_[3] = {-1, -1, -1}, uGlyphs_[3] = {-1, -1, -1};
-    GLint uMaskPoint_ = -1, uMaskHole_ = -1;
     GLint bSource_ = -1, bDirection_ = -1;
 };
 
@@ -257,30 +263,23 @@ Result<void> GlRenderer::Init() {
     }
     for (ProgramDef s :
          {ProgramDef{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
-          ProgramDef{"ui", shaders::kUiVertex, shaders::kUiFragment, &uiProgram_},
-          ProgramDef{"ui-radial", shaders::kUiVertex, shaders::kUiFragment, &uiRadialProgram_},
-          ProgramDef{"ui-mask", shaders::kUiVertex, shaders::kUiFragment, &uiMaskProgram_},
           ProgramDef{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
-        Result<GlProgram> p =
-            Compile(s.name, s.vs, s.fs, gles,
-                    std::string("#define RADIAL ") + (s.out == &uiRadialProgram_ ? "1\n" : "0\n") +
-                        "#define MASK " + (s.out == &uiMaskProgram_ ? "1\n" : "0\n"));
+        Result<GlProgram> p = Compile(s.name, s.vs, s.fs, gles);
         if (!p) {
             return Fail("CreateGlRenderer: " + p.error().message);
         }
         *s.out = std::move(*p);
     }
+    // The programs every other one falls back on must compile now.
+    for (int features : {kUiShape | kUiTextured | kUiGlyphs, kUiShape | kUiTextured | kUiGlyphs | kUiRadial,
+                         kUiShape | kUiTextured | kUiGlyphs | kUiMask}) {
+        if (UiProgramFor(features).program.Id() == 0) {
+            return Fail("CreateGlRenderer: the UI program did not compile");
+        }
+    }
     sViewProj_ = glGetUniformLocation(spriteProgram_.Id(), "u_viewProj");
     sMode_ = glGetUniformLocation(spriteProgram_.Id(), "u_mode");
     sTexture_ = glGetUniformLocation(spriteProgram_.Id(), "u_texture");
-    for (int i = 0; i < 3; ++i) {
-        GLuint ui = UiProgram(i).Id();
-        uScreen_[i] = glGetUniformLocation(ui, "u_screen");
-        uTexture_[i] = glGetUniformLocation(ui, "u_texture");
-        uGlyphs_[i] = glGetUniformLocation(ui, "u_glyphs");
-    }
-    uMaskPoint_ = glGetUniformLocation(uiMaskProgram_.Id(), "u_point");
-    uMaskHole_ = glGetUniformLocation(uiMaskProgram_.Id(), "u_hole");
     bSource_ = glGetUniformLocation(blurProgram_.Id(), "u_source");
     bDirection_ = glGetUniformLocation(blurProgram_.Id(), "u_direction");
 
@@ -319,6 +318,7 @@ Result<void> GlRenderer::Init() {
     attr(5, 4, GL_FLOAT, GL_FALSE, offsetof(UiVertex, radius));
     attr(6, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(UiVertex, outlineColor));
     attr(7, 3, GL_FLOAT, GL_FALSE, offsetof(UiVertex, fillAmount));
+
     glBindVertexArray(0);
 
     white_ = GlTexture::Make();
@@ -949,6 +949,127 @@ void GlRenderer::RenderCamera(Camera& cam) {
     }
 }
 
+const GlRenderer::UiProgramSlot& GlRenderer::UiProgramFor(int features) {
+    if (features & kUiMask) {
+        features = kUiShape | kUiTextured | kUiGlyphs | kUiMask;  // The mask is rare: one program.
+    }
+    UiProgramSlot& slot = uiPrograms_[features];
+    if (!slot.tried) {
+        slot.tried = true;
+        std::string defines = fmt::format(
+            "#define SHAPE {}\n#define TEXTURED {}\n#define GLYPHS {}\n#define RADIAL {}\n#define MASK {}\n",
+            int((features & kUiShape) != 0), int((features & kUiTextured) != 0),
+            int((features & kUiGlyphs) != 0), int((features & kUiRadial) != 0),
+            int((features & kUiMask) != 0));
+        Result<GlProgram> p =
+            Compile("ui", shaders::kUiVertex, shaders::kUiFragment, window_.IsGles(), defines);
+        if (!p) {
+            ENG_LOG_ERROR("render", "{}", p.error().message);
+        } else {
+            slot.program = std::move(*p);
+            GLuint id = slot.program.Id();
+            slot.screen = glGetUniformLocation(id, "u_screen");
+            slot.texture = glGetUniformLocation(id, "u_texture");
+            slot.glyphs = glGetUniformLocation(id, "u_glyphs");
+            slot.maskPoint = glGetUniformLocation(id, "u_point");
+            slot.maskHole = glGetUniformLocation(id, "u_hole");
+        }
+    }
+    if (slot.program.Id() == 0 && features != (kUiShape | kUiTextured | kUiGlyphs | (features & kUiRadial))) {
+        return UiProgramFor(kUiShape | kUiTextured | kUiGlyphs | (features & kUiRadial));
+    }
+    return slot;
+}
+
+namespace {
+
+bool Whole(float v) {
+    return std::abs(v - std::round(v)) < 1e-3f;
+}
+
+// One UI quad as the fragment shader sees it: its corners are bottom-left, bottom-right,
+// top-right, top-left, and local coordinates map to the screen by a scale and an offset when the
+// quad is axis-aligned.
+struct QuadView {
+    UiVertex* v;
+    bool aligned = false;
+    float sx = 1, sy = 1;  // Screen pixels per local unit.
+
+    explicit QuadView(UiVertex* corners) : v(corners) {
+        aligned = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[3].x && v[1].x == v[2].x &&
+                  v[1].localX != v[0].localX && v[3].localY != v[0].localY;
+        if (aligned) {
+            sx = (v[1].x - v[0].x) / (v[1].localX - v[0].localX);
+            sy = (v[3].y - v[0].y) / (v[3].localY - v[0].localY);
+        }
+    }
+    float X(float local) const { return v[0].x + (local - v[0].localX) * sx; }
+    float Y(float local) const { return v[0].y + (local - v[0].localY) * sy; }
+    // The screen rectangle of a local one (x0..x1, y0..y1), whatever the signs of the scale.
+    UiRect Screen(float x0, float y0, float x1, float y1) const {
+        float a = X(x0), b = X(x1), c = Y(y0), d = Y(y1);
+        return {std::min(a, b), std::min(c, d), std::abs(b - a), std::abs(d - c)};
+    }
+    float Area() const {
+        float x0 = std::min({v[0].x, v[1].x, v[2].x, v[3].x}),
+              x1 = std::max({v[0].x, v[1].x, v[2].x, v[3].x});
+        float y0 = std::min({v[0].y, v[1].y, v[2].y, v[3].y}),
+              y1 = std::max({v[0].y, v[1].y, v[2].y, v[3].y});
+        return (x1 - x0) * (y1 - y0);
+    }
+};
+
+// What the quad needs of the shader. A square-cornered, hard-edged quad whose edges lie on whole
+// pixels (at no magnification) covers each pixel it touches fully, so it needs no distance; a
+// padded solid shape of that kind is cut to its own rectangle, which draws the same pixels.
+int QuadFeatures(QuadView& q) {
+    UiVertex* v = q.v;
+    if (v[0].mode > 1.5f) {
+        return kUiGlyphs;
+    }
+    int f = v[0].mode > 0.5f ? kUiTextured : 0;
+    if (v[0].fillAmount < 1.0f) {
+        return f | kUiRadial | kUiShape;
+    }
+    if (v[0].radius != 0 || v[0].outline != 0 || v[0].softness != 0 || !q.aligned ||
+        std::abs(q.sx) > 1.0001f || std::abs(q.sy) > 1.0001f) {
+        return f | kUiShape;
+    }
+    const float hw = v[0].halfW, hh = v[0].halfH;
+    const UiRect r = q.Screen(-hw, -hh, hw, hh);
+    if (!Whole(r.x) || !Whole(r.y) || !Whole(r.x + r.width) || !Whole(r.y + r.height)) {
+        return f | kUiShape;
+    }
+    const bool padded = std::abs(v[0].localX) > hw + 1e-4f || std::abs(v[0].localY) > hh + 1e-4f;
+    if (padded) {
+        if (f != 0 || v[1].color != v[0].color || v[2].color != v[0].color || v[3].color != v[0].color) {
+            return f | kUiShape;  // A gradient would shift with the corners.
+        }
+        const float xs[4] = {-hw, hw, hw, -hw}, ys[4] = {-hh, -hh, hh, hh};
+        float x[4], y[4];  // The map reads corner 0, so every corner is placed before any moves.
+        for (int i = 0; i < 4; ++i) {
+            x[i] = std::round(q.X(xs[i]));
+            y[i] = std::round(q.Y(ys[i]));
+        }
+        for (int i = 0; i < 4; ++i) {
+            v[i].x = x[i];
+            v[i].y = y[i];
+            v[i].localX = xs[i];
+            v[i].localY = ys[i];
+        }
+    }
+    return f;
+}
+
+// Relative cost per pixel of a program with these features on llvmpipe, and of one more draw.
+float PixelCost(int f) {
+    return 1.0f + ((f & kUiShape) ? 1.0f : 0) + ((f & kUiTextured) ? 0.8f : 0) +
+           ((f & kUiGlyphs) ? 0.6f : 0) + ((f & kUiRadial) ? 0.5f : 0);
+}
+constexpr float kDrawCost = 20000;
+
+}  // namespace
+
 void GlRenderer::DrawUi() {
     const std::vector<UiBatch>& batches = ui_.Batches();
     if (batches.empty()) {
@@ -958,7 +1079,6 @@ void GlRenderer::DrawUi() {
     // Resolve each batch's texture and merge neighbours that end up on the same GL texture.
     struct Merged {
         GLuint texture;
-        bool radial;
         bool clipped;
         UiRect clip;
         const Material* material;  // Null: the plain look.
@@ -1013,27 +1133,49 @@ void GlRenderer::DrawUi() {
             }
         } else {
             merged.push_back(
-                {tex, false, b.clipped, b.clip, material, b.materialUnitPx, b.firstIndex, b.indexCount});
+                {tex, b.clipped, b.clip, material, b.materialUnitPx, b.firstIndex, b.indexCount});
         }
     }
-    for (Merged& m : merged) {
-        for (uint32_t k = m.firstIndex; k < m.firstIndex + m.indexCount && !m.radial; k += 6) {
-            m.radial = uiScratch_[indices[k]].fillAmount < 1.0f;
+    int sw = window_.DrawableWidth(), sh = window_.DrawableHeight();
+    // Each merged batch becomes runs of quads drawn by the cheapest program that serves them all
+    // (a new run where a draw call costs less than giving the run features it does not need).
+    struct Run {
+        size_t merged;
+        int features;
+        uint32_t firstIndex, indexCount;
+        float area;
+    };
+    std::vector<Run> runs;
+    for (size_t mi = 0; mi < merged.size(); ++mi) {
+        const Merged& m = merged[mi];
+        for (uint32_t k = m.firstIndex; k < m.firstIndex + m.indexCount; k += 6) {
+            const uint32_t quad = indices[k] / 4;
+            QuadView q(&uiScratch_[size_t(quad) * 4]);
+            const int f = QuadFeatures(q) | (m.material != nullptr ? kUiMask : 0);
+            const float area = q.Area();
+            if (!runs.empty() && runs.back().merged == mi) {
+                Run& r = runs.back();
+                const int both = r.features | f;
+                const float joined = PixelCost(both) * (r.area + area) - PixelCost(r.features) * r.area;
+                if (both == r.features || joined <= kDrawCost + PixelCost(f) * area) {
+                    r.features = both;
+                    r.indexCount += 6;
+                    r.area += area;
+                } else {
+                    runs.push_back({mi, f, k, 6, area});
+                }
+            } else {
+                runs.push_back({mi, f, k, 6, area});
+            }
         }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    int sw = window_.DrawableWidth(), sh = window_.DrawableHeight();
     glViewport(0, 0, sw, sh);
-    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (int i = 0; i < 3; ++i) {
-        glUseProgram(UiProgram(i).Id());
-        glUniform2f(uScreen_[i], float(sw), float(sh));
-        glUniform1i(uTexture_[i], 0);
-        glUniform1i(uGlyphs_[i], 1);
-    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, glyphs_.Id());
     glActiveTexture(GL_TEXTURE0);
@@ -1043,30 +1185,41 @@ void GlRenderer::DrawUi() {
                  uiScratch_.data(), GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                  indices.data(), GL_STREAM_DRAW);
-    for (const Merged& m : merged) {
-        if (m.clipped) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(static_cast<GLint>(std::floor(m.clip.x)), static_cast<GLint>(std::floor(m.clip.y)),
-                      static_cast<GLsizei>(std::ceil(m.clip.width)),
-                      static_cast<GLsizei>(std::ceil(m.clip.height)));
-        } else {
-            glDisable(GL_SCISSOR_TEST);
+    size_t current = SIZE_MAX;
+    GLuint program = 0;
+    for (const Run& r : runs) {
+        const Merged& m = merged[r.merged];
+        if (r.merged != current) {
+            current = r.merged;
+            if (m.clipped) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(static_cast<GLint>(std::floor(m.clip.x)), static_cast<GLint>(std::floor(m.clip.y)),
+                          static_cast<GLsizei>(std::ceil(m.clip.width)),
+                          static_cast<GLsizei>(std::ceil(m.clip.height)));
+            } else {
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glBindTexture(GL_TEXTURE_2D, m.texture != 0 ? m.texture : white_.Id());
+        }
+        const UiProgramSlot& p = UiProgramFor(r.features);
+        if (p.program.Id() != program) {
+            program = p.program.Id();
+            glUseProgram(program);
+            glUniform2f(p.screen, float(sw), float(sh));
+            glUniform1i(p.texture, 0);
+            glUniform1i(p.glyphs, 1);
         }
         if (m.material != nullptr) {
             // A radial fill under the mask draws whole: the two never meet in one image.
-            glUseProgram(uiMaskProgram_.Id());
             const Vec4 point = m.material->GetVector("_Point");
-            glUniform2f(uMaskPoint_, point.x, point.y);
-            glUniform2f(uMaskHole_, m.material->GetFloat("_Radius") * m.unitPx,
+            glUniform2f(p.maskPoint, point.x, point.y);
+            glUniform2f(p.maskHole, m.material->GetFloat("_Radius") * m.unitPx,
                         m.material->GetFloat("_Softness") * m.unitPx);
-        } else {
-            glUseProgram((m.radial ? uiRadialProgram_ : uiProgram_).Id());
         }
-        glBindTexture(GL_TEXTURE_2D, m.texture != 0 ? m.texture : white_.Id());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(size_t(m.firstIndex) * sizeof(uint32_t)));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.indexCount), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(size_t(r.firstIndex) * sizeof(uint32_t)));
         ++stats_.drawCalls;
-        stats_.triangles += static_cast<int>(m.indexCount / 3);
+        stats_.triangles += static_cast<int>(r.indexCount / 3);
     }
     stats_.uiBatches = static_cast<int>(merged.size());
     glDisable(GL_SCISSOR_TEST);

@@ -162,10 +162,11 @@ uniform vec2 u_screen;
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_local;
-out vec2 v_half;
-out vec4 v_shape;
-out vec4 v_outlineColor;
-out vec3 v_fill;
+// The same on all four corners of a quad: flat, so llvmpipe does not interpolate them per pixel.
+flat out vec2 v_half;
+flat out vec4 v_shape;
+flat out vec4 v_outlineColor;
+flat out vec3 v_fill;
 void main() {
     v_uv = a_uv;
     v_color = a_color;
@@ -183,10 +184,10 @@ precision highp float;
 in vec2 v_uv;
 in vec4 v_color;
 in vec2 v_local;
-in vec2 v_half;
-in vec4 v_shape;
-in vec4 v_outlineColor;
-in vec3 v_fill;
+flat in vec2 v_half;
+flat in vec4 v_shape;
+flat in vec4 v_outlineColor;
+flat in vec3 v_fill;
 uniform sampler2D u_texture;
 uniform sampler2D u_glyphs;
 #if MASK
@@ -198,16 +199,25 @@ float RoundBox(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + vec2(r);
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
+// A draw leaves out what none of its quads need: llvmpipe runs both sides of every branch, so a
+// glyph fetch or a rounded-box distance costs every pixel of the draw whether it is used or not.
+// GLYPHS: some quads are text; TEXTURED: some sample u_texture; SHAPE: some need the distance
+// (corners, outlines, soft or fractional edges; without it every pixel is fully covered).
 void main() {
     float mode = v_shape.w;
+#if GLYPHS
     if (mode > 1.5) {
         o_color = vec4(v_color.rgb, v_color.a * texture(u_glyphs, v_uv).r);
         return;
     }
+#endif
     vec4 base = v_color;
+#if TEXTURED
     if (mode > 0.5) {
         base *= texture(u_texture, v_uv);
     }
+#endif
+#if SHAPE
     float d = RoundBox(v_local, v_half, v_shape.x);
     float softness = v_shape.z;
     float coverage = softness > 0.5 ? 1.0 - smoothstep(-softness * 0.5, softness * 0.5, d) : clamp(0.5 - d, 0.0, 1.0);
@@ -215,6 +225,9 @@ void main() {
         float inner = clamp(0.5 - (d + v_shape.y), 0.0, 1.0);
         base = mix(v_outlineColor, base, inner);
     }
+#else
+    float coverage = 1.0;
+#endif
 #if RADIAL
     // Only batches holding a radial fill pay for the angle (llvmpipe would run it for every pixel).
     if (v_fill.x < 1.0) {
