@@ -224,6 +224,7 @@ private:
     std::vector<InstanceData> instances_;
     std::vector<SpriteVertex> spriteVerts_;
     std::vector<UiVertex> uiScratch_;
+    std::vector<uint32_t> uiIndices_;
     int frame_ = 0;
 
     // Uniform locations.
@@ -1068,6 +1069,32 @@ float PixelCost(int f) {
 }
 constexpr float kDrawCost = 20000;
 
+// Where an opaque solid shape hides whatever was drawn before it: inside by t (local units) every
+// pixel is its fill colour alone (the soft edge and outline lie outside), at full alpha. The larger
+// arm of the cross that avoids the corners, a pixel inside for rounding, on whole pixels.
+bool HiddenUnder(const QuadView& q, UiRect& out) {
+    const UiVertex* v = q.v;
+    const uint32_t opaque = 0xFF000000u;
+    if (v[0].mode > 0.5f || v[0].fillAmount < 1.0f || !q.aligned ||
+        (v[0].color & v[1].color & v[2].color & v[3].color & opaque) != opaque) {
+        return false;
+    }
+    const float t = std::max(v[0].softness > 0.5f ? v[0].softness * 0.5f : 0.5f, 0.5f + v[0].outline);
+    const float c = std::max(v[0].radius, t), hw = v[0].halfW, hh = v[0].halfH;
+    const UiRect a = q.Screen(-hw + t, -hh + c, hw - t, hh - c),
+                 b = q.Screen(-hw + c, -hh + t, hw - c, hh - t);
+    const UiRect& r = a.width * a.height >= b.width * b.height ? a : b;
+    const float x0 = std::ceil(r.x + 1), y0 = std::ceil(r.y + 1), x1 = std::floor(r.x + r.width - 1),
+                y1 = std::floor(r.y + r.height - 1);
+    if (x1 <= x0 || y1 <= y0 || -hw + t >= hw - t || -hh + t >= hh - t) {
+        return false;
+    }
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+constexpr float kHiddenMinArea = 16384;  // Smaller savings do not pay for the extra quads.
+
 }  // namespace
 
 void GlRenderer::DrawUi() {
@@ -1146,26 +1173,115 @@ void GlRenderer::DrawUi() {
         float area;
     };
     std::vector<Run> runs;
+    // Large opaque shapes, and the rectangles of earlier quads they hide: a large solid quad drawn
+    // before one is drawn as the strips around what it hides, which llvmpipe then never blends.
+    struct Hider {
+        uint32_t quad;
+        UiRect rect;
+    };
+    std::vector<Hider> hiders;
+    for (const Merged& m : merged) {
+        for (uint32_t k = m.firstIndex; k < m.firstIndex + m.indexCount && m.material == nullptr; k += 6) {
+            UiRect r;
+            if (HiddenUnder(QuadView(&uiScratch_[size_t(indices[k] / 4) * 4]), r)) {
+                if (m.clipped) {
+                    const float x0 = std::max(r.x, std::floor(m.clip.x)),
+                                y0 = std::max(r.y, std::floor(m.clip.y));
+                    const float x1 = std::min(r.x + r.width, std::floor(m.clip.x) + std::ceil(m.clip.width));
+                    const float y1 =
+                        std::min(r.y + r.height, std::floor(m.clip.y) + std::ceil(m.clip.height));
+                    r = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+                }
+                if (r.width * r.height >= kHiddenMinArea) {
+                    hiders.push_back({indices[k] / 4, r});
+                }
+            }
+        }
+    }
+    uiIndices_.clear();
+    uiIndices_.reserve(indices.size());
     for (size_t mi = 0; mi < merged.size(); ++mi) {
         const Merged& m = merged[mi];
         for (uint32_t k = m.firstIndex; k < m.firstIndex + m.indexCount; k += 6) {
             const uint32_t quad = indices[k] / 4;
             QuadView q(&uiScratch_[size_t(quad) * 4]);
             const int f = QuadFeatures(q) | (m.material != nullptr ? kUiMask : 0);
-            const float area = q.Area();
+            float area = q.Area();
+            const auto first = static_cast<uint32_t>(uiIndices_.size());
+            const UiVertex* v = q.v;
+            bool split = false;
+            // Only quads that need no distance: a strip interpolates the local position from its own
+            // corners, which can move a soft or rounded edge's coverage by a rounding step.
+            if (f == 0 && q.aligned && area >= kHiddenMinArea && v[1].color == v[0].color &&
+                v[2].color == v[0].color && v[3].color == v[0].color) {
+                const float bx0 = std::min(v[0].x, v[2].x), bx1 = std::max(v[0].x, v[2].x);
+                const float by0 = std::min(v[0].y, v[2].y), by1 = std::max(v[0].y, v[2].y);
+                UiRect hole{};
+                float best = 0;
+                for (const Hider& h : hiders) {
+                    if (h.quad <= quad) {
+                        continue;
+                    }
+                    const float x0 = std::max(bx0, h.rect.x), x1 = std::min(bx1, h.rect.x + h.rect.width);
+                    const float y0 = std::max(by0, h.rect.y), y1 = std::min(by1, h.rect.y + h.rect.height);
+                    if (x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) > best) {
+                        best = (x1 - x0) * (y1 - y0);
+                        hole = {x0, y0, x1 - x0, y1 - y0};
+                    }
+                }
+                if (best >= kHiddenMinArea && best >= area * 0.25f) {
+                    // The strips below, above, left and right of the hole; shared edges are the same
+                    // numbers, so every pixel outside it is still drawn exactly once.
+                    const float hx0 = hole.x, hx1 = hole.x + hole.width, hy0 = hole.y,
+                                hy1 = hole.y + hole.height;
+                    const UiRect strips[4] = {{bx0, by0, bx1 - bx0, hy0 - by0},
+                                              {bx0, hy1, bx1 - bx0, by1 - hy1},
+                                              {bx0, hy0, hx0 - bx0, hy1 - hy0},
+                                              {hx1, hy0, bx1 - hx1, hy1 - hy0}};
+                    const UiVertex corner = v[0];
+                    const float sx = q.sx, sy = q.sy;
+                    area -= best;
+                    split = true;
+                    for (const UiRect& r : strips) {
+                        if (r.width <= 0 || r.height <= 0) {
+                            continue;
+                        }
+                        const auto base = static_cast<uint32_t>(uiScratch_.size());
+                        const float xs[4] = {r.x, r.x + r.width, r.x + r.width, r.x};
+                        const float ys[4] = {r.y, r.y, r.y + r.height, r.y + r.height};
+                        for (int i = 0; i < 4; ++i) {
+                            UiVertex p = corner;
+                            p.x = xs[i];
+                            p.y = ys[i];
+                            p.localX = corner.localX + (xs[i] - corner.x) / sx;
+                            p.localY = corner.localY + (ys[i] - corner.y) / sy;
+                            uiScratch_.push_back(p);
+                        }
+                        uiIndices_.insert(uiIndices_.end(),
+                                          {base, base + 1, base + 2, base, base + 2, base + 3});
+                    }
+                }
+            }
+            if (!split) {
+                uiIndices_.insert(uiIndices_.end(), indices.begin() + k, indices.begin() + k + 6);
+            }
+            const auto count = static_cast<uint32_t>(uiIndices_.size()) - first;
+            if (count == 0) {
+                continue;
+            }
             if (!runs.empty() && runs.back().merged == mi) {
                 Run& r = runs.back();
                 const int both = r.features | f;
                 const float joined = PixelCost(both) * (r.area + area) - PixelCost(r.features) * r.area;
                 if (both == r.features || joined <= kDrawCost + PixelCost(f) * area) {
                     r.features = both;
-                    r.indexCount += 6;
+                    r.indexCount += count;
                     r.area += area;
                 } else {
-                    runs.push_back({mi, f, k, 6, area});
+                    runs.push_back({mi, f, first, count, area});
                 }
             } else {
-                runs.push_back({mi, f, k, 6, area});
+                runs.push_back({mi, f, first, count, area});
             }
         }
     }
@@ -1183,8 +1299,8 @@ void GlRenderer::DrawUi() {
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo_.Id());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiScratch_.size() * sizeof(UiVertex)),
                  uiScratch_.data(), GL_STREAM_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                 indices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIndices_.size() * sizeof(uint32_t)),
+                 uiIndices_.data(), GL_STREAM_DRAW);
     size_t current = SIZE_MAX;
     GLuint program = 0;
     for (const Run& r : runs) {
