@@ -15,6 +15,7 @@
 #include "engine/ui/EventSystem.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/Layers.h"
+#include "tools/sim/Bot.h"
 
 namespace game::test {
 
@@ -31,27 +32,9 @@ inline eng::Vec2 ScreenOf(const eng::GameObject* obj) {
 }
 
 // The object the screen would pick at a screen point; null when the point is over a control or
-// over nothing pickable.
+// over nothing pickable (the bot's own perception).
 inline eng::GameObject* PickAt(eng::Vec2 s) {
-    std::vector<eng::UiHit> ui = eng::EventSystem::RaycastAll(s);
-    if (ui.empty() || ui.front().gameObject->Name() != "touch") {
-        return nullptr;
-    }
-    eng::Camera& cam = *eng::Camera::Main();
-    const eng::Vec3 p = cam.ScreenToWorldPoint({s.x, s.y, 0});
-    auto hits = eng::Physics::RaycastAll(p, cam.GetTransform()->Forward(), 255, Layers::SceneObjMask());
-    const eng::RaycastHit* best = nullptr;
-    for (const auto& h : hits) {
-        if (best == nullptr || (h.point - p).SqrLength() < (best->point - p).SqrLength()) {
-            best = &h;
-        }
-    }
-    if (best == nullptr) {
-        return nullptr;
-    }
-    eng::GameObject* g = best->gameObject.Get();
-    eng::Transform* parent = g->GetTransform()->Parent();
-    return parent == nullptr || parent->GetGameObject()->Name() == "birthroot" ? g : parent->GetGameObject();
+    return sim::ToyAt(s);
 }
 
 // Toys on the pile (not in the slots).

@@ -1,0 +1,502 @@
+// Bot: perception by rays over the screen, three strengths of decision, an item policy, and taps.
+#include "tools/sim/Bot.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "engine/app/Screen.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "game/battle/BattleBase.h"
+#include "game/battle/BattleHelper.h"
+#include "game/battle/BattleReplay.h"
+#include "game/battle/GuideBattleStage1.h"
+#include "game/battle/Layers.h"
+#include "game/battlefront/BattleUI.h"
+#include "game/battlefront/GuideUI.h"
+#include "game/gamedata/GlobalData.h"
+#include "game/gamedata/PlayerData.h"
+#include "tools/sim/SimBattle.h"
+
+namespace game::sim {
+namespace {
+
+constexpr std::string_view kTouchPanel = "touch";
+constexpr float kPickRange = 255;
+// Item ids of the battle's buttons, by what they do.
+constexpr int kUndo = 3001;
+constexpr int kComplete = 3002;
+constexpr int kShuffle = 3003;
+constexpr int kFreeze = 3004;
+constexpr int kBomb = 3005;
+constexpr float kFreezeBelowShare = 0.2f;  // Of the time limit.
+constexpr int kWaitFrames = 10;            // When there is nothing worth tapping.
+constexpr int kStuckLooks = 3;             // Looks before a bot out of safe picks takes any toy.
+
+int CountOf(const SlotView& slots, const std::string& kind) {
+    for (size_t i = 0; i < slots.kinds.size(); ++i) {
+        if (slots.kinds[i] == kind) {
+            return slots.counts[i];
+        }
+    }
+    return 0;
+}
+
+// Whether taking a toy of this kind now would fill the last slot without making three.
+bool WouldFill(const SlotView& slots, const std::string& kind) {
+    const bool completes = CountOf(slots, kind) + 1 >= PlayerData::composeNum;
+    return !completes && slots.used + 1 >= slots.open;
+}
+
+// The lookahead's model: the slots as kinds and counts, the visible toys as counts per kind.
+struct Model {
+    std::map<std::string, int> slot;
+    int used = 0;
+    int open = 0;
+    std::map<std::string, int> visible;
+};
+
+// Best score reachable in `depth` picks: merges are worth most, a full row loses everything, and
+// a pair or single in the slots whose missing toys are in sight is worth a little.
+float Search(Model& m, int depth) {
+    float potential = 0;
+    for (const auto& [kind, n] : m.slot) {
+        if (n > 0 && m.visible[kind] >= PlayerData::composeNum - n) {
+            potential += 0.3f * static_cast<float>(n);
+        }
+    }
+    potential -= 0.15f * static_cast<float>(m.used);
+    if (depth == 0) {
+        return potential;
+    }
+    float best = potential;
+    for (auto& [kind, seen] : m.visible) {
+        if (seen == 0) {
+            continue;
+        }
+        int& inSlot = m.slot[kind];
+        const bool completes = inSlot + 1 >= PlayerData::composeNum;
+        if (!completes && m.used + 1 >= m.open) {
+            continue;  // Would fill the row: lost.
+        }
+        seen -= 1;
+        float score = 0;
+        if (completes) {
+            const int before = inSlot;
+            inSlot = 0;
+            m.used -= before;
+            score = 10 + Search(m, depth - 1);
+            m.used += before;
+            inSlot = before;
+        } else {
+            inSlot += 1;
+            m.used += 1;
+            score = Search(m, depth - 1);
+            m.used -= 1;
+            inSlot -= 1;
+        }
+        seen += 1;
+        // Sooner merges count a little more than later ones.
+        best = std::max(best, score * 0.99f);
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<BotStrength> ParseBotStrength(std::string_view name) {
+    if (name == "random") {
+        return BotStrength::Random;
+    }
+    if (name == "greedy") {
+        return BotStrength::Greedy;
+    }
+    if (name == "lookahead") {
+        return BotStrength::Lookahead;
+    }
+    return std::nullopt;
+}
+
+const char* BotStrengthName(BotStrength strength) {
+    switch (strength) {
+        case BotStrength::Random:
+            return "random";
+        case BotStrength::Greedy:
+            return "greedy";
+        case BotStrength::Lookahead:
+            return "lookahead";
+    }
+    return "?";
+}
+
+namespace {
+
+bool TouchPanelOnTop(eng::Vec2 screen) {
+    const std::vector<eng::UiHit> ui = eng::EventSystem::RaycastAll(screen);
+    return !ui.empty() && ui.front().gameObject && ui.front().gameObject->Name() == kTouchPanel;
+}
+
+// The pickable object the camera ray through a screen point meets first, controls ignored.
+eng::GameObject* FirstOnRay(eng::Vec2 screen) {
+    eng::Camera* cam = eng::Camera::Main();
+    if (cam == nullptr) {
+        return nullptr;
+    }
+    const eng::Vec3 p = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
+    const auto hits =
+        eng::Physics::RaycastAll(p, cam->GetTransform()->Forward(), kPickRange, Layers::SceneObjMask());
+    const eng::RaycastHit* best = nullptr;
+    for (const auto& h : hits) {
+        if (h.gameObject && (best == nullptr || (h.point - p).SqrLength() < (best->point - p).SqrLength())) {
+            best = &h;
+        }
+    }
+    if (best == nullptr) {
+        return nullptr;
+    }
+    eng::GameObject* g = best->gameObject.Get();
+    eng::Transform* parent = g->GetTransform()->Parent();
+    return parent == nullptr || parent->GetGameObject()->Name() == "birthroot" ? g : parent->GetGameObject();
+}
+
+}  // namespace
+
+eng::GameObject* ToyAt(eng::Vec2 screen) {
+    return TouchPanelOnTop(screen) ? FirstOnRay(screen) : nullptr;
+}
+
+Bot::Bot(BotOptions options) : options_(options), rng_(options.seed) {}
+
+BotView Bot::Look() const {
+    BotView view;
+    const BattleBase* b = GlobalData::battleInfo.get();
+    BattleUI* ui = BattleHelper::battleUI.Get();
+    if (b == nullptr || ui == nullptr) {
+        return view;
+    }
+    view.timeLeft = b->clock.time;
+
+    // The slot row as it is drawn: the toys standing in it, by kind.
+    view.slots.open = PlayerData::RestoreCount();
+    view.slots.used = static_cast<int>(b->slots.restoreObjs.size());
+    for (const auto& r : b->slots.restoreObjs) {
+        if (!r || b->slots.composeIDs.contains(r->Name())) {
+            continue;
+        }
+        auto it = std::find(view.slots.kinds.begin(), view.slots.kinds.end(), r->Name());
+        if (it == view.slots.kinds.end()) {
+            view.slots.kinds.push_back(r->Name());
+            view.slots.counts.push_back(1);
+        } else {
+            view.slots.counts[static_cast<size_t>(it - view.slots.kinds.begin())] += 1;
+        }
+    }
+
+    // The item buttons that are showing.
+    if (eng::Transform* root = ui->GetTransform()->Find("bottom/root")) {
+        for (size_t i = 0; i < b->items.UseItemsID.size(); ++i) {
+            eng::Transform* button = root->Find("btn" + std::to_string(i + 1));
+            if (button == nullptr || !button->GetGameObject()->ActiveInHierarchy()) {
+                continue;
+            }
+            const auto* rect = button->GetGameObject()->GetComponent<eng::RectTransform>();
+            if (rect == nullptr) {
+                continue;
+            }
+            view.items.push_back({static_cast<int>(i), b->items.UseItemsID[i], rect->ScreenCenter(),
+                                  b->UseItemIsMax(static_cast<int>(i))});
+        }
+    }
+
+    // The tutorial's finger under its dark mask: the only place a tap does anything.
+    if (const auto* guide = dynamic_cast<const GuideBattleStage1*>(b)) {
+        if (const GuideUI* g = guide->guideUI.Get();
+            g != nullptr && g->guideObj && g->maskBg && g->maskBg->ActiveInHierarchy()) {
+            const eng::Vec3 s = g->TargetScreenPoint();
+            view.guideTap = eng::Vec2{s.x, s.y};
+        }
+    }
+
+    // The toys: what each ray of the grid meets first.
+    struct Acc {
+        eng::Vec2 sum;
+        std::vector<eng::Vec2> points;
+    };
+    std::unordered_map<eng::GameObject*, Acc> seen;
+    std::vector<eng::GameObject*> order;
+    const float w = static_cast<float>(eng::Screen::Width());
+    const float h = static_cast<float>(eng::Screen::Height());
+    const float step = options_.gridPx;
+    for (float y = step / 2; y < h; y += step) {
+        for (float x = step / 2; x < w; x += step) {
+            eng::GameObject* toy = FirstOnRay({x, y});
+            if (toy == nullptr || toy->GetComponent<Toy>() == nullptr) {
+                continue;
+            }
+            auto [it, fresh] = seen.try_emplace(toy);
+            if (fresh) {
+                order.push_back(toy);
+            }
+            it->second.sum = it->second.sum + eng::Vec2{x, y};
+            it->second.points.push_back({x, y});
+        }
+    }
+    const auto inSlot = [b](const eng::GameObject* g) {
+        return std::any_of(b->slots.restoreObjs.begin(), b->slots.restoreObjs.end(),
+                           [g](const auto& r) { return r.Get() == g; });
+    };
+    for (eng::GameObject* toy : order) {
+        if (inSlot(toy)) {
+            continue;  // Standing in the row: a tap there takes nothing.
+        }
+        // The tap point: the grid point nearest the middle of what shows whose press reaches the
+        // pile (not a button or a window over it). Asked of the controls only for the candidates:
+        // hit-testing every canvas costs far more than a ray.
+        Acc& a = seen[toy];
+        const eng::Vec2 mid = a.sum * (1.0f / static_cast<float>(a.points.size()));
+        std::sort(a.points.begin(), a.points.end(),
+                  [mid](eng::Vec2 l, eng::Vec2 r) { return (l - mid).Length() < (r - mid).Length(); });
+        for (const eng::Vec2& p : a.points) {
+            if (TouchPanelOnTop(p)) {
+                view.toys.push_back({toy, toy->Name(), p, static_cast<int>(a.points.size())});
+                break;
+            }
+        }
+    }
+    return view;
+}
+
+const SeenToy* Bot::PickRandom(const BotView& view) {
+    if (view.toys.empty()) {
+        return nullptr;
+    }
+    std::uniform_int_distribution<size_t> pick(0, view.toys.size() - 1);
+    return &view.toys[pick(rng_)];
+}
+
+const SeenToy* Bot::PickGreedy(const BotView& view) const {
+    // The kinds already in the slots first (a pair before a single), then the kind that shows the
+    // most toys; never a kind that would fill the row; the most visible toy of the kind.
+    std::map<std::string, int> visible;
+    for (const SeenToy& t : view.toys) {
+        visible[t.kind] += 1;
+    }
+    const SeenToy* best = nullptr;
+    std::tuple<int, int, int> bestKey{-1, -1, -1};
+    for (const SeenToy& t : view.toys) {
+        if (WouldFill(view.slots, t.kind)) {
+            continue;
+        }
+        const std::tuple<int, int, int> key{CountOf(view.slots, t.kind), visible[t.kind], t.rays};
+        if (best == nullptr || key > bestKey) {
+            best = &t;
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+const SeenToy* Bot::PickLookahead(const BotView& view) const {
+    Model m;
+    m.used = view.slots.used;
+    m.open = view.slots.open;
+    for (size_t i = 0; i < view.slots.kinds.size(); ++i) {
+        m.slot[view.slots.kinds[i]] = view.slots.counts[i];
+    }
+    for (const SeenToy& t : view.toys) {
+        m.visible[t.kind] += 1;
+    }
+    std::string bestKind;
+    float bestScore = -1e9f;
+    for (auto& [kind, seen] : m.visible) {
+        if (WouldFill(view.slots, kind)) {
+            continue;
+        }
+        int& inSlot = m.slot[kind];
+        const bool completes = inSlot + 1 >= PlayerData::composeNum;
+        seen -= 1;
+        float score = 0;
+        if (completes) {
+            const int before = inSlot;
+            inSlot = 0;
+            m.used -= before;
+            score = 10 + Search(m, options_.lookahead - 1);
+            m.used += before;
+            inSlot = before;
+        } else {
+            inSlot += 1;
+            m.used += 1;
+            score = Search(m, options_.lookahead - 1);
+            m.used -= 1;
+            inSlot -= 1;
+        }
+        seen += 1;
+        if (score > bestScore) {
+            bestScore = score;
+            bestKind = kind;
+        }
+    }
+    const SeenToy* best = nullptr;
+    for (const SeenToy& t : view.toys) {
+        if (t.kind == bestKind && (best == nullptr || t.rays > best->rays)) {
+            best = &t;
+        }
+    }
+    return best;
+}
+
+std::optional<int> Bot::ItemToUse(const BotView& view, const SeenToy* pick) const {
+    auto button = [&view](int itemId) -> std::optional<int> {
+        for (const ItemButton& b : view.items) {
+            if (b.itemId == itemId && !b.spent) {
+                return b.index;
+            }
+        }
+        return std::nullopt;
+    };
+    const BattleBase* b = GlobalData::battleInfo.get();
+    const float limit = b != nullptr ? static_cast<float>(b->stageCfg.times) : 0;
+    if (limit > 0 && view.timeLeft < kFreezeBelowShare * limit) {
+        if (auto i = button(kFreeze)) {
+            return i;
+        }
+    }
+    if (pick != nullptr) {
+        return std::nullopt;
+    }
+    // Stuck: nothing to take without filling the row, or nothing in sight.
+    if (view.slots.used > 0) {
+        for (int id : {kComplete, kUndo}) {
+            if (auto i = button(id)) {
+                return i;
+            }
+        }
+    }
+    for (int id : {kShuffle, kBomb}) {
+        if (auto i = button(id)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+BotAction Bot::Decide(const BotView& view) {
+    BotAction action;
+    if (view.guideTap) {
+        action.kind = BotAction::Kind::TapGuide;
+        action.point = *view.guideTap;
+        return action;
+    }
+    const SeenToy* pick = nullptr;
+    switch (options_.strength) {
+        case BotStrength::Random:
+            pick = PickRandom(view);
+            break;
+        case BotStrength::Greedy:
+            pick = PickGreedy(view);
+            break;
+        case BotStrength::Lookahead:
+            pick = PickLookahead(view);
+            break;
+    }
+    if (options_.useItems) {
+        if (std::optional<int> item = ItemToUse(view, pick)) {
+            for (const ItemButton& b : view.items) {
+                if (b.index == *item) {
+                    action.kind = BotAction::Kind::TapItem;
+                    action.point = b.centre;
+                    action.itemIndex = b.index;
+                    return action;
+                }
+            }
+        }
+    }
+    if (pick == nullptr && !view.toys.empty()) {
+        // Every toy in sight would fill the row. The pile may still be settling, so look again a
+        // few times; then take the toy of the fullest kind, as a player out of moves would.
+        if (stuckLooks_ < kStuckLooks) {
+            ++stuckLooks_;
+            return action;
+        }
+        for (const SeenToy& t : view.toys) {
+            if (pick == nullptr || CountOf(view.slots, t.kind) > CountOf(view.slots, pick->kind)) {
+                pick = &t;
+            }
+        }
+    }
+    stuckLooks_ = 0;
+    if (pick != nullptr) {
+        action.kind = BotAction::Kind::TapToy;
+        action.point = pick->tapPoint;
+        action.toy = pick;
+    }
+    return action;
+}
+
+BotAction Bot::Step(SimBattle& level) {
+    const BotView view = Look();
+    BotAction action = Decide(view);
+    eng::Headless& app = level.App();
+    switch (action.kind) {
+        case BotAction::Kind::Wait:
+            app.StepFrames(kWaitFrames);
+            return action;
+        case BotAction::Kind::TapToy: {
+            const SeenToy meant = *action.toy;
+            action.toy = nullptr;  // The view dies here.
+            if (onAim) {
+                onAim(meant);
+            }
+            app.PointerDown(action.point);
+            app.StepFrames(1);
+            if (onToyTap) {
+                BattleUI* ui = BattleHelper::battleUI.Get();
+                onToyTap(meant, ui != nullptr ? ui->selectObj.Get() : nullptr);
+            }
+            app.PointerUp(action.point);
+            app.StepFrames(1);
+            break;
+        }
+        case BotAction::Kind::TapItem:
+        case BotAction::Kind::TapGuide:
+            app.Tap(action.point);
+            break;
+    }
+    app.StepFrames(options_.thinkFrames);
+    return action;
+}
+
+LevelRun Bot::Play(SimBattle& level, int maxFrames) {
+    LevelRun run;
+    int frames = 0;
+    std::shared_ptr<BattleBase> battle = GlobalData::battleInfo;
+    const int start = BattleReplay::BattleFrame();
+    // A toy drop that leaves the pile stuck (the bot waits) is still bounded by the level's clock.
+    while (level.InBattle() && frames < maxFrames) {
+        const BotAction a = Step(level);
+        run.taps += a.kind == BotAction::Kind::Wait ? 0 : 1;
+        frames = BattleReplay::BattleFrame() - start;
+    }
+    run.frames = frames;
+    if (battle && !level.InBattle()) {
+        run.ended = true;
+        run.win = BattleReplay::Last().win;
+        run.timeLimit = static_cast<float>(battle->stageCfg.times);
+        run.secondsUsed = battle->clock.oneBattleTime;
+        run.merges = battle->combo.composeCount;
+        run.bestCombo = battle->combo.maxComposeCount;
+        run.gold = battle->Gold();
+        run.stars = battle->StarNum();
+        for (int n : battle->items.UseItemCount) {
+            run.itemsUsed += n;
+        }
+    }
+    return run;
+}
+
+}  // namespace game::sim
