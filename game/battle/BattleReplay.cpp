@@ -217,6 +217,19 @@ void BattleReplay::BeginBattle(int stage) {
     }
 }
 
+void BattleReplay::BeginWave(int wave) {
+    const State& s = S();
+    if (!s.recording) {
+        return;
+    }
+    // splitmix64 of (seed, wave): neighbouring waves get unrelated sequences.
+    uint64_t z =
+        (static_cast<uint64_t>(s.replay.seed) << 32 | static_cast<uint32_t>(wave)) + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    eng::Random::Seed(static_cast<uint32_t>(z ^ (z >> 31)));
+}
+
 void BattleReplay::EndBattle(bool win) {
     State& s = S();
     if (!s.recording) {

@@ -30,7 +30,7 @@ struct ReplayEvent {
 struct Replay {
     static constexpr int kVersion = 1;
     uint32_t seed = 0;
-    int stage = 0;
+    int stage = 0;       // 0: an endless run.
     std::string tables;  // Configs::TablesHash() when recorded.
     std::vector<ReplayEvent> events;
     int resultFrame = -1;  // Frame of the level's result; -1 while none came.
@@ -52,6 +52,9 @@ public:
     static void ForceSeed(std::optional<uint32_t> seed);
     // Called as a battle starts dealing: reseeds eng::Random and starts the log.
     static void BeginBattle(int stage);
+    // Called as an endless run's wave starts dealing: reseeds eng::Random from the run's seed and
+    // the wave alone, so a wave deals alike however many draws the play before it made.
+    static void BeginWave(int wave);
     // Called with the level's result: stops the log and, with "writeReplay" on, writes the file.
     static void EndBattle(bool win);
     static bool Recording();

@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
 #include "game/battle/BattleHelper.h"
+#include "game/battle/BattleReplay.h"
 #include "game/battlefront/BattleEndlessUI.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/gamedata/GlobalData.h"
@@ -28,6 +29,7 @@ namespace game {
 namespace {
 
 constexpr int kEndlessKey = 1;
+constexpr int kEndlessReplayStage = 0;  // A replay's stage for an endless run.
 constexpr double kWaveGapSec = 1;       // Between the end of a wave and the next birth animation.
 constexpr double kBirthSec = 1.1;       // The birth animation before the toys drop.
 constexpr double kMiracleDelaySec = 2;  // The miracle upgrades follow a wave's drop.
@@ -100,7 +102,9 @@ eng::Routine EndlessBattle::CreateObjs() {
         co_return;  // A wave is already coming.
     }
     creating = true;
-    if (!first) {
+    if (first) {
+        BattleReplay::BeginBattle(kEndlessReplayStage);
+    } else {
         co_await eng::Wait::Seconds(kWaveGapSec);
     }
     first = false;
@@ -129,6 +133,7 @@ eng::Routine EndlessBattle::CreateObjs() {
         }
     }
     pile.birthObjNums = std::min({AddToyNums(wave), endlessCfg.maxToy, static_cast<int>(templates.size())});
+    BattleReplay::BeginWave(wave);
     mShuffleByKeys(templates);
     NeedOneSpecialToy(templates);
     std::vector<ToyRef> toys;
@@ -178,6 +183,7 @@ eng::Routine EndlessBattle::_Result(bool /*win*/) {
         co_return;
     }
     GlobalData::InBattle = false;
+    BattleReplay::EndBattle(false);
     eng::ObjRef<eng::Transform> root;
     bool scene3d = false;
     if (full) {

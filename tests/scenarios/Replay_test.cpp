@@ -9,8 +9,10 @@
 
 #include "engine/app/Settings.h"
 #include "game/battle/BattleReplay.h"
+#include "game/battle/EndlessBattle.h"
 #include "game/gamedata/GlobalData.h"
 #include "tests/scenarios/support/ToyFinger.h"
+#include "tools/sim/Bot.h"
 #include "tools/sim/SimBattle.h"
 
 namespace game::sim {
@@ -116,6 +118,50 @@ TEST_F(ReplayTest, AReplayOfOtherTablesOrAnotherSeedIsRefusedNotPlayed) {
     other.seed = kSeed + 1;
     EXPECT_NE(PlayReplay(**level, other).error, "");
     EXPECT_TRUE((*level)->InBattle()) << "nothing was played";
+}
+
+int WaveOf() {
+    const auto* run = dynamic_cast<const EndlessBattle*>(GlobalData::battleInfo.get());
+    return run != nullptr ? run->wave : 0;
+}
+
+// Each wave reseeds from the run's seed and its number, so a run of several waves, however long
+// the play between them, replays to the same wave, frame and end state.
+TEST_F(ReplayTest, AnEndlessRunOfSeveralWavesReplaysExactly) {
+    constexpr uint32_t kRunSeed = 77;
+    std::string recordedHash;
+    Replay recorded;
+    int recordedWave = 0;
+    {
+        auto level = SimBattle::OpenEndless(kRunSeed);
+        ASSERT_TRUE(level) << level.error().message;
+        // Play well into the third wave, then at random until the run is lost.
+        Bot good({.strength = BotStrength::Greedy});
+        for (int i = 0; i < 3000 && (*level)->InBattle() && WaveOf() < 3; ++i) {
+            good.Step(**level);
+        }
+        Bot poor({.strength = BotStrength::Random, .seed = 5});
+        for (int i = 0; i < 3000 && BattleReplay::Recording(); ++i) {
+            poor.Step(**level);
+        }
+        ASSERT_FALSE(BattleReplay::Recording()) << "the run came to its end";
+        recordedWave = WaveOf();
+        StepToFrame(**level, BattleReplay::Last().resultFrame + kAfterResultFrames);
+        recordedHash = FinalStateHash();
+        recorded = BattleReplay::Last();
+    }
+    ASSERT_GE(recordedWave, 3);
+    EXPECT_EQ(recorded.stage, 0) << "an endless run's replay";
+    EXPECT_EQ(recorded.seed, kRunSeed);
+
+    auto level = SimBattle::OpenEndless(kRunSeed);
+    ASSERT_TRUE(level) << level.error().message;
+    const ReplayRun run = PlayReplay(**level, recorded);
+    ASSERT_EQ(run.error, "");
+    EXPECT_EQ(run.resultFrame, recorded.resultFrame);
+    EXPECT_EQ(WaveOf(), recordedWave);
+    StepToFrame(**level, run.resultFrame + kAfterResultFrames);
+    EXPECT_EQ(FinalStateHash(), recordedHash);
 }
 
 }  // namespace

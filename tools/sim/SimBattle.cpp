@@ -36,6 +36,14 @@ SimBattle::SimBattle() : app_(std::make_unique<eng::Headless>()) {
 }
 
 eng::Result<std::unique_ptr<SimBattle>> SimBattle::Open(int stage, uint32_t seed) {
+    return OpenAs(stage, seed, false);
+}
+
+eng::Result<std::unique_ptr<SimBattle>> SimBattle::OpenEndless(uint32_t seed) {
+    return OpenAs(1, seed, true);
+}
+
+eng::Result<std::unique_ptr<SimBattle>> SimBattle::OpenAs(int stage, uint32_t seed, bool endless) {
     std::unique_ptr<SimBattle> level(new SimBattle());
     if (!eng::PlayerPrefs::Open(":memory:")) {
         return eng::Fail("SimBattle: cannot open an in-memory store");
@@ -57,11 +65,13 @@ eng::Result<std::unique_ptr<SimBattle>> SimBattle::Open(int stage, uint32_t seed
     PlayerData::serverData() = protocol::RedPacketServerData{};
     PlayerData::serverData()->stage = stage;
     SDKManager::ResetProcessState();
+    PlayerData::battleType = endless ? BattleType::endless : BattleType::normal;
     BattleReplay::ForceSeed(seed);
     if (eng::Result<void> loaded = eng::SceneLoader::LoadScene("battle"); !loaded) {
         return eng::Fail("SimBattle: " + loaded.error().message);
     }
-    if (UIManager::instance()->Show<BattleUI>(eUIType::BattleUI) == nullptr) {
+    if (UIManager::instance()->Show<BattleUI>(endless ? eUIType::BattleEndlessUI : eUIType::BattleUI) ==
+        nullptr) {
         return eng::Fail("SimBattle: the battle screen did not open");
     }
     if (!level->app_->StepUntil([] { return GlobalData::InBattle; }, 900)) {

@@ -19,6 +19,8 @@ class SimBattle {
 public:
     // Opens the level and steps until its pile is dealt and play starts.
     [[nodiscard]] static eng::Result<std::unique_ptr<SimBattle>> Open(int stage, uint32_t seed);
+    // An endless run on its own screen, opened the same way: play starts with the first wave.
+    [[nodiscard]] static eng::Result<std::unique_ptr<SimBattle>> OpenEndless(uint32_t seed);
     ~SimBattle();
     SimBattle(const SimBattle&) = delete;
     SimBattle& operator=(const SimBattle&) = delete;
@@ -30,6 +32,8 @@ public:
 
 private:
     SimBattle();
+    [[nodiscard]] static eng::Result<std::unique_ptr<SimBattle>> OpenAs(int stage, uint32_t seed,
+                                                                        bool endless);
     std::unique_ptr<eng::Headless> app_;
 };
 
