@@ -2,15 +2,18 @@
 // and played into a fresh level, ends in the same state at the same frame.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/app/Settings.h"
 #include "game/battle/BattleReplay.h"
 #include "game/battle/EndlessBattle.h"
 #include "game/gamedata/GlobalData.h"
+#include "game/gamedata/PlayerData.h"
 #include "tests/scenarios/support/ToyFinger.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/SimBattle.h"
@@ -118,6 +121,86 @@ TEST_F(ReplayTest, AReplayOfOtherTablesOrAnotherSeedIsRefusedNotPlayed) {
     other.seed = kSeed + 1;
     EXPECT_NE(PlayReplay(**level, other).error, "");
     EXPECT_TRUE((*level)->InBattle()) << "nothing was played";
+}
+
+// A deliberately broken build: it counts the level's second merge twice, so the merges it shows
+// no longer match the groups that left the slots. Installed on the frame loop of one level.
+class MergeCountedTwice {
+public:
+    explicit MergeCountedTwice(SimBattle& level) : level_(level) {
+        hook_ = level.App().Loop().AddHook(eng::FramePhase::EndOfFrame, [this] {
+            BattleBase* b = level_.Battle();
+            if (b != nullptr && !done_ && b->combo.composeCount == 2) {
+                b->combo.composeCount += 1;
+                done_ = true;
+            }
+        });
+    }
+    ~MergeCountedTwice() { level_.App().Loop().RemoveHook(hook_); }
+
+private:
+    SimBattle& level_;
+    uint64_t hook_ = 0;
+    bool done_ = false;
+};
+
+// The failure a tester would see: the merge counter says more than the slots merged.
+std::string MergeCountFault(const BattleBase& b) {
+    const int groups = b.pile.ledger.merged / PlayerData::composeNum;
+    return b.combo.composeCount == groups
+               ? ""
+               : fmt::format("{} merges shown, {} groups merged", b.combo.composeCount, groups);
+}
+
+TEST_F(ReplayTest, AReplayFromABrokenBuildReproducesItsFailureThereAndNotOnASoundOne) {
+    struct Outcome {
+        int resultFrame = -1;
+        std::string fault, hash;
+    };
+    const auto finish = [](SimBattle& level, int resultFrame) {
+        StepToFrame(level, resultFrame + kAfterResultFrames);
+        return Outcome{resultFrame, MergeCountFault(*level.Battle()), FinalStateHash()};
+    };
+
+    // Played on the broken build, as a tester would: the failure shows, the game writes the file.
+    Outcome played;
+    {
+        auto level = SimBattle::Open(kStage, kSeed);
+        ASSERT_TRUE(level) << level.error().message;
+        MergeCountedTwice broken(**level);
+        (void)Bot({.strength = BotStrength::Greedy}).Play(**level);
+        ASSERT_FALSE(BattleReplay::Recording());
+        played = finish(**level, BattleReplay::Last().resultFrame);
+    }
+    ASSERT_NE(played.fault, "") << "the broken build shows its failure";
+    std::ifstream in(dir_ / "last-battle.replay", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    eng::Result<Replay> report = ParseReplay(text.str());
+    ASSERT_TRUE(report) << report.error().message;
+
+    const auto replayOn = [&](bool brokenBuild) {
+        auto level = SimBattle::Open(report->stage, report->seed);
+        EXPECT_TRUE(level) << level.error().message;
+        if (!level) {
+            return Outcome{};
+        }
+        std::optional<MergeCountedTwice> broken;
+        if (brokenBuild) {
+            broken.emplace(**level);
+        }
+        const ReplayRun run = PlayReplay(**level, *report);
+        EXPECT_EQ(run.error, "");
+        return finish(**level, run.resultFrame);
+    };
+    const Outcome again = replayOn(true);
+    EXPECT_EQ(again.fault, played.fault) << "the replay reproduces the failure";
+    EXPECT_EQ(again.resultFrame, played.resultFrame);
+    EXPECT_EQ(again.hash, played.hash);
+
+    const Outcome sound = replayOn(false);
+    EXPECT_EQ(sound.fault, "") << "the same taps on a sound build";
+    EXPECT_EQ(sound.resultFrame, played.resultFrame) << "the fault changes the count, not the play";
 }
 
 int WaveOf() {

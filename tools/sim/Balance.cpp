@@ -103,7 +103,9 @@ struct Image {
             x += 6 * scale;
         }
     }
-    static int Width(std::string_view text, int scale) { return static_cast<int>(text.size()) * 6 * scale - scale; }
+    static int Width(std::string_view text, int scale) {
+        return static_cast<int>(text.size()) * 6 * scale - scale;
+    }
 };
 
 }  // namespace
@@ -180,12 +182,13 @@ std::string OffCurve(const StageFigures& f) {
     }
     std::vector<std::string> off;
     if (f.winRate < t->winMin || f.winRate > t->winMax) {
-        off.push_back(fmt::format("win rate {} {} {}", Percent(f.winRate), f.winRate < t->winMin ? "under" : "over",
-                                  Band(t->winMin, t->winMax)));
+        off.push_back(fmt::format("win rate {} {} {}", Percent(f.winRate),
+                                  f.winRate < t->winMin ? "under" : "over", Band(t->winMin, t->winMax)));
     }
     if (f.wins > 0 && (f.medianLeftShare < t->leftMin || f.medianLeftShare > t->leftMax)) {
         off.push_back(fmt::format("time left {} {} {}", Percent(f.medianLeftShare),
-                                  f.medianLeftShare < t->leftMin ? "under" : "over", Band(t->leftMin, t->leftMax)));
+                                  f.medianLeftShare < t->leftMin ? "under" : "over",
+                                  Band(t->leftMin, t->leftMax)));
     }
     std::string s;
     for (const std::string& o : off) {
@@ -201,10 +204,12 @@ std::string FormatCsv(const std::vector<StageFigures>& stages) {
         "target_left_max\n";
     for (const StageFigures& f : stages) {
         const CurveTarget* t = TargetFor(f.stage);
-        out += fmt::format("{},{},{},{:.3f},{:.1f},{:.3f},{:.0f},{:.2f},{:.2f},{:.1f},{:.1f},{:.1f},{:.2f},{},", f.stage,
-                           f.levels, f.wins, f.winRate, f.medianSecondsUsed, f.medianLeftShare, f.timeLimit, f.merges,
-                           f.bestCombo, f.gold, f.goldPerWin, f.stars, f.itemsUsed, f.unfinished);
-        out += t != nullptr ? fmt::format("{:.2f},{:.2f},{:.2f},{:.2f}\n", t->winMin, t->winMax, t->leftMin, t->leftMax)
+        out += fmt::format(
+            "{},{},{},{:.3f},{:.1f},{:.3f},{:.0f},{:.2f},{:.2f},{:.1f},{:.1f},{:.1f},{:.2f},{},", f.stage,
+            f.levels, f.wins, f.winRate, f.medianSecondsUsed, f.medianLeftShare, f.timeLimit, f.merges,
+            f.bestCombo, f.gold, f.goldPerWin, f.stars, f.itemsUsed, f.unfinished);
+        out += t != nullptr ? fmt::format("{:.2f},{:.2f},{:.2f},{:.2f}\n", t->winMin, t->winMax, t->leftMin,
+                                          t->leftMax)
                             : ",,,\n";
     }
     return out;
@@ -229,12 +234,15 @@ std::string FormatReport(const std::vector<StageFigures>& stages, const std::str
             out += "None.\n\n";
             return;
         }
-        out += "| stage | win rate | time left at a win | limit, s | merges | best combo | gold per win | what is off |\n";
+        out +=
+            "| stage | win rate | time left at a win | limit, s | merges | best combo | gold per win | what "
+            "is off |\n";
         out += "|---|---|---|---|---|---|---|---|\n";
         for (const StageFigures* f : rows) {
-            out += fmt::format("| {} | {} ({}/{}) | {} | {:.0f} | {:.1f} | {:.1f} | {:.0f} | {} |\n", f->stage,
-                               Percent(f->winRate), f->wins, f->levels, f->wins > 0 ? Percent(f->medianLeftShare) : "-",
-                               f->timeLimit, f->merges, f->bestCombo, f->goldPerWin, OffCurve(*f));
+            out += fmt::format("| {} | {} ({}/{}) | {} | {:.0f} | {:.1f} | {:.1f} | {:.0f} | {} |\n",
+                               f->stage, Percent(f->winRate), f->wins, f->levels,
+                               f->wins > 0 ? Percent(f->medianLeftShare) : "-", f->timeLimit, f->merges,
+                               f->bestCombo, f->goldPerWin, OffCurve(*f));
         }
         out += "\n";
     };
@@ -250,8 +258,8 @@ std::vector<uint8_t> DrawChart(const std::vector<StageFigures>& stages, int size
     for (const StageFigures& f : stages) {
         last = std::max(last, f.stage);
     }
-    // Icon units: x from -0.86 (stage 1) to 0.94 (the last stage); two panels stacked.
-    const float x0 = -0.86f, x1 = 0.94f;
+    // Icon units: x from -0.78 (stage 1) to 0.94 (the last stage); two panels stacked.
+    const float x0 = -0.78f, x1 = 0.94f;
     const auto X = [&](double stage) {
         return x0 + (x1 - x0) * static_cast<float>((stage - 1) / std::max(1, last - 1));
     };
@@ -329,7 +337,8 @@ std::vector<uint8_t> DrawChart(const std::vector<StageFigures>& stages, int size
     for (const Panel& p : panels) {
         for (double share : {0.0, 0.5, 1.0}) {
             const std::string label = fmt::format("{:.0f}%", share * 100);
-            img.Write(PX(x0 - half) - Image::Width(label, scale) - 3 * scale, PY(Y(p, share)) - gh / 2, label, scale);
+            img.Write(PX(x0 - half) - Image::Width(label, scale) - 3 * scale, PY(Y(p, share)) - gh / 2, label,
+                      scale);
         }
         for (int s = 1; s <= last; s = s == 1 ? 10 : s + 10) {
             const std::string label = std::to_string(s);

@@ -36,7 +36,7 @@ struct StageFigures {
     double medianLeftShare = 0;    // Time left / limit at a win, median over the wins.
     double timeLimit = 0;
     double merges = 0, bestCombo = 0, gold = 0, stars = 0, itemsUsed = 0;  // Means over all levels.
-    double goldPerWin = 0;  // Mean gold of the won levels.
+    double goldPerWin = 0;                                                 // Mean gold of the won levels.
 };
 
 // One row per stage, in stage order.

@@ -2,6 +2,7 @@
 #include "tools/sim/Bot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -467,7 +468,9 @@ BotAction Bot::Step(SimBattle& level) {
             app.Tap(action.point);
             break;
     }
-    app.StepFrames(options_.thinkFrames);
+    const float pace =
+        options_.secondsPerTap + options_.secondsPerSeenToy * static_cast<float>(view.toys.size());
+    app.StepFrames(std::max(options_.thinkFrames, static_cast<int>(std::lround(pace / app.FrameSec())) - 2));
     return action;
 }
 

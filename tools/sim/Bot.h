@@ -31,8 +31,12 @@ struct BotOptions {
     bool useItems = false;
     uint32_t seed = 1;    // The bot's own choices (the random bot's picks); never eng::Random.
     float gridPx = 14;    // Spacing of the perception grid, screen pixels.
-    int thinkFrames = 8;  // Frames between the end of one tap and the next look.
-    int lookahead = 3;    // Picks searched by the lookahead bot.
+    int thinkFrames = 8;  // Frames between the end of one tap and the next look, at least.
+    // A player's pace: seconds from one tap to the next, plus seconds per toy in sight (the eye
+    // searches a bigger pile longer). Zero: as fast as thinkFrames allows.
+    float secondsPerTap = 0;
+    float secondsPerSeenToy = 0;
+    int lookahead = 3;  // Picks searched by the lookahead bot.
 };
 
 // The object a tap at a screen point picks, as the battle screen resolves a press: null when a

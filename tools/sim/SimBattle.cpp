@@ -135,6 +135,7 @@ std::string FinalStateHash() {
         f.Float(b->clock.time);
         f.Int(b->Gold());
         f.Int(b->StarNum());
+        f.Int(b->combo.composeCount);
         f.Int(b->pile.ledger.spawned);
         f.Int(b->pile.ledger.merged);
         f.Int(b->pile.ledger.pulled);

@@ -38,7 +38,7 @@ private:
 };
 
 // A hash of what a level leaves behind: stage, gold, stars, the inventory, the battle's clock,
-// combo and ledger, and every dealt toy still there (kind, state, exact pose), 16 hex digits.
+// merge count and ledger, and every dealt toy still there (kind, state, exact pose), 16 hex digits.
 std::string FinalStateHash();
 
 struct ReplayRun {

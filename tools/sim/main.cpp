@@ -7,10 +7,7 @@
 //
 // Writes DIR/sim.csv (figures per stage), DIR/sim.png (win rate and time left against the curve)
 // and DIR/balance.md (the stages off the curve). A progress line goes to the terminal.
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +17,9 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
@@ -31,10 +31,14 @@ namespace {
 
 using namespace game::sim;
 
+constexpr float kPlayerSecondsPerTap = 1.0f;
+constexpr float kPlayerSecondsPerSeenToy = 0.05f;
+
 struct Options {
     int firstStage = 1, lastStage = 120;
     int seeds = 20;
-    BotOptions bot;
+    // A player's pace by default (docs/difficulty.md): the curve's time targets are for people.
+    BotOptions bot{.secondsPerTap = kPlayerSecondsPerTap, .secondsPerSeenToy = kPlayerSecondsPerSeenToy};
     int jobs = 1;
     int maxFrames = 60 * 60 * 8;  // Eight minutes of game time: past every stage's limit.
     std::string out = "sim-out";
@@ -43,7 +47,8 @@ struct Options {
 void Usage() {
     std::fputs(
         "usage: brightlake-sim [--stages A-B] [--seeds N] [--bot random|greedy|lookahead] [--items]\n"
-        "                      [--jobs N] [--out DIR]\n",
+        "                      [--fast] [--jobs N] [--out DIR]\n"
+        "  --fast: the bot taps as fast as the toys settle instead of at a player's pace\n",
         stderr);
 }
 
@@ -53,8 +58,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
         const auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         if (a == "--stages") {
             const char* v = next();
-            if (v == nullptr || std::sscanf(v, "%d-%d", &o.firstStage, &o.lastStage) != 2 || o.firstStage < 1 ||
-                o.lastStage < o.firstStage) {
+            if (v == nullptr || std::sscanf(v, "%d-%d", &o.firstStage, &o.lastStage) != 2 ||
+                o.firstStage < 1 || o.lastStage < o.firstStage) {
                 return false;
             }
         } else if (a == "--seeds") {
@@ -69,6 +74,8 @@ bool ParseArgs(int argc, char** argv, Options& o) {
                 return false;
             }
             o.bot.strength = *s;
+        } else if (a == "--fast") {
+            o.bot.secondsPerTap = o.bot.secondsPerSeenToy = 0;
         } else if (a == "--items") {
             o.bot.useItems = true;
         } else if (a == "--jobs") {
@@ -110,9 +117,10 @@ int RunWorker(const Options& o, const std::vector<Job>& jobs, int fd) {
             bot.seed = j.seed;
             run = Bot(bot).Play(**level, o.maxFrames);
         }
-        const std::string line = fmt::format("{} {} {} {} {:.3f} {:.0f} {} {} {} {} {} {}\n", j.stage, j.seed,
-                                             run.ended ? 1 : 0, run.win ? 1 : 0, run.secondsUsed, run.timeLimit,
-                                             run.merges, run.bestCombo, run.gold, run.stars, run.itemsUsed, run.frames);
+        const std::string line =
+            fmt::format("{} {} {} {} {:.3f} {:.0f} {} {} {} {} {} {}\n", j.stage, j.seed, run.ended ? 1 : 0,
+                        run.win ? 1 : 0, run.secondsUsed, run.timeLimit, run.merges, run.bestCombo, run.gold,
+                        run.stars, run.itemsUsed, run.frames);
         if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
             return 1;
         }
@@ -122,9 +130,9 @@ int RunWorker(const Options& o, const std::vector<Job>& jobs, int fd) {
 
 bool ParseLine(const std::string& line, LevelResult& r) {
     int ended = 0, win = 0;
-    const int n = std::sscanf(line.c_str(), "%d %u %d %d %f %f %d %d %d %d %d %d", &r.stage, &r.seed, &ended, &win,
-                              &r.run.secondsUsed, &r.run.timeLimit, &r.run.merges, &r.run.bestCombo, &r.run.gold,
-                              &r.run.stars, &r.run.itemsUsed, &r.run.frames);
+    const int n = std::sscanf(line.c_str(), "%d %u %d %d %f %f %d %d %d %d %d %d", &r.stage, &r.seed, &ended,
+                              &win, &r.run.secondsUsed, &r.run.timeLimit, &r.run.merges, &r.run.bestCombo,
+                              &r.run.gold, &r.run.stars, &r.run.itemsUsed, &r.run.frames);
     r.run.ended = ended != 0;
     r.run.win = win != 0;
     return n == 12;
@@ -225,11 +233,12 @@ int main(int argc, char** argv) {
             }
         }
         if (tty) {
-            const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double secs =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const double rate = secs > 0 ? static_cast<double>(results.size()) / secs : 0;
             const double left = rate > 0 ? static_cast<double>(all.size() - results.size()) / rate : 0;
-            std::fprintf(stderr, "\r%zu/%zu levels, %.2f levels/s, %s left   ", results.size(), all.size(), rate,
-                         Duration(left).c_str());
+            std::fprintf(stderr, "\r%zu/%zu levels, %.2f levels/s, %s left   ", results.size(), all.size(),
+                         rate, Duration(left).c_str());
         }
     }
     for (const Worker& w : workers) {
@@ -250,18 +259,22 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
     const std::string how = fmt::format(
-        "Stages {}-{}, {} seeds each, the {} bot{}, {} levels in {} on {} jobs ({:.2f} levels/s).", o.firstStage,
-        o.lastStage, o.seeds, BotStrengthName(o.bot.strength), o.bot.useItems ? " with items" : " without items",
+        "Stages {}-{}, {} seeds each, the {} bot{} at {:.2f} s a tap plus {:.2f} s per toy in sight, {} "
+        "levels in {} "
+        "on {} jobs ({:.2f} levels/s).",
+        o.firstStage, o.lastStage, o.seeds, BotStrengthName(o.bot.strength),
+        o.bot.useItems ? " with items" : " without items", o.bot.secondsPerTap, o.bot.secondsPerSeenToy,
         results.size(), Duration(secs), o.jobs, static_cast<double>(results.size()) / secs);
     std::ofstream(o.out + "/sim.csv") << FormatCsv(stages);
     std::ofstream(o.out + "/balance.md") << FormatReport(stages, how);
     constexpr int kChartPx = 1200;
-    if (eng::Result<void> png = eng::WritePng(o.out + "/sim.png", kChartPx, kChartPx, DrawChart(stages, kChartPx));
+    if (eng::Result<void> png =
+            eng::WritePng(o.out + "/sim.png", kChartPx, kChartPx, DrawChart(stages, kChartPx));
         !png) {
         std::fprintf(stderr, "brightlake-sim: %s\n", png.error().message.c_str());
         return 1;
     }
-    std::printf("%s\nwrote %s/sim.csv, %s/sim.png, %s/balance.md\n", how.c_str(), o.out.c_str(), o.out.c_str(),
-                o.out.c_str());
+    std::printf("%s\nwrote %s/sim.csv, %s/sim.png, %s/balance.md\n", how.c_str(), o.out.c_str(),
+                o.out.c_str(), o.out.c_str());
     return 0;
 }
