@@ -440,9 +440,12 @@ BotAction Bot::Decide(const BotView& view) {
 }
 
 BotAction Bot::Step(SimBattle& level) {
+    return Step(level.App());
+}
+
+BotAction Bot::Step(eng::Headless& app) {
     const BotView view = Look();
     BotAction action = Decide(view);
-    eng::Headless& app = level.App();
     switch (action.kind) {
         case BotAction::Kind::Wait:
             app.StepFrames(kWaitFrames);

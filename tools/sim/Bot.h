@@ -15,6 +15,7 @@
 
 namespace eng {
 class GameObject;
+class Headless;
 }
 
 namespace game::sim {
@@ -102,6 +103,7 @@ public:
     BotAction Decide(const BotView& view);
     // Looks, decides and acts once: a tap is pressed, held one frame and released, then the bot
     // waits its think time. Returns what it did (Wait steps the think time too).
+    BotAction Step(eng::Headless& app);
     BotAction Step(SimBattle& level);
     // Plays the open level to its result (or maxFrames).
     LevelRun Play(SimBattle& level, int maxFrames = 60 * 60 * 10);
