@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BattleLevel.h"
+#include "engine/app/Time.h"
+#include "game/battle/GuideBattleStage1.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/SimBattle.h"
 
@@ -41,14 +43,19 @@ void BM_SimLevel(benchmark::State& state) {
     Level& level = TheLevel(static_cast<int>(state.range(0)));
     int merges = 0, taps = 0;
     // Press, release and two frames of thought: one tap every kPickEvery frames, as the script.
-    const sim::BotOptions options{.strength = sim::BotStrength::Greedy, .thinkFrames = kPickEvery - 2};
+    sim::BotOptions options{.strength = sim::BotStrength::Greedy, .thinkFrames = kPickEvery - 2};
     for (auto _ : state) {
         state.PauseTiming();
         level.Restore();
+        // The level is stage 1's row: no tutorial finger over it here.
+        if (auto* guide = dynamic_cast<GuideBattleStage1*>(&level.Battle())) {
+            guide->ClearGuide();
+        }
         sim::Bot bot(options);
         state.ResumeTiming();
         taps = 0;
-        for (int f = 0; f < kFrames; f += kPickEvery) {
+        // The same number of frames as the script, however many of them the bot spent waiting.
+        for (int start = eng::Time::FrameCount(); eng::Time::FrameCount() - start < kFrames;) {
             const sim::BotAction a = bot.Step(level.app);
             taps += a.kind == sim::BotAction::Kind::TapToy ? 1 : 0;
         }

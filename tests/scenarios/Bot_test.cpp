@@ -118,22 +118,26 @@ TEST(Bot, OverTwoHundredRandomLevelsNoPickAimsAtAToyTheCameraCannotSee) {
             auto level = SimBattle::Open(stage, seed);
             ASSERT_TRUE(level) << level.error().message;
             Bot bot({.strength = BotStrength::Random, .seed = seed, .thinkFrames = 4});
-            const auto fault = [&] {
+            const auto fault = [&](const std::string& what) {
                 if (hidden++ == 0) {
-                    first = "stage " + std::to_string(stage) + " seed " + std::to_string(seed);
+                    first = "stage " + std::to_string(stage) + " seed " + std::to_string(seed) + ": " + what;
                 }
             };
             bot.onAim = [&](const SeenToy& meant) {
                 ++picks;
                 const Toy* toy = meant.toy->GetComponent<Toy>();
-                if (!IsOrHolds(meant.toy, FirstThingSeenAt(meant.tapPoint)) || toy == nullptr ||
-                    toy->state != ToyState::Pile) {
-                    fault();
+                const eng::GameObject* seen = FirstThingSeenAt(meant.tapPoint);
+                if (!IsOrHolds(meant.toy, seen)) {
+                    fault("the camera sees " + (seen != nullptr ? seen->Name() : std::string("nothing")) +
+                          " in front of " + meant.kind);
+                } else if (toy == nullptr || toy->state != ToyState::Pile) {
+                    fault("toy " + meant.kind + " is not on the pile");
                 }
             };
             bot.onToyTap = [&](const SeenToy& meant, eng::GameObject* taken) {
                 if (taken != meant.toy) {
-                    fault();
+                    fault("the screen took " + (taken != nullptr ? taken->Name() : std::string("nothing")) +
+                          " for " + meant.kind);
                 }
             };
             (void)bot.Play(**level, 60 * 60);

@@ -1,7 +1,5 @@
 // The simulator: its figures per stage against the curve, and the real brightlake-sim run on a
 // few levels in two jobs, writing its CSV, chart and report.
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include "engine/render/Texture.h"
 #include "tools/sim/Balance.h"
@@ -95,8 +94,9 @@ TEST(SimTool, ARunOfTwoJobsWritesEveryLevelToTheCsvTheChartAndTheReport) {
     const std::filesystem::path out =
         std::filesystem::temp_directory_path() / ("brightlake-sim-" + std::to_string(::getpid()));
     std::filesystem::remove_all(out);
-    const std::string cmd = std::string(BRIGHTLAKE_BINARY_DIR) + "/brightlake-sim --stages 1-3 --seeds 2 --jobs 2 --fast --out " +
-                            out.string() + " 2>" + (out.string() + ".err") + " >/dev/null";
+    const std::string cmd = std::string(BRIGHTLAKE_BINARY_DIR) +
+                            "/brightlake-sim --stages 1-3 --seeds 2 --jobs 2 --fast --out " + out.string() +
+                            " 2>" + (out.string() + ".err") + " >/dev/null";
     const int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << Slurp(out.string() + ".err");
 
@@ -109,14 +109,16 @@ TEST(SimTool, ARunOfTwoJobsWritesEveryLevelToTheCsvTheChartAndTheReport) {
     ASSERT_EQ(rows.size(), 4u) << csv;
     EXPECT_EQ(rows[0].rfind("stage,levels,wins,win_rate,", 0), 0u);
     for (int s = 1; s <= 3; ++s) {
-        EXPECT_EQ(rows[static_cast<size_t>(s)].rfind(std::to_string(s) + ",2,", 0), 0u) << "two levels of stage " << s;
+        EXPECT_EQ(rows[static_cast<size_t>(s)].rfind(std::to_string(s) + ",2,", 0), 0u)
+            << "two levels of stage " << s;
     }
     EXPECT_NE(Slurp(out / "balance.md").find("# Balancing report"), std::string::npos);
     const std::string png = Slurp(out / "sim.png");
     auto chart = eng::DecodeTexture(png, "sim");
     ASSERT_TRUE(chart) << chart.error().message;
     EXPECT_EQ((*chart)->width, 1200);
-    EXPECT_EQ(Slurp(out.string() + ".err").find('\r'), std::string::npos) << "no progress line off a terminal";
+    EXPECT_EQ(Slurp(out.string() + ".err").find('\r'), std::string::npos)
+        << "no progress line off a terminal";
     std::filesystem::remove_all(out);
     std::filesystem::remove(out.string() + ".err");
 }

@@ -37,7 +37,8 @@ constexpr int kFreeze = 3004;
 constexpr int kBomb = 3005;
 constexpr float kFreezeBelowShare = 0.2f;  // Of the time limit.
 constexpr int kWaitFrames = 10;            // When there is nothing worth tapping.
-constexpr int kStuckLooks = 3;             // Looks before a bot out of safe picks takes any toy.
+constexpr int kStuckLooks = 3;
+constexpr float kTableMarginPx = 40;  // Looks before a bot out of safe picks takes any toy.
 
 int CountOf(const SlotView& slots, const std::string& kind) {
     for (size_t i = 0; i < slots.kinds.size(); ++i) {
@@ -142,33 +143,35 @@ bool TouchPanelOnTop(eng::Vec2 screen) {
     return !ui.empty() && ui.front().gameObject && ui.front().gameObject->Name() == kTouchPanel;
 }
 
-// The pickable object the camera ray through a screen point meets first, controls ignored.
-eng::GameObject* FirstOnRay(eng::Vec2 screen) {
+// The object the camera ray through a screen point meets first on the given layers, controls
+// ignored; a toy's part stands for the toy.
+eng::GameObject* FirstOnRay(eng::Vec2 screen, uint32_t layers) {
     eng::Camera* cam = eng::Camera::Main();
     if (cam == nullptr) {
         return nullptr;
     }
     const eng::Vec3 p = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
-    const auto hits =
-        eng::Physics::RaycastAll(p, cam->GetTransform()->Forward(), kPickRange, Layers::SceneObjMask());
-    const eng::RaycastHit* best = nullptr;
-    for (const auto& h : hits) {
-        if (h.gameObject && (best == nullptr || (h.point - p).SqrLength() < (best->point - p).SqrLength())) {
-            best = &h;
-        }
-    }
-    if (best == nullptr) {
+    // The nearest hit, as the screen takes the nearest of all its ray meets.
+    eng::RaycastHit hit;
+    if (!eng::Physics::Raycast(p, cam->GetTransform()->Forward(), kPickRange, layers, hit) ||
+        !hit.gameObject) {
         return nullptr;
     }
-    eng::GameObject* g = best->gameObject.Get();
+    eng::GameObject* g = hit.gameObject.Get();
     eng::Transform* parent = g->GetTransform()->Parent();
     return parent == nullptr || parent->GetGameObject()->Name() == "birthroot" ? g : parent->GetGameObject();
+}
+
+// What the eye meets: the toys and the table. A press goes through the table to a toy sunk below
+// its top, but the eye sees only the table there.
+uint32_t SeenLayers() {
+    return Layers::SceneObjMask() | Layers::GroundMask();
 }
 
 }  // namespace
 
 eng::GameObject* ToyAt(eng::Vec2 screen) {
-    return TouchPanelOnTop(screen) ? FirstOnRay(screen) : nullptr;
+    return TouchPanelOnTop(screen) ? FirstOnRay(screen, Layers::SceneObjMask()) : nullptr;
 }
 
 Bot::Bot(BotOptions options) : options_(options), rng_(options.seed) {}
@@ -230,12 +233,19 @@ BotView Bot::Look() const {
     };
     std::unordered_map<eng::GameObject*, Acc> seen;
     std::vector<eng::GameObject*> order;
+    // Over the table: the screen's drag area (the tray's corners as the camera shows them), with a
+    // margin for toys heaped against its rim.
     const float w = static_cast<float>(eng::Screen::Width());
     const float h = static_cast<float>(eng::Screen::Height());
+    const eng::Vec4 r = ui->safeRect;
+    const float left = std::max(0.0f, std::min(r.x, r.z) - kTableMarginPx);
+    const float right = std::min(w, std::max(r.x, r.z) + kTableMarginPx);
+    const float bottom = std::max(0.0f, std::min(r.y, r.w) - kTableMarginPx);
+    const float top = std::min(h, std::max(r.y, r.w) + kTableMarginPx);
     const float step = options_.gridPx;
-    for (float y = step / 2; y < h; y += step) {
-        for (float x = step / 2; x < w; x += step) {
-            eng::GameObject* toy = FirstOnRay({x, y});
+    for (float y = bottom + step / 2; y < top; y += step) {
+        for (float x = left + step / 2; x < right; x += step) {
+            eng::GameObject* toy = FirstOnRay({x, y}, SeenLayers());
             if (toy == nullptr || toy->GetComponent<Toy>() == nullptr) {
                 continue;
             }
@@ -255,19 +265,16 @@ BotView Bot::Look() const {
         if (inSlot(toy)) {
             continue;  // Standing in the row: a tap there takes nothing.
         }
-        // The tap point: the grid point nearest the middle of what shows whose press reaches the
-        // pile (not a button or a window over it). Asked of the controls only for the candidates:
-        // hit-testing every canvas costs far more than a ray.
+        // Tap points: the grid points over it, nearest the middle of what shows first. Whether a
+        // press there reaches the pile (no button or window over it) is asked when the bot is
+        // about to tap: hit-testing the canvases costs more than a ray, and most toys seen are
+        // never tapped before the next look.
         Acc& a = seen[toy];
         const eng::Vec2 mid = a.sum * (1.0f / static_cast<float>(a.points.size()));
         std::sort(a.points.begin(), a.points.end(),
                   [mid](eng::Vec2 l, eng::Vec2 r) { return (l - mid).Length() < (r - mid).Length(); });
-        for (const eng::Vec2& p : a.points) {
-            if (TouchPanelOnTop(p)) {
-                view.toys.push_back({toy, toy->Name(), p, static_cast<int>(a.points.size())});
-                break;
-            }
-        }
+        view.toys.push_back(
+            {toy, toy->Name(), a.points.front(), static_cast<int>(a.points.size()), a.points});
     }
     return view;
 }
@@ -444,14 +451,29 @@ BotAction Bot::Step(SimBattle& level) {
 }
 
 BotAction Bot::Step(eng::Headless& app) {
-    const BotView view = Look();
+    BotView view = Look();
     BotAction action = Decide(view);
+    // A toy whose every point lies under a control is out of reach: it is dropped from the view
+    // and the bot decides again.
+    while (action.kind == BotAction::Kind::TapToy) {
+        const SeenToy& toy = *action.toy;
+        const auto reach = std::find_if(toy.points.begin(), toy.points.end(), [&toy](eng::Vec2 p) {
+            return TouchPanelOnTop(p) && FirstOnRay(p, SeenLayers()) == toy.toy;
+        });
+        if (reach != toy.points.end()) {
+            action.point = *reach;
+            break;
+        }
+        view.toys.erase(view.toys.begin() + (action.toy - view.toys.data()));
+        action = Decide(view);
+    }
     switch (action.kind) {
         case BotAction::Kind::Wait:
             app.StepFrames(kWaitFrames);
             return action;
         case BotAction::Kind::TapToy: {
-            const SeenToy meant = *action.toy;
+            SeenToy meant = *action.toy;
+            meant.tapPoint = action.point;
             action.toy = nullptr;  // The view dies here.
             if (onAim) {
                 onAim(meant);

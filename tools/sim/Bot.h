@@ -16,7 +16,7 @@
 namespace eng {
 class GameObject;
 class Headless;
-}
+}  // namespace eng
 
 namespace game::sim {
 
@@ -30,8 +30,10 @@ const char* BotStrengthName(BotStrength strength);
 struct BotOptions {
     BotStrength strength = BotStrength::Greedy;
     bool useItems = false;
-    uint32_t seed = 1;    // The bot's own choices (the random bot's picks); never eng::Random.
-    float gridPx = 14;    // Spacing of the perception grid, screen pixels.
+    uint32_t seed = 1;  // The bot's own choices (the random bot's picks); never eng::Random.
+    // Spacing of the perception grid, screen pixels: every toy a finger could aim at shows at
+    // this spacing, and the rays cost no more than a quarter of the frames they watch.
+    float gridPx = 32;
     int thinkFrames = 8;  // Frames between the end of one tap and the next look, at least.
     // A player's pace: seconds from one tap to the next, plus seconds per toy in sight (the eye
     // searches a bigger pile longer). Zero: as fast as thinkFrames allows.
@@ -47,8 +49,9 @@ eng::GameObject* ToyAt(eng::Vec2 screen);
 struct SeenToy {
     eng::GameObject* toy = nullptr;  // What the rays met (for the caller's checks, not the bot's).
     std::string kind;
-    eng::Vec2 tapPoint;  // The grid point over this toy nearest the middle of its visible part.
-    int rays = 0;        // Grid points that meet it first: how much of it shows.
+    eng::Vec2 tapPoint;             // The grid point over this toy nearest the middle of its visible part.
+    int rays = 0;                   // Grid points that meet it first: how much of it shows.
+    std::vector<eng::Vec2> points;  // Those points, nearest the middle first.
 };
 
 struct SlotView {
