@@ -38,7 +38,9 @@ constexpr int kBomb = 3005;
 constexpr float kFreezeBelowShare = 0.2f;  // Of the time limit.
 constexpr int kWaitFrames = 10;            // When there is nothing worth tapping.
 constexpr int kStuckLooks = 3;
-constexpr float kTableMarginPx = 40;  // Looks before a bot out of safe picks takes any toy.
+constexpr float kTableMarginPx = 40;
+constexpr float kCloserLook =
+    3;  // The closer look's grid is this much finer.  // Looks before a bot out of safe picks takes any toy.
 
 int CountOf(const SlotView& slots, const std::string& kind) {
     for (size_t i = 0; i < slots.kinds.size(); ++i) {
@@ -177,6 +179,10 @@ eng::GameObject* ToyAt(eng::Vec2 screen) {
 Bot::Bot(BotOptions options) : options_(options), rng_(options.seed) {}
 
 BotView Bot::Look() const {
+    return Look(options_.gridPx);
+}
+
+BotView Bot::Look(float gridPx) const {
     BotView view;
     const BattleBase* b = GlobalData::battleInfo.get();
     BattleUI* ui = BattleHelper::battleUI.Get();
@@ -242,7 +248,7 @@ BotView Bot::Look() const {
     const float right = std::min(w, std::max(r.x, r.z) + kTableMarginPx);
     const float bottom = std::max(0.0f, std::min(r.y, r.w) - kTableMarginPx);
     const float top = std::min(h, std::max(r.y, r.w) + kTableMarginPx);
-    const float step = options_.gridPx;
+    const float step = gridPx;
     for (float y = bottom + step / 2; y < top; y += step) {
         for (float x = left + step / 2; x < right; x += step) {
             eng::GameObject* toy = FirstOnRay({x, y}, SeenLayers());
@@ -453,6 +459,12 @@ BotAction Bot::Step(SimBattle& level) {
 BotAction Bot::Step(eng::Headless& app) {
     BotView view = Look();
     BotAction action = Decide(view);
+    // Nothing worth a tap at a glance: a closer look finds the small and the half-hidden toys
+    // (a flat coin seen edge-on can fall between the points of the grid).
+    if (action.kind == BotAction::Kind::Wait) {
+        view = Look(options_.gridPx / kCloserLook);
+        action = Decide(view);
+    }
     // A toy whose every point lies under a control is out of reach: it is dropped from the view
     // and the bot decides again.
     while (action.kind == BotAction::Kind::TapToy) {

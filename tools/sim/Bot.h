@@ -102,7 +102,8 @@ class Bot {
 public:
     explicit Bot(BotOptions options);
 
-    BotView Look() const;
+    BotView Look() const;  // At the options' grid spacing.
+    BotView Look(float gridPx) const;
     BotAction Decide(const BotView& view);
     // Looks, decides and acts once: a tap is pressed, held one frame and released, then the bot
     // waits its think time. Returns what it did (Wait steps the think time too).
