@@ -195,7 +195,8 @@ BotView Bot::Look(float gridPx) const {
     view.slots.open = PlayerData::RestoreCount();
     view.slots.used = static_cast<int>(b->slots.restoreObjs.size());
     for (const auto& r : b->slots.restoreObjs) {
-        if (!r || b->slots.composeIDs.contains(r->Name())) {
+        if (!r || b->slots.composeIDs.contains(r->Name()) || b->slots.composeIngIDs.contains(r->Name())) {
+            view.slots.leaving += r ? 1 : 0;
             continue;
         }
         auto it = std::find(view.slots.kinds.begin(), view.slots.kinds.end(), r->Name());
@@ -431,8 +432,12 @@ BotAction Bot::Decide(const BotView& view) {
         }
     }
     if (pick == nullptr && !view.toys.empty()) {
-        // Every toy in sight would fill the row. The pile may still be settling, so look again a
-        // few times; then take the toy of the fullest kind, as a player out of moves would.
+        // Every toy in sight would fill the row. A merge under way frees its slots soon, and the
+        // pile may still be settling, so look again a few times; then take the toy of the
+        // fullest kind, as a player out of moves would.
+        if (view.slots.leaving > 0) {
+            return action;
+        }
         if (stuckLooks_ < kStuckLooks) {
             ++stuckLooks_;
             return action;
@@ -461,7 +466,8 @@ BotAction Bot::Step(eng::Headless& app) {
     BotAction action = Decide(view);
     // Nothing worth a tap at a glance: a closer look finds the small and the half-hidden toys
     // (a flat coin seen edge-on can fall between the points of the grid).
-    if (action.kind == BotAction::Kind::Wait) {
+    // Taken when nothing shows, or just before the bot gives up on a safe pick.
+    if (action.kind == BotAction::Kind::Wait && (view.toys.empty() || stuckLooks_ == kStuckLooks)) {
         view = Look(options_.gridPx / kCloserLook);
         action = Decide(view);
     }

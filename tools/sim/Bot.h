@@ -59,6 +59,7 @@ struct SlotView {
     std::vector<int> counts;         // ...and how many of each.
     int used = 0;                    // Slots holding a toy.
     int open = 0;                    // Slots unlocked.
+    int leaving = 0;                 // Of the used, toys of a complete three about to merge.
 };
 
 struct ItemButton {
