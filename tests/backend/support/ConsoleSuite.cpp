@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <fmt/format.h>
@@ -59,12 +60,12 @@ std::string Js(const std::string& text) {
 
 class Console {
 public:
-    Console(const GameBackend& backend, TempDir& dir)
+    Console(const GameBackend& backend, TempDir& dir, const char* rules = kGrantRules)
         : dir_(dir), game_(backend, dir), backend_(backend.name) {
         std::filesystem::create_directories(dir.File("data"));
         std::filesystem::copy(SharedTlsDir(), dir.File("data") + "/tls",
                               std::filesystem::copy_options::recursive);
-        game_.WriteRules(kGrantRules);
+        game_.WriteRules(rules);
     }
 
     Game& GameSide() { return game_; }
@@ -342,6 +343,90 @@ TEST_P(ConsoleSuite, RefusesEveryPageAndWriteWithoutASessionAndEveryWriteWithout
     EXPECT_EQ(console.PostForm("/rules", "{rules: " + Js(changed) + ", csrf: " + Js(csrf) + "}"), 403);
     console.Go("/players");
     EXPECT_EQ(console.Path(), "/login");
+}
+
+TEST_P(ConsoleSuite, MarksAManualPayoutPaidAndAnotherFailedOnceEachRefundingTheFailedOneAuditedByName) {
+    TempDir dir;
+    Console console(GetParam(), dir, kEasyWithdrawals);
+    console.Start();
+    Game& game = console.GameSide();
+    std::string paid = ReadyToWithdraw(game, 1);
+    std::string failed = ReadyToWithdraw(game, 2);
+    for (const std::string& id : {paid, failed}) {
+        ASSERT_EQ(Fen(game.Login(id, 5, "&from=13"), "tixianTotal"), 30);
+    }
+    std::unique_ptr<Store> store = game.OpenStore();
+    std::map<std::string, std::string> payout;  // Player -> payout id.
+    std::vector<PayoutRow> pending = store->Payouts("pending", 10).value();
+    for (const PayoutRow& row : pending) {
+        payout[row.playerId] = std::to_string(row.id);
+    }
+    ASSERT_EQ(payout.size(), 2u);
+    if (console.Page() == nullptr) {
+        return;
+    }
+    console.LogIn("bob");
+    // The payout's row on the page shown: its state, and the results its buttons offer.
+    auto row = [&](const std::string& id) {
+        return console.Eval(fmt::format(
+            "(r => r ? [r.cells[3].textContent, ...[...r.querySelectorAll('button')].map(b => b.textContent)]"
+            " : [])([...document.querySelectorAll('#payouts tbody tr')]"
+            ".find(r => r.cells[0].textContent === {}))",
+            Js(id)));
+    };
+    auto click = [&](const std::string& id, const std::string& result) {
+        console.Submit(fmt::format(
+            "[...document.querySelectorAll('#payouts tbody tr')].find(r => r.cells[0].textContent === {})"
+            ".querySelector('input[name=result][value={}]').form.querySelector('button').click()",
+            Js(id), result));
+    };
+
+    console.Go("/payouts?state=pending");
+    EXPECT_EQ(row(payout[paid]), json::array({"pending", "Mark paid", "Mark failed"}));
+    EXPECT_EQ(row(payout[failed]), json::array({"pending", "Mark paid", "Mark failed"}));
+    console.Shot("payouts-pending");
+    click(payout[paid], "paid");
+    EXPECT_EQ(console.Path(), "/payouts");
+    EXPECT_EQ(row(payout[paid]), json::array({"paid"})) << console.Text("main");
+
+    console.Go("/payouts?state=pending");
+    click(payout[failed], "failed");
+    EXPECT_EQ(row(payout[failed]), json::array({"failed"})) << "a failed payout is final: no retry";
+    console.Shot("payouts-failed");
+
+    std::string csrf =
+        console.Eval("fetch('/session.json').then(r => r.json()).then(j => j.csrf)").get<std::string>();
+    for (const auto& [id, result] : {std::pair{payout[paid], "failed"}, std::pair{payout[failed], "paid"}}) {
+        EXPECT_EQ(console.PostForm("/payouts/mark", fmt::format("{{id: {}, result: '{}', csrf: {}}}", Js(id),
+                                                                result, Js(csrf))),
+                  409)
+            << "payout " << id << " was settled already";
+    }
+    console.Go("/payouts");
+    EXPECT_EQ(console.Eval("document.querySelectorAll('#payouts button').length"), 0);
+    EXPECT_EQ(row(payout[paid]), json::array({"paid"}));
+    EXPECT_EQ(row(payout[failed]), json::array({"failed"}));
+
+    struct Balance {
+        std::string id;
+        int64_t moneyFen;
+        int64_t withdrawnFen;
+    };
+    for (const Balance& b : {Balance{paid, 0, 30}, Balance{failed, 30, 0}}) {
+        json record = game.Login(b.id, 1);
+        EXPECT_EQ(Fen(record, "redPacketMoney"), b.moneyFen) << b.id;
+        EXPECT_EQ(Fen(record, "tixianTotal"), b.withdrawnFen) << b.id;
+        EXPECT_EQ(LedgerBalance(*store, b.id, "redPacketMoney"), b.moneyFen) << b.id;
+    }
+
+    console.Go("/audit");
+    EXPECT_EQ(console.Eval("[...document.querySelectorAll('#audit tbody tr')]"
+                           ".filter(r => r.cells[3].textContent.startsWith('payout.'))"
+                           ".map(r => [2, 3, 4].map(i => r.cells[i].textContent).join(' '))"),
+              json::array({"bob payout.mark-failed payout " + payout[failed],
+                           "bob payout.mark-paid payout " + payout[paid]}))
+        << "each mark that settled a payout, newest first; the refused ones are not";
+    EXPECT_TRUE(game.LogShows("bob marked payout " + payout[paid] + " paid"));
 }
 
 TEST_P(ConsoleSuite, ThrottlesLoginsAfterTenFailuresPerAddressAndPerOperator) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -116,6 +117,25 @@ inline int64_t LedgerBalance(Store& store, const std::string& id, const std::str
 
 inline int64_t Fen(const json& record, const char* field) {
     return std::llround(record.value(field, 0.0) * 100.0);
+}
+
+// A ladder step of 0.30 yuan with no conditions but the balance and a first level, and top-ups
+// without pacing, so each player withdraws in four requests; many players come from this one
+// address and device.
+constexpr const char* kEasyWithdrawals = R"({"ladder": {"1": {"moneyFen": 30}},
+    "grants": {"15": {"amountFen": 30, "dailyCap": 1000}}, "videos": {"pacing": false},
+    "certification": {"oneNumberPerPlayer": false},
+    "registrations": {"perAddress": 1000, "perDevice": 1000}})";
+
+// A new player (the n-th of a test) certified, on the first level and holding 0.30 yuan, under
+// kEasyWithdrawals: its next withdrawal (type 5, from 13) takes it all.
+inline std::string ReadyToWithdraw(Game& game, int n) {
+    std::string id = game.Register(fmt::format("dev:{:032x}", 0xfee000 + n));
+    EXPECT_TRUE(
+        game.Login(id, 10, "&name=%E5%BC%A0%E4%B8%89&id=11010519491231002X").value("certificated", false));
+    EXPECT_EQ(game.Login(id, 6, "&dstage=2").value("stage", 0), 2);
+    EXPECT_EQ(Fen(game.Login(id, 4, "&from=15"), "redPacketMoney"), 30);
+    return id;
 }
 
 }  // namespace srv::test

@@ -18,14 +18,6 @@ namespace srv::test {
 namespace {
 
 constexpr const char* kSecret = "0123456789abcdef-payout-test-secret";
-// A ladder step of 0.30 yuan with no conditions but the balance and a first level, and top-ups
-// without pacing, so each player withdraws in four requests; many players come from this one
-// address and device.
-constexpr const char* kEasyWithdrawals = R"({"ladder": {"1": {"moneyFen": 30}},
-    "grants": {"15": {"amountFen": 30, "dailyCap": 1000}}, "videos": {"pacing": false},
-    "certification": {"oneNumberPerPlayer": false},
-    "registrations": {"perAddress": 1000, "perDevice": 1000}})";
-
 std::vector<std::string> HttpPayouts(TempDir& dir, const FakePaymentService& service) {
     std::string secretFile = dir.File("payout.secret");
     WriteFileText(secretFile, std::string(kSecret) + "\n");
@@ -56,15 +48,6 @@ std::vector<PayoutRow> SettledPayouts(Store& store, const std::string& playerId 
     }
     ADD_FAILURE() << "payouts still pending after 20 s";
     return mine;
-}
-
-std::string ReadyToWithdraw(Game& game, int n) {
-    std::string id = game.Register(fmt::format("dev:{:032x}", 0xfee000 + n));
-    EXPECT_TRUE(
-        game.Login(id, 10, "&name=%E5%BC%A0%E4%B8%89&id=11010519491231002X").value("certificated", false));
-    EXPECT_EQ(game.Login(id, 6, "&dstage=2").value("stage", 0), 2);
-    EXPECT_EQ(Fen(game.Login(id, 4, "&from=15"), "redPacketMoney"), 30);
-    return id;
 }
 
 TEST_P(GameSuite, SettlesEachPayoutByTheProvidersAnswerAndRefundsOnlyADefiniteRefusal) {
