@@ -466,7 +466,7 @@ int Run(const std::vector<std::string>& args) {
     LogInfo("server", "serving on {}:{} with {} threads and {} wait threads ({} store, {})", settings.address,
             (*server)->Port(), settings.threads, settings.waitThreads, (*store)->Kind(),
             settings.release ? "release" : "test configuration");
-    MesidSweeper sweeper(**store, *rules, *clock);
+    MesidSweeper sweeper(**store, liveRules, *clock);
     PrintLine(fmt::format("listening on {}:{}", settings.address, (*server)->Port()));
     BufferedLog requestLines;  // From here on a line per request: batch their writes.
 

@@ -28,7 +28,7 @@ eng::Result<int64_t> MesidSweeper::SweepOnce(Store& store, const Rules& rules, c
     }
 }
 
-MesidSweeper::MesidSweeper(Store& store, const Rules& rules, const Clock& clock, MesidSweeperDef def)
+MesidSweeper::MesidSweeper(Store& store, const LiveRules& rules, const Clock& clock, MesidSweeperDef def)
     : store_(store), rules_(rules), clock_(clock), def_(def), thread_([this] { Run(); }) {}
 
 MesidSweeper::~MesidSweeper() {
@@ -40,11 +40,16 @@ MesidSweeper::~MesidSweeper() {
     thread_.join();
 }
 
+eng::Result<int64_t> MesidSweeper::SweepNow() {
+    std::shared_ptr<const Rules> rules = rules_.Current();
+    return SweepOnce(store_, *rules, clock_, def_, &stopping_);
+}
+
 void MesidSweeper::Run() {
     std::unique_lock lock(mutex_);
     while (!stopping_.load()) {
         lock.unlock();
-        eng::Result<int64_t> swept = SweepOnce(store_, rules_, clock_, def_, &stopping_);
+        eng::Result<int64_t> swept = SweepNow();
         if (!swept) {
             LogWarn("store", "mesid sweep: {}", swept.error().message);
         } else if (*swept > 0) {

@@ -2,7 +2,8 @@
 // the ranking period it was marked in plus a margin (the game may retry a run's report shortly
 // after the period turned, and must get its first reply), then deleted in small batches, so the
 // table holds about one period's runs instead of every run ever. A thread of its own sweeps at
-// start and then every def.everySec; the destructor stops it.
+// start and then every def.everySec, each time by the rules in force then (a reload may change
+// the ranking's periods); the destructor stops it.
 #pragma once
 
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "backend/rules/Clock.h"
+#include "backend/rules/LiveRules.h"
 #include "backend/rules/Rules.h"
 #include "backend/store/Store.h"
 #include "engine/core/Result.h"
@@ -36,16 +38,19 @@ public:
                                           const std::atomic<bool>* stop = nullptr);
 
     // Starts the thread. All three outlive the sweeper.
-    MesidSweeper(Store& store, const Rules& rules, const Clock& clock, MesidSweeperDef def = {});
+    MesidSweeper(Store& store, const LiveRules& rules, const Clock& clock, MesidSweeperDef def = {});
     ~MesidSweeper();
     MesidSweeper(const MesidSweeper&) = delete;
     MesidSweeper& operator=(const MesidSweeper&) = delete;
+
+    // One sweep now by the current rules, as the thread's own are; returns how many went.
+    eng::Result<int64_t> SweepNow();
 
 private:
     void Run();
 
     Store& store_;
-    const Rules& rules_;
+    const LiveRules& rules_;
     const Clock& clock_;
     MesidSweeperDef def_;
     std::mutex mutex_;

@@ -426,6 +426,33 @@ TEST_P(StoreContract, TheSweepKeepsAMesidForItsRankingPeriodAndTheMargin) {
     });
 }
 
+TEST_P(StoreContract, TheRunningSweeperKeepsMesidsByTheRulesReloadedSinceItStarted) {
+    LiveRules live{Rules{}};  // Weekly periods from Monday 2024-01-01.
+    int64_t weekStart = RankPeriodStartMs(Rules{}.ranking, 10);
+    FixedClock clock(weekStart + 3 * 86'400'000LL);
+    PlayerRow player = NewTestPlayer();
+    Commit(
+        *store_, player.id, [](PlayerTx& tx) -> eng::Result<void> { return MarkOnly(tx, "two-days-ago"); },
+        weekStart + 86'400'000LL);
+    auto kept = [&] {
+        bool seen = false;
+        Commit(*store_, player.id, [&](PlayerTx& tx) -> eng::Result<void> {
+            seen = !tx.MarkMesid("two-days-ago").value();
+            return {};
+        });
+        return seen;
+    };
+    MesidSweeper sweeper(*store_, live, clock, {.marginMs = 3'600'000, .everySec = 3600, .pauseSec = 0});
+    ASSERT_TRUE(sweeper.SweepNow().has_value());
+    EXPECT_TRUE(kept()) << "marked this week";
+
+    Rules daily;
+    daily.ranking.periodDays = 1;
+    live.Replace(daily);
+    ASSERT_TRUE(sweeper.SweepNow().has_value());
+    EXPECT_FALSE(kept()) << "daily periods: its day ended two days ago";
+}
+
 TEST_P(StoreContract, AWithdrawalIsRecordedOnceAndPaidOnce) {
     PlayerRow player = NewTestPlayer();
     Commit(*store_, player.id, [](PlayerTx& tx) -> eng::Result<void> {
