@@ -72,19 +72,15 @@ std::string ShownName(const eng::Result<PlayerState>& state) {
     return clean ? *clean : "玩家";
 }
 
-std::string DisplayName(const std::string& recordJson, const Rules& rules) {
-    return ShownName(ParsePlayerState(recordJson, rules, 0));
-}
-
 json RanksData(RouteContext& context, const std::string& playerId, const PlayerState& state, bool release,
                int limit, int64_t oldrank) {
     int64_t nowMs = context.clock.NowMs();
     int64_t period = RankPeriod(context.rules.ranking, nowMs);
     json datas = json::array();
     for (const RankRow& row : Take(context.store.TopOfPeriod(period, release, limit))) {
-        std::optional<PlayerRow> player = Take(context.store.FindPlayer(row.playerId));
-        datas.push_back({{"name", player ? DisplayName(player->recordJson, context.rules) : "玩家"},
-                         {"trophy", row.trophies}});
+        eng::Result<std::string> clean =
+            row.name.empty() ? eng::Fail("no name") : CleanDisplayName(row.name, 20);
+        datas.push_back({{"name", clean ? *clean : "玩家"}, {"trophy", row.trophies}});
     }
     std::optional<int64_t> myrank = Take(context.store.RankOf(playerId, period));
     int64_t freeLeft = std::max<int64_t>(0, context.rules.freeEndlessPerDay - state.endlessToday);

@@ -494,6 +494,8 @@ Result<std::unique_ptr<Store>> OpenPgStore(const PgStoreDef& def) {
     dialect.migrationLock = kMigrationLock;
     dialect.recordNameIs =
         "(record::jsonb #>> '{data,userName}' = $1 OR record::jsonb #>> '{server,name}' = $1)";
+    // json, not jsonb: only one field is read, so the text is not converted whole.
+    dialect.recordRankName = "(p.record::json -> 'server' ->> 'name')";
     dialect.migrations = detail::PgMigrations();
     dialect.statementsWait = true;
     dialect.loopReader = std::make_shared<PgLoopReader>(def.conninfo);

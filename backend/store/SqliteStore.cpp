@@ -216,6 +216,7 @@ Result<std::unique_ptr<Store>> OpenSqliteStore(const SqliteStoreDef& def) {
     dialect.serializeWriters = true;
     dialect.recordNameIs =
         "(json_extract(record, '$.data.userName') = $1 OR json_extract(record, '$.server.name') = $1)";
+    dialect.recordRankName = "json_extract(p.record, '$.server.name')";
     dialect.migrations = detail::SqliteMigrations();
     bool inMemory = def.path == ":memory:" || def.path.empty();
     SqliteStoreDef opened = def;

@@ -76,6 +76,7 @@ struct PayoutRow {
 struct RankRow {
     std::string playerId;
     int64_t trophies = 0;
+    std::string name;  // The name the rankings show, as the record holds it; empty for none.
 };
 
 // A player as the operator's console lists it. rowNo stands for the player in the console's

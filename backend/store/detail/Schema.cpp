@@ -235,6 +235,14 @@ CREATE INDEX players_by_user_name ON players ((record::jsonb #>> '{data,userName
 CREATE INDEX players_by_rank_name ON players ((record::jsonb #>> '{server,name}'));
 )sql";
 
+// A ranked row carries its player's release (which never changes), so a period's list of one
+// release and a player's place in it are ranges of one index, with no players row per row counted.
+constexpr std::string_view kV7 = R"sql(
+ALTER TABLE ranking ADD COLUMN is_release INTEGER NOT NULL DEFAULT 0;
+UPDATE ranking SET is_release = (SELECT p.is_release FROM players p WHERE p.id = ranking.player_id);
+CREATE INDEX ranking_by_release ON ranking (period, is_release, trophies DESC, reached_ms, player_id);
+)sql";
+
 constexpr Migration kSqlite[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kSqliteV1},
     {2, "mesid replies, ledger by account kind", kV2},
@@ -242,6 +250,7 @@ constexpr Migration kSqlite[] = {
     {4, "the payout outbox", kSqliteV4},
     {5, "verified ad rewards", kV5},
     {6, "console row numbers, audit log, players by name", kSqliteV6},
+    {7, "ranking rows by release", kV7},
 };
 constexpr Migration kPg[] = {
     {1, "players, ledger, withdrawals, ranking, mesids, identity hashes", kPgV1},
@@ -250,6 +259,7 @@ constexpr Migration kPg[] = {
     {4, "the payout outbox", kPgV4},
     {5, "verified ad rewards", kV5},
     {6, "console row numbers, audit log, players by name", kPgV6},
+    {7, "ranking rows by release", kV7},
 };
 // clang-format on
 

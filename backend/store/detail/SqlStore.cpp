@@ -268,11 +268,11 @@ public:
         }
         Result<SqlRows> rows =
             Run(Session(),
-                "INSERT INTO ranking (player_id, period, trophies, reached_ms, reward_claimed) "
-                "VALUES ($1, $2, $3, $4, 0) ON CONFLICT (player_id, period) DO UPDATE SET "
+                "INSERT INTO ranking (player_id, period, trophies, reached_ms, reward_claimed, is_release) "
+                "VALUES ($1, $2, $3, $4, 0, $5) ON CONFLICT (player_id, period) DO UPDATE SET "
                 "trophies = ranking.trophies + excluded.trophies, reached_ms = excluded.reached_ms "
                 "RETURNING trophies",
-                {player_.id, period, trophies, stamp_.nowMs});
+                {player_.id, period, trophies, stamp_.nowMs, int64_t{player_.release ? 1 : 0}});
         if (!rows) {
             return Failed("AddTrophies", rows.error());
         }
@@ -654,18 +654,20 @@ public:
 
     Result<std::vector<RankRow>> TopOfPeriod(int64_t period, bool release, int limit) override {
         SessionPool::Lease lease = pool_.Acquire();
+        // The names come out of the records in the database, so the list costs one statement.
         Result<SqlRows> rows =
             Run(*lease,
-                "SELECT r.player_id, r.trophies FROM ranking r JOIN players p ON p.id = r.player_id "
-                "WHERE r.period = $1 AND p.is_release = $2 "
-                "ORDER BY r.trophies DESC, r.reached_ms ASC, r.player_id ASC LIMIT $3",
+                fmt::format("SELECT r.player_id, r.trophies, COALESCE({}, '') FROM ranking r "
+                            "JOIN players p ON p.id = r.player_id WHERE r.period = $1 AND r.is_release = $2 "
+                            "ORDER BY r.trophies DESC, r.reached_ms ASC, r.player_id ASC LIMIT $3",
+                            dialect_.recordRankName),
                 {period, int64_t{release ? 1 : 0}, int64_t{limit}});
         if (!rows) {
             return Fail(fmt::format("TopOfPeriod({}): {}", period, rows.error().message));
         }
         std::vector<RankRow> top;
         for (size_t r = 0; r < rows->rows.size(); ++r) {
-            top.push_back({rows->Text(r, 0), rows->Int(r, 1)});
+            top.push_back({rows->Text(r, 0), rows->Int(r, 1), rows->Text(r, 2)});
         }
         return top;
     }
@@ -783,16 +785,15 @@ public:
     Result<std::optional<int64_t>> RankOf(std::string_view playerId, int64_t period) override {
         SessionPool::Lease lease = pool_.Acquire();
         // One statement, so the player's own row and the rows ahead of it come from one snapshot.
-        Result<SqlRows> rows =
-            Run(*lease,
-                "SELECT 1 + (SELECT COUNT(*) FROM ranking o JOIN players op ON op.id = o.player_id "
-                "  WHERE o.period = r.period AND op.is_release = p.is_release AND "
-                "  (o.trophies > r.trophies OR (o.trophies = r.trophies AND "
-                "   (o.reached_ms < r.reached_ms OR "
-                "    (o.reached_ms = r.reached_ms AND o.player_id < r.player_id))))) "
-                "FROM ranking r JOIN players p ON p.id = r.player_id "
-                "WHERE r.player_id = $1 AND r.period = $2",
-                {playerId, period});
+        Result<SqlRows> rows = Run(
+            *lease,
+            "SELECT 1 + (SELECT COUNT(*) FROM ranking o WHERE o.period = r.period AND "
+            "  o.is_release = r.is_release AND o.trophies > r.trophies) "
+            "+ (SELECT COUNT(*) FROM ranking o WHERE o.period = r.period AND "
+            "  o.is_release = r.is_release AND o.trophies = r.trophies AND "
+            "  (o.reached_ms < r.reached_ms OR (o.reached_ms = r.reached_ms AND o.player_id < r.player_id))) "
+            "FROM ranking r WHERE r.player_id = $1 AND r.period = $2",
+            {playerId, period});
         if (!rows) {
             return Fail(fmt::format("RankOf({}, {}): {}", ShortId(playerId), period, rows.error().message));
         }
@@ -865,7 +866,7 @@ public:
         Result<SqlRows> rows =
             Run(*lease,
                 "SELECT r.player_id, r.trophies, r.reached_ms, r.reward_claimed FROM ranking r "
-                "JOIN players p ON p.id = r.player_id WHERE r.period = $1 AND p.is_release = $2 "
+                "WHERE r.period = $1 AND r.is_release = $2 "
                 "ORDER BY r.trophies DESC, r.reached_ms ASC, r.player_id ASC LIMIT $3",
                 {period, int64_t{release ? 1 : 0}, int64_t{limit}});
         if (!rows) {

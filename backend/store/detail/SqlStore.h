@@ -47,6 +47,8 @@ struct Dialect {
     // A condition that the record of a players row holds the name $1 (its userName or the name
     // the rankings show); an index of the migrations serves it.
     std::string_view recordNameIs;
+    // The name the rankings show, out of the record of the players row `p`; NULL for none.
+    std::string_view recordRankName;
     std::span<const Migration> migrations;
     // Reads a player's row on a worker's loop instead of on a wait thread; null for none.
     std::shared_ptr<LoopReader> loopReader;
