@@ -63,7 +63,7 @@ TEST(ServersSharingOnePostgresDatabase, MigrateOnceAndAllAnswer) {
     eng::Result<std::unique_ptr<ServerProcess>> again = ServerProcess::Start(
         {.dataDir = dir.File("data0"), .args = {"--store", "postgres", "--pg", conninfo}});
     ASSERT_TRUE(again.has_value()) << again.error().message;
-    EXPECT_THAT((*again)->Stderr(), ::testing::HasSubstr("postgres store at schema version 6"));
+    EXPECT_THAT((*again)->Stderr(), ::testing::HasSubstr("postgres store at schema version 7"));
 }
 
 struct LedgerSum {
