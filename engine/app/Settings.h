@@ -34,6 +34,8 @@ namespace eng {
 //                     (game/platform/TesterVideo.h). Off: videos complete at once.
 //   writeReplay       true: each level's replay is written to <dataDir>/last-battle.replay when
 //                     it ends, for bug reports. None: not written.
+//   stageDebug        on: the settings window shows a stage field for testers, whose value
+//                     becomes the player's stage when the window closes. None: hidden, never read.
 class Settings {
 public:
     // Reads a JSON object of strings, numbers and bools. A missing file means every default;

@@ -26,6 +26,7 @@
 #include "game/battle/Layers.h"
 #include "game/battlefront/BattleUI.h"
 #include "game/battlefront/UnlockToy.h"
+#include "game/features/TaskItem.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
@@ -48,7 +49,6 @@ constexpr int kLastStageWithUnlocks = 274;
 constexpr float kFallLimitY = -20;
 constexpr int kTemplatesPerFrame = 20;
 constexpr double kMinDealSec = 1.1;
-constexpr int kLevelsTaskCondition = 2;  // Task kind "levels started".
 
 // ---- tuning ----
 // Rates are per second: each frame moves a value by rate * dt of the way to its target (clamped
@@ -746,9 +746,7 @@ void BattleBase::StartOfPlay(std::vector<ToyRef> toys) {
     GlobalData::InBattle = true;
     GlobalData::isPaused = false;
     WatchSettleVideo = false;
-    const std::string task =
-        fmt::format("{}_{}", PlayerData::KeyName(ePlayerKey::taskId), kLevelsTaskCondition);
-    PlayerData::SetInt(task, PlayerData::GetInt(task) + 1);
+    TaskItem::Raise(TaskItem::kLevelsStarted);
     if (PlayerData::Stage() < 3) {
         MiracleSkill();
     }

@@ -30,6 +30,7 @@
 #include "game/battle/Layers.h"
 #include "game/battle/SceneCollider.h"
 #include "game/battlefront/BattleUI.h"
+#include "game/features/TaskItem.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/ItemsManager.h"
 #include "game/gamedata/PlayerData.h"
@@ -47,9 +48,8 @@ using eng::Vec3;
 
 namespace {
 
-constexpr int kItemsUsedTaskCondition = 4;  // Task kind "battle items used".
-constexpr int kWindChanceRow = 12;          // global: percent of wind/random skills that stay a whirlwind.
-constexpr int kWindArtToy = 2011;           // The whirlwind's art when an item (no toy) asks for it.
+constexpr int kWindChanceRow = 12;  // global: percent of wind/random skills that stay a whirlwind.
+constexpr int kWindArtToy = 2011;   // The whirlwind's art when an item (no toy) asks for it.
 constexpr float kSkillClipSpeed = 0.7f;
 constexpr float kInstanceSpacingPx = 20;
 constexpr float kBombReach = 1.5f;  // A pile bomb hits the kinds of the two toys this near.
@@ -220,9 +220,7 @@ void BattleBase::UseItem(int index) {
 
 eng::Routine BattleBase::_UseItem(int index, Vec2 pointer, bool sub, float waitSec) {
     const std::shared_ptr<BattleBase> self = shared_from_this();
-    const std::string task =
-        fmt::format("{}_{}", PlayerData::KeyName(ePlayerKey::taskId), kItemsUsedTaskCondition);
-    PlayerData::SetInt(task, PlayerData::GetInt(task) + 1);
+    TaskItem::Raise(TaskItem::kItemsUsed);
     if (waitSec > 0) {
         co_await eng::Wait::Seconds(waitSec);
     }

@@ -3,6 +3,7 @@
 #include "game/gamedata/Utils.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -54,6 +55,18 @@ eng::Result<eng::LocalDateTime> Utils::ConvertTimeStamp(std::string_view text) {
 std::string Utils::ConverDT2Secs(const eng::LocalDateTime& dt) {
     return fmt::format("{:04}-{:02}-{:02},{:02}:{:02}:{:02}", dt.year, dt.month, dt.day, dt.hour, dt.minute,
                        dt.second);
+}
+
+int64_t Utils::LocalSeconds(const eng::LocalDateTime& dt) {
+    using namespace std::chrono;
+    const year_month_day ymd{year{dt.year}, month{static_cast<unsigned>(dt.month)},
+                             day{static_cast<unsigned>(dt.day)}};
+    const int64_t days = sys_days{ymd}.time_since_epoch().count();
+    return days * 86400 + dt.hour * 3600 + dt.minute * 60 + dt.second;
+}
+
+eng::LocalDateTime Utils::LocalDateTime(int64_t localSeconds) {
+    return eng::WallClock::ToLocal(localSeconds * 1000, 0);
 }
 
 std::string Utils::MD5Encrypt(std::string_view text) {

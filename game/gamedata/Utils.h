@@ -50,6 +50,10 @@ public:
 
     // A date-time as the stored text form "yyyy-MM-dd,HH:mm:ss" (its own fields; no zone change).
     static std::string ConverDT2Secs(const eng::LocalDateTime& dt);
+    // Seconds of a calendar date-time on a zone-free count (its own fields, as if UTC), so two
+    // local times subtract to the seconds between them, and LocalDateTime(seconds) turns a sum back.
+    static int64_t LocalSeconds(const eng::LocalDateTime& dt);
+    static eng::LocalDateTime LocalDateTime(int64_t localSeconds);
 
     // A key drawn with probability weight / total over a range of (key, weight) pairs, walked in
     // the range's order. Keys of weight 0 or less are never drawn. With nothing to draw from

@@ -5,20 +5,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/haptics/Haptics.h"
+#include "game/features/TaskItem.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/platform/TesterVideo.h"
 
 namespace game {
-
-namespace {
-// Task 3 of the task table is "watch videos"; its counter is the task's storage key.
-// TODO: ask TaskItem::GetStorageKey(3) once the tasks module exists, so the rule lives in one place.
-constexpr int kWatchVideoTaskType = 3;
-}  // namespace
-
-std::string WatchedVideosTaskKey() {
-    return std::string(PlayerData::KeyName(ePlayerKey::taskId)) + "_" + std::to_string(kWatchVideoTaskType);
-}
 
 void SDKCoreBase::WriteNotSupport(std::string_view mes) const {
     eng::Log::Info(PlatformName() + "平台不支持" + std::string(mes));
@@ -113,8 +104,7 @@ void SDKCoreBase::WatchVideo(VideoType type, BoolCallback close, VideoErrorCallb
                                                        {"ecpmLevel", PlayerData::Ecpm()}});
         }
         if (finished) {
-            const std::string key = WatchedVideosTaskKey();
-            PlayerData::SetInt(key, PlayerData::GetInt(key, 0) + 1);
+            TaskItem::Raise(TaskItem::kVideosWatched);
         }
         if (close) {
             close(finished);

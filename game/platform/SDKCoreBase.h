@@ -58,7 +58,4 @@ public:
                     bool autoReport);
 };
 
-// The key of the watched-videos task counter ("taskId_3"), absent counting as 0.
-std::string WatchedVideosTaskKey();
-
 }  // namespace game

@@ -4,7 +4,8 @@ helpers of tools/uitemplates/startup_windows.py, imported so the look has one de
 with clouds and a hill, the game's name, the level badge ("stage"), the star progress pill
 ("starProgess" in "starRoot"), the start button with its week-guide finger ("signFinger"), and the
 side buttons with drawn icons (tools/ui-sprites/menu_icons.py), each behind a level wearing a
-"lock" badge. The coin counter is added by the window itself. Run from anywhere (--out DIR: under
+"lock" badge, and the notice lamp's banner at the top (LampTipsScrollView; it hides itself while
+red packets are off). The coin counter is added by the window itself. Run from anywhere (--out DIR: under
 DIR instead of resources/); the file is committed, so the game never needs Python."""
 import os
 import sys
@@ -141,6 +142,18 @@ def toys():
     ])
 
 
+def lamp_banner():
+    """The notice lamp: a dark pill with a red "红包" tag; lines slide through its clipped view."""
+    tag = node("tag", [rt((-236, 0), (76, 40)), deco("#FF5A4E", gradient=["#FF7A6E", "#D7261E"], radius=20)],
+               [node("text", [stretch(), text("红包", 22, "#FFF1C9", bold=True, raycastTarget=False)])])
+    view = node("viewport", [rt((40, 0), (470, 50)), {"type": "ScrollRect", "content": "contentRect",
+                                                      "vertical": False, "horizontal": False}],
+                [node("contentRect", [stretch()])])
+    return node("LampTipsScrollView", [rt((0, 610), (580, 56)), deco("#00000066", radius=28,
+                                                                   outline={"width": 2, "color": "#FFFFFF55"}),
+                                       {"type": "LampTipsScrollView"}], [tag, view])
+
+
 def main_ui():
     left = [
         side_button("SignInButton", (84, 250), True, "calendar", "签到", lock=True),
@@ -158,7 +171,7 @@ def main_ui():
         side_button("ShortCutButton", (-84, -430), False, "shortcut", "桌面图标"),
     ]
     top = [round_button("settingButton", (76, -150), (0, 1), "gear"), star_pill()]
-    return node("MainUI", [stretch()], scenery() + [level_badge(), toys()] + left + right + top + [start_button()])
+    return node("MainUI", [stretch()], scenery() + [level_badge(), toys()] + left + right + top + [start_button(), lamp_banner()])
 
 
 def main():

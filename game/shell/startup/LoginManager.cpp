@@ -8,6 +8,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "game/features/ShopUI.h"
+#include "game/features/TaskItem.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
@@ -16,19 +18,9 @@ namespace game {
 namespace {
 
 constexpr int64_t kDaySec = 24 * 3600;
-constexpr int kDailyTaskConds[] = {2, 3, 4};
+constexpr int kDailyTaskConds[] = {TaskItem::kLevelsStarted, TaskItem::kVideosWatched, TaskItem::kItemsUsed};
 
 eng::ObjRef<LoginManager> gInstance;
-
-// Seconds of a local calendar time on a zone-free count, so two local times subtract to the
-// seconds between them.
-int64_t LocalSeconds(const eng::LocalDateTime& t) {
-    using namespace std::chrono;
-    const year_month_day ymd{year{t.year}, month{static_cast<unsigned>(t.month)},
-                             day{static_cast<unsigned>(t.day)}};
-    const int64_t days = sys_days{ymd}.time_since_epoch().count();
-    return days * kDaySec + t.hour * 3600 + t.minute * 60 + t.second;
-}
 
 }  // namespace
 
@@ -59,15 +51,10 @@ std::optional<eng::LocalDateTime> LoginManager::ParseStoredDate(std::string_view
 }
 
 void LoginManager::ClearDailyData() {
-    for (const auto& [id, row] : Configs::shop()) {
-        if (row.buyLimit > 0) {
-            PlayerData::SetInt("shop_" + std::to_string(id), row.buyLimit);
-        }
-    }
-    const std::string taskKey(PlayerData::KeyName(ePlayerKey::taskId));
+    ShopUI::ClearDataForNewDay();
     for (int cond : kDailyTaskConds) {
-        PlayerData::SetInt(taskKey + "_" + std::to_string(cond), 0);
-        PlayerData::SetInt("taskFetched_" + std::to_string(cond), 0);
+        PlayerData::SetInt(TaskItem::GetStorageKey(cond), 0);
+        PlayerData::SetInt(TaskItem::TaskFetchedKey(cond), 0);
     }
     eng::Log::Info("每日数据已重置");
 }
@@ -102,7 +89,7 @@ void LoginManager::OnDestroy() {
 
 void LoginManager::Check() {
     const eng::LocalDateTime now = eng::WallClock::NowLocal();
-    if (LocalSeconds(now) - LocalSeconds(lastLoginDate_) >= kDaySec) {
+    if (Utils::LocalSeconds(now) - Utils::LocalSeconds(lastLoginDate_) >= kDaySec) {
         ClearDailyData();
     }
     Record(now);

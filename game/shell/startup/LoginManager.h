@@ -24,7 +24,8 @@ public:
     // The remembered last login time (local time).
     const eng::LocalDateTime& LastLoginDate() const { return lastLoginDate_; }
 
-    // What a new day sets back: every shop row with a daily limit gets it again ("shop_" + id),
+    // What a new day sets back: the shop's (ShopUI::ClearDataForNewDay: the video waits end, every
+    // row with a daily limit gets it again),
     // the daily task counters ("taskId_" + 2, 3, 4) and their fetched marks ("taskFetched_" + 2,
     // 3, 4) go to 0.
     static void ClearDailyData();
