@@ -1,6 +1,7 @@
 // The game binary run headless, as `make play` and CI run it: it boots from its settings, steps
 // its start-up scene and says plainly what is not built yet; bad input fails with a message. On
-// the player's own data folder it stores true dates; on a chosen one, the fixed test clock's.
+// the player's own data folder it stores true dates (the last run, the offline earnings' start);
+// on a chosen one, the fixed test clock's.
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -73,12 +74,12 @@ TEST_F(HeadlessGame, AWindowedRunWithoutVsyncIsHeldToTheTargetFrameRate) {
     EXPECT_THAT(run.output, ::testing::HasSubstr("(target 60)"));
 }
 
-// The stored last-run date of the prefs file, read back as a time stamp of the local zone.
-std::optional<std::time_t> StoredLoginTime(const std::filesystem::path& prefs) {
+// A stored date of the prefs file, read back as a time stamp of the local zone.
+std::optional<std::time_t> StoredTime(const std::filesystem::path& prefs, const std::string& key) {
     if (!eng::PlayerPrefs::Open(prefs.string())) {
         return std::nullopt;
     }
-    const std::string stored = eng::PlayerPrefs::GetString("lastLoginDate");
+    const std::string stored = eng::PlayerPrefs::GetString(key);
     eng::PlayerPrefs::Close();
     std::tm t{};
     if (std::sscanf(stored.c_str(), "%d-%d-%d,%d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
@@ -98,11 +99,15 @@ TEST_F(HeadlessGame, OnThePlayersOwnDataFolderItStoresTheTrueDateOfTheRun) {
     GameRun run = RunGame("--headless --seconds 2", env);
     const std::time_t after = std::time(nullptr);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    std::optional<std::time_t> stored = StoredLoginTime(dataDir_ / "brightlake" / "prefs.db");
-    ASSERT_TRUE(stored.has_value()) << "no readable lastLoginDate";
-    // Whole seconds, and the run's game time may run ahead of the wall clock by its 2 s.
-    EXPECT_GE(*stored, before - 1);
-    EXPECT_LE(*stored, after + 3);
+    // The last run, and the offline earnings' first collection time, which a fake date would
+    // hold back or run ahead.
+    for (const char* key : {"lastLoginDate", "lastOfflineEarning"}) {
+        std::optional<std::time_t> stored = StoredTime(dataDir_ / "brightlake" / "prefs.db", key);
+        ASSERT_TRUE(stored.has_value()) << "no readable " << key;
+        // Whole seconds, and the run's game time may run ahead of the wall clock by its 2 s.
+        EXPECT_GE(*stored, before - 1) << key;
+        EXPECT_LE(*stored, after + 3) << key;
+    }
 }
 
 TEST_F(HeadlessGame, OnAChosenDataFolderItKeepsTheFixedClockSoRunsRepeat) {
@@ -110,8 +115,10 @@ TEST_F(HeadlessGame, OnAChosenDataFolderItKeepsTheFixedClockSoRunsRepeat) {
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ASSERT_TRUE(eng::PlayerPrefs::Open((dataDir_ / "prefs.db").string()));
     const std::string stored = eng::PlayerPrefs::GetString("lastLoginDate");
+    const std::string offline = eng::PlayerPrefs::GetString("lastOfflineEarning");
     eng::PlayerPrefs::Close();
     EXPECT_THAT(stored, ::testing::StartsWith("2027-01-01,08:00:0")) << "2027-01-01 00:00 UTC in China time";
+    EXPECT_THAT(offline, ::testing::StartsWith("2027-01-01,08:00:0"));
 }
 
 TEST_F(HeadlessGame, RefusesBadInputWithAClearMessage) {
