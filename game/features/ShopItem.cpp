@@ -36,6 +36,26 @@ void SetActive(eng::Component* c, bool on) {
     }
 }
 
+// The names the rows show (the table's name column is for designers and is not read).
+std::string ItemName(int relativeId, bool video) {
+    switch (relativeId) {
+        case ItemsManager::kGoldId:
+            return video ? "免费金币" : "金币";
+        case 3001:
+            return "撤回";
+        case 3002:
+            return "消除";
+        case 3003:
+            return "洗牌";
+        case 3004:
+            return "冰冻";
+        case 3005:
+            return "炸弹";
+        default:
+            return "道具";
+    }
+}
+
 eng::Vec2 CenterOf(eng::Component* c) {
     return c->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter();
 }
@@ -75,6 +95,7 @@ void ShopItem::Awake() {
     cost = Part<eng::Text>(t, "cost");
     adsRemaindTime = Part<eng::Text>(t, "adsRemaindTime");
     icon = Part<eng::Image>(t, "icon");
+    itemName = Part<eng::Text>(t, "itemName");
     const eng::ObjRef<ShopItem> self(this);
     if (eng::Button* b = buyButton.Get()) {
         b->onClick.AddListener([self] {
@@ -115,6 +136,9 @@ void ShopItem::RefreshContent() {
                               : ItemsManager::GetItemSprite(data.relativeId, false);
         const float s = videoGold ? 0.7f : 1.0f;
         i->GetTransform()->SetLocalScale({s, s, s});
+    }
+    if (eng::Text* n = itemName.Get()) {
+        n->text = ItemName(data.relativeId, isVideo());
     }
     SetActive(buyButton.Get(), isGold());
     SetActive(adsButton.Get(), isVideo());

@@ -38,6 +38,7 @@ public:
     eng::ObjRef<eng::Text> cost;
     eng::ObjRef<eng::Text> adsRemaindTime;
     eng::ObjRef<eng::Image> icon;
+    eng::ObjRef<eng::Text> itemName;  // The item's name.
     Configs::shopItem data;
     eng::ObjRef<eng::Transform> coinTrans;
 

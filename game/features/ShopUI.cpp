@@ -13,7 +13,7 @@ namespace game {
 namespace {
 
 constexpr const char* kRowTemplate = "ui/ShopItem";
-constexpr float kRowStep = 142;  // Row height and gap, canvas units.
+constexpr float kRowStep = 124;  // Row height and gap, canvas units.
 
 }  // namespace
 

@@ -143,13 +143,13 @@ def toys():
 
 
 def lamp_banner():
-    """The notice lamp: a dark pill with a red "红包" tag; lines slide through its clipped view."""
-    tag = node("tag", [rt((-236, 0), (76, 40)), deco("#FF5A4E", gradient=["#FF7A6E", "#D7261E"], radius=20)],
-               [node("text", [stretch(), text("红包", 22, "#FFF1C9", bold=True, raycastTarget=False)])])
-    view = node("viewport", [rt((40, 0), (470, 50)), {"type": "ScrollRect", "content": "contentRect",
+    """The notice lamp: a dark pill with a red "喜报" tag; lines slide through its clipped view."""
+    tag = node("tag", [rt((-268, 0), (76, 40)), deco("#FF5A4E", gradient=["#FF7A6E", "#D7261E"], radius=20)],
+               [node("text", [stretch(), text("喜报", 22, "#FFF1C9", bold=True, raycastTarget=False)])])
+    view = node("viewport", [rt((42, 0), (530, 50)), {"type": "ScrollRect", "content": "contentRect",
                                                       "vertical": False, "horizontal": False}],
                 [node("contentRect", [stretch()])])
-    return node("LampTipsScrollView", [rt((0, 610), (580, 56)), deco("#00000066", radius=28,
+    return node("LampTipsScrollView", [rt((0, 610), (640, 56)), deco("#00000066", radius=28,
                                                                    outline={"width": 2, "color": "#FFFFFF55"}),
                                        {"type": "LampTipsScrollView"}], [tag, view])
 

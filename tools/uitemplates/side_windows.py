@@ -75,7 +75,7 @@ def toggle(name, key, pos, title, icon):
 
 
 def setting_ui():
-    name_row = card("nameRow", (0, 240), (560, 120), [
+    name_row = card("nameRow", (0, 150), (560, 120), [
         node("avatar", [rt((-220, 0), (84, 84)), deco("#7FD3FF", gradient=["#7FD3FF", "#4A9BF0"], radius=42,
                                                        outline={"width": 4, "color": "#FFFFFF"})], [
             node("head", [rt((0, 12), (34, 34)), deco("#FFFFFF", radius=17)]),
@@ -83,8 +83,8 @@ def setting_ui():
         ]),
         caption("nameText", (-40, 18), (260, 50), "玩家", 32, align="MiddleLeft", bold=True),
         node("idRow", [rt((-40, -24), (260, 40))], [
-            caption("idLabel", (-100, 0), (60, 40), "ID:", 24, "#9A7A5A", align="MiddleLeft"),
-            caption("info", (30, 0), (200, 40), "", 24, "#9A7A5A", align="MiddleLeft"),
+            caption("idLabel", (-110, 0), (40, 40), "ID:", 24, "#9A7A5A", align="MiddleLeft"),
+            caption("info", (24, 0), (220, 40), "", 24, "#9A7A5A", align="MiddleLeft"),
         ]),
         node("Copy", [rt((212, -22), (110, 50)), img("#FFFFFF", radius=25, outline={"width": 3, "color": "#FF8A1F"}),
                       {"type": "Button"}], [label("text", "复制", 24, "#FF8A1F", bold=True)]),
@@ -95,23 +95,23 @@ def setting_ui():
             node("text", [rt((14, 0), (70, 40)), text("1000", 22, "#FFFFFF", ("#B35C00", 2), bold=True)]),
         ]),
     ])
-    hint = caption("nameHint", (0, 160), (560, 36), "点击金币按钮随机更换一个新名字", 24, "#9A7A5A")
-    stage = node("stageDebug", [rt((0, -200), (300, 64)), img("#FFFFFF", radius=16, outline={"width": 3, "color": "#9AA8BC"}),
+    hint = caption("nameHint", (0, 70), (560, 36), "点击金币按钮随机更换一个新名字", 24, "#9A7A5A")
+    stage = node("stageDebug", [rt((0, -222), (300, 56)), img("#FFFFFF", radius=16, outline={"width": 3, "color": "#9AA8BC"}),
                                 {"type": "InputField", "textComponent": "Text", "characterLimit": 6}],
                  [node("Text", [stretch(20), text("", 30, TEXT_DARK)])], active=False)
     links = [
         node(n, [rt(pos, (220, 50)), img("#FFFFFF00"), {"type": "Button"}], [label("text", t, 24, "#FF8A1F", bold=True)],
              active=False)
-        for n, pos, t in (("UserPolicy", (-120, -280), "《用户协议》"), ("PrivatePolicy", (120, -280), "《隐私政策》"))]
-    device = node("DeviceID", [rt((0, -330), (220, 50)), img("#FFFFFF00"), {"type": "Button"}],
+        for n, pos, t in (("UserPolicy", (-120, -222), "《用户协议》"), ("PrivatePolicy", (120, -222), "《隐私政策》"))]
+    device = node("DeviceID", [rt((0, -222), (220, 50)), img("#FFFFFF00"), {"type": "Button"}],
                   [label("text", "设备信息", 24, "#9A7A5A")], active=False)
-    p = panel((640, 860), "设置", [
+    p = panel((640, 700), "设置", [
         name_row, hint,
-        toggle("soundToggle", "sound", (0, 50), "音效", "gear"),
-        toggle("hapticToggle", "haptic", (0, -70), "震动", "gear"),
+        toggle("soundToggle", "sound", (0, -30), "音效", "gear"),
+        toggle("hapticToggle", "haptic", (0, -140), "震动", "gear"),
         stage, *links, device,
-        caption("version", (0, -370), (560, 36), "版本 v1.1.3", 24, "#9A7A5A"),
-        close_button("CloseButton", (288, 398)),
+        caption("version", (0, -300), (560, 36), "版本 v1.1.3", 24, "#9A7A5A"),
+        close_button("CloseButton", (288, 318)),
     ], pos=(0, -40))
     return window("SettingUI", p)
 
@@ -125,21 +125,21 @@ def offline_ui():
     earned = card("goldCard", (0, 20), (560, 140), [
         caption("goldLabel", (0, 40), (520, 40), "累计离线金币", 28, "#9A7A5A"),
         coin("coin", (-90, -16), 64),
-        node("normalGainGold", [rt((40, -16), (260, 70)),
+        node("normalGainGold", [rt((84, -16), (260, 70)),
                                 text("+0", 52, GOLD, (GOLD_OUTLINE, 4), bold=True, alignment="MiddleLeft")]),
     ])
     note = caption("note", (0, -80), (560, 36), "每小时可领取一次，离线越久收益越多", 24, "#9A7A5A")
-    fetch = button("normalFetch", (-140, -200), (240, 96), PRIMARY, "领取")
-    countdown = node("remaindTime", [rt((-140, -272), (240, 40)), text("60:00", 26, "#FF8A1F", bold=True)])
-    ads_gain = node("adsGain", [rt((140, -128), (240, 40))], [
+    fetch = button("normalFetch", (-140, -215), (240, 96), PRIMARY, "领取")
+    countdown = node("remaindTime", [rt((-140, -290), (240, 40)), text("60:00", 26, "#FF8A1F", bold=True)])
+    ads_gain = node("adsGain", [rt((140, -140), (240, 40))], [
         coin("coin", (-56, 0), 34),
-        node("AdsGainText", [rt((20, 0), (150, 40)), text("+0", 30, GOLD, (GOLD_OUTLINE, 3), bold=True,
+        node("AdsGainText", [rt((44, 0), (150, 40)), text("+0", 30, GOLD, (GOLD_OUTLINE, 3), bold=True,
                                                            alignment="MiddleLeft")]),
     ])
-    ads = video_button("AdsButton", (140, -200), (240, 96), "看视频")
-    left = node("adsLeft", [rt((140, -272), (240, 40))], [
+    ads = video_button("AdsButton", (140, -215), (240, 96), "看视频")
+    left = node("adsLeft", [rt((140, -290), (240, 40))], [
         caption("label", (-30, 0), (160, 40), "剩余次数", 24, "#9A7A5A", align="MiddleRight"),
-        node("AdsRemaindTimes", [rt((76, 0), (60, 40)), text("3", 28, "#3FAE2A", bold=True, alignment="MiddleLeft")]),
+        node("AdsRemaindTimes", [rt((84, 0), (60, 40)), text("3", 28, "#3FAE2A", bold=True, alignment="MiddleLeft")]),
     ])
     p = panel((640, 760), "离线收益", [away, earned, note, fetch, countdown, ads_gain, ads, left,
                                    close_button("CloseButton", (288, 348))], pos=(0, -40))
@@ -149,9 +149,9 @@ def offline_ui():
 def task_row(i, kind, title):
     """One task row; the main line's title is set by the game, the daily ones carry "num"."""
     y = 270 - i * 180
-    stamp = node("fetched", [rt((200, 0), (150, 80)), deco("#FFFFFF00")], [
-        node("ring", [stretch(), deco("#FFFFFF00", radius=40, outline={"width": 5, "color": "#3FAE2A"})]),
-        node("text", [stretch(), text("已领取", 30, "#3FAE2A", bold=True, raycastTarget=False)]),
+    # Drawn over the collect button, so a collected task reads as stamped, not as a button.
+    stamp = node("fetched", [rt((200, 0), (196, 100)), deco("#F2FBEE", radius=50, outline={"width": 5, "color": "#3FAE2A"})], [
+        node("text", [stretch(), text("已领取", 32, "#3FAE2A", bold=True, raycastTarget=False)]),
     ], active=False)
     light = node("lightImgae", [rt((200, 0), (210, 110)), deco("#FFE45C80", radius=55)], active=False)
     top, bottom, outline = PRIMARY
@@ -197,20 +197,22 @@ def owned(i, item):
 
 
 def shop_ui():
-    counters = node("ownedRoot", [rt((0, 350), (620, 130)), deco(CREAM, radius=24, outline={"width": 3, "color": CREAM_LINE})], [
+    counters = node("ownedRoot", [rt((0, 320), (620, 130)), deco(CREAM, radius=24, outline={"width": 3, "color": CREAM_LINE})], [
         caption("label", (0, 82), (400, 36), "我的道具", 24, "#9A7A5A"),
     ] + [owned(i, item) for i, item in enumerate((3001, 3002, 3003, 3004, 3005))])
-    panel_node = node("itemPanel", [rt((0, -120), (640, 860))], [
-        node("itemContent", [rt((0, 0), (620, 852), (0.5, 1), (0.5, 1), (0.5, 1))]),
+    panel_node = node("itemPanel", [rt((0, -136), (640, 752))], [
+        node("itemContent", [rt((0, 0), (620, 752), (0.5, 1), (0.5, 1), (0.5, 1))]),
     ])
-    p = panel((680, 1120), "商店", [counters, panel_node, close_button("close", (308, 528))], pos=(0, -80))
+    p = panel((680, 1060), "商店", [counters, panel_node, close_button("close", (308, 498))], pos=(0, -95))
     return window("ShopUI", p)
 
 
 def shop_item():
-    golds = node("goldsRoot", [rt((-110, -58), (220, 44), (0.5, 0.5), (0.5, 0.5), (0, 0.5))], [
-        coin("coin", (22, 0), 40),
-        node("cost", [rt((130, 0), (170, 44)), text("0", 32, GOLD, (GOLD_OUTLINE, 3), bold=True, alignment="MiddleLeft")]),
+    # Pivot at its bottom-left: the row moves it to -15 (the free gold's amount, under the name) or
+    # -58 (an item's price, along the bottom).
+    golds = node("goldsRoot", [rt((-170, -58), (220, 32), (0.5, 0.5), (0.5, 0.5), (0, 0))], [
+        coin("coin", (-95, 0), 30),
+        node("cost", [rt((20, 0), (170, 32)), text("0", 28, GOLD, (GOLD_OUTLINE, 3), bold=True, alignment="MiddleLeft")]),
     ])
     ads_root = node("adsRoot", [rt((24, 0), (150, 60))], [
         node("adsRemaindTime", [stretch(), text("免费（5）", 28, "#FFFFFF", ("#1F6E12", 3), bold=True)]),
@@ -225,19 +227,20 @@ def shop_item():
     buy = node("buyButton", [rt((190, 0), (210, 88)), img(top, gradient=[top, bottom], radius=44,
                                                           outline={"width": 4, "color": outline}, shadow=True),
                              {"type": "Button"}], [label("label", "购买", 34, "#FFFFFF", (outline, 3), bold=True)])
-    return node("ShopItem", [rt((0, 0), (620, 130)), {"type": "ShopItem"}], [
+    # Anchored at the list's top: the window stacks the rows downwards from it.
+    return node("ShopItem", [rt((0, 0), (620, 116), (0.5, 1)), {"type": "ShopItem"}], [
         node("bg", [stretch(), img(CREAM, radius=24, outline={"width": 3, "color": CREAM_LINE})]),
-        node("iconBg", [rt((-236, 0), (106, 106)), deco("#FFFFFF", radius=53, outline={"width": 4, "color": "#FFD27A"})]),
-        node("icon", [rt((-236, 0), (88, 88)), deco("#FFFFFF")]),
-        caption("itemName", (-110, 24), (220, 44), "道具", 32, align="MiddleLeft", bold=True),
+        node("iconBg", [rt((-240, 0), (96, 96)), deco("#FFFFFF", radius=48, outline={"width": 4, "color": "#FFD27A"})]),
+        node("icon", [rt((-240, 0), (80, 80)), deco("#FFFFFF")]),
+        caption("itemName", (-60, 37), (220, 40), "道具", 30, align="MiddleLeft", bold=True),
         golds, buy, ads,
     ])
 
 
 def lamp_tips_item():
     return node("LampTipsItem", [stretch(), {"type": "LampTipsItem"}], [
-        node("root", [rt((1000, 0), (600, 50)), deco("#FFFFFF00")], [
-            node("content", [stretch(), text("", 26, "#FFFFFF", ("#5A3A1A", 2), bold=True, alignment="MiddleLeft",
+        node("root", [rt((1000, 0), (530, 50)), deco("#FFFFFF00")], [
+            node("content", [stretch(), text("", 24, "#FFFFFF", ("#5A3A1A", 2), bold=True, alignment="MiddleLeft",
                                              richText=True)]),
         ]),
     ])
