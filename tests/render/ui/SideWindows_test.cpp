@@ -167,6 +167,12 @@ TEST_F(SideWindowsScreenshot, TheMenuWithTheNoticeLamp) {
     ASSERT_NO_FATAL_FAILURE(OpenMenu());
     auto* menu = dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));
     ASSERT_NE(menu, nullptr);
+    // With red packets on the menu offers their windows at once; the shot is of the menu itself.
+    for (eUIType t : UIManager::instance()->OpenTypes()) {
+        if (t != eUIType::MainUI) {
+            UIManager::instance()->Close(t);
+        }
+    }
     auto* lamp = menu->GetGameObject()->GetComponentInChildren<LampTipsScrollView>();
     ASSERT_NE(lamp, nullptr) << "the banner shows";
     // The first line waits up to 2 s and slides in over 1 s; it stays 1 s.
