@@ -163,18 +163,14 @@ TEST_F(SideWindowsScreenshot, TheShop) {
 }
 
 TEST_F(SideWindowsScreenshot, TheMenuWithTheNoticeLamp) {
-    PlayerData::serverData()->redOpen = true;  // Forced: a record taken in never has it.
     ASSERT_NO_FATAL_FAILURE(OpenMenu());
     auto* menu = dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));
     ASSERT_NE(menu, nullptr);
-    // With red packets on the menu offers their windows at once; the shot is of the menu itself.
-    for (eUIType t : UIManager::instance()->OpenTypes()) {
-        if (t != eUIType::MainUI) {
-            UIManager::instance()->Close(t);
-        }
-    }
-    auto* lamp = menu->GetGameObject()->GetComponentInChildren<LampTipsScrollView>();
-    ASSERT_NE(lamp, nullptr) << "the banner shows";
+    auto* lamp = menu->GetGameObject()->GetComponentInChildren<LampTipsScrollView>(true);
+    ASSERT_NE(lamp, nullptr);
+    EXPECT_FALSE(lamp->GetGameObject()->ActiveSelf()) << "hidden with red packets off";
+    // Forced on, as with red packets on (a record taken in never has them).
+    lamp->GetGameObject()->SetActive(true);
     // The first line waits up to 2 s and slides in over 1 s; it stays 1 s.
     ASSERT_TRUE(app.StepUntil(
         [&] {
