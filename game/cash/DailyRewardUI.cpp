@@ -23,44 +23,21 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
+#include "game/shell/WindowParts.h"
 
 namespace game {
 
 namespace {
 
+using parts::FindIn;
+using parts::FindObject;
+using parts::SetActive;
+using parts::SetText;
+
 constexpr std::string_view kRowTemplate = "ui/DailyRewardItem";
 constexpr float kTapGuardSec = 2;
 constexpr float kFillSec = 0.5f;
 constexpr float kRowGap = 112;  // Rows stand one under the other from the list's top.
-
-void SetText(const eng::ObjRef<eng::Text>& t, const std::string& s) {
-    if (eng::Text* text = t.Get()) {
-        text->text = s;
-    }
-}
-
-void SetActive(const eng::ObjRef<eng::GameObject>& go, bool on) {
-    if (eng::GameObject* g = go.Get()) {
-        g->SetActive(on);
-    }
-}
-
-void SetActive(const eng::ObjRef<eng::Button>& b, bool on) {
-    if (eng::Button* button = b.Get()) {
-        button->GetGameObject()->SetActive(on);
-    }
-}
-
-template <typename T>
-eng::ObjRef<T> FindIn(eng::Transform* root, std::string_view name) {
-    eng::Transform* t = root == nullptr ? nullptr : mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<T>() : eng::ObjRef<T>(t->GetGameObject()->GetComponent<T>());
-}
-
-eng::ObjRef<eng::GameObject> FindObject(eng::Transform* root, std::string_view name) {
-    eng::Transform* t = mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<eng::GameObject>() : eng::ObjRef<eng::GameObject>(t->GetGameObject());
-}
 
 bool HasId(const std::string& reply) {
     return reply.find("_id") != std::string::npos;

@@ -21,6 +21,7 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
+#include "game/shell/WindowParts.h"
 #include "game/shell/startup/SceneManager.h"
 #include "game/shell/startup/SceneNames.h"
 
@@ -28,40 +29,16 @@ namespace game {
 
 namespace {
 
+using parts::FindIn;
+using parts::FindObject;
+using parts::SetActive;
+using parts::SetText;
+
 constexpr size_t kLadderOptions = 6;
 
 float Balance() {
     const auto& record = PlayerData::serverData();
     return record ? record->redPacketMoney : 0.0f;
-}
-
-void SetText(const eng::ObjRef<eng::Text>& t, const std::string& s) {
-    if (eng::Text* text = t.Get()) {
-        text->text = s;
-    }
-}
-
-void SetActive(const eng::ObjRef<eng::GameObject>& go, bool on) {
-    if (eng::GameObject* g = go.Get()) {
-        g->SetActive(on);
-    }
-}
-
-void SetActive(const eng::ObjRef<eng::Button>& b, bool on) {
-    if (eng::Button* button = b.Get()) {
-        button->GetGameObject()->SetActive(on);
-    }
-}
-
-eng::ObjRef<eng::GameObject> FindObject(eng::Transform* root, std::string_view name) {
-    eng::Transform* t = mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<eng::GameObject>() : eng::ObjRef<eng::GameObject>(t->GetGameObject());
-}
-
-template <typename T>
-eng::ObjRef<T> FindIn(eng::Transform* root, std::string_view name) {
-    eng::Transform* t = root == nullptr ? nullptr : mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<T>() : eng::ObjRef<T>(t->GetGameObject()->GetComponent<T>());
 }
 
 // The ladder step of that key, or null.

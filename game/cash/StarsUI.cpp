@@ -20,10 +20,13 @@
 #include "game/shell/AudioNames.h"
 #include "game/shell/EventCenter.h"
 #include "game/shell/UIManager.h"
+#include "game/shell/WindowParts.h"
 
 namespace game {
 
 namespace {
+
+using parts::SetText;
 
 int BoxCost() {
     const auto& global = Configs::global();
@@ -35,12 +38,6 @@ float Threshold() {
     const auto& cash = Configs::redPacketGlobal();
     auto it = cash.find(5);
     return it == cash.end() ? 0.0f : it->second.parm;
-}
-
-void SetText(const eng::ObjRef<eng::Text>& t, const std::string& s) {
-    if (eng::Text* text = t.Get()) {
-        text->text = s;
-    }
 }
 
 }  // namespace

@@ -26,10 +26,16 @@
 #include "game/shell/EventCenter.h"
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
+#include "game/shell/WindowParts.h"
 
 namespace game {
 
 namespace {
+
+using parts::FindIn;
+using parts::FindObject;
+using parts::SetActive;
+using parts::SetText;
 
 constexpr int kPoolSize = 50;
 constexpr std::string_view kLineTemplate = "ui/MiaoShaMessage";
@@ -38,35 +44,6 @@ float Prize(int id) {
     const auto& table = Configs::redPacketGlobal();
     auto it = table.find(id + 5);  // Rows 6, 7, 8.
     return it == table.end() ? 0.0f : it->second.parm;
-}
-
-void SetText(const eng::ObjRef<eng::Text>& t, const std::string& s) {
-    if (eng::Text* text = t.Get()) {
-        text->text = s;
-    }
-}
-
-void SetActive(const eng::ObjRef<eng::GameObject>& go, bool on) {
-    if (eng::GameObject* g = go.Get()) {
-        g->SetActive(on);
-    }
-}
-
-void SetActive(const eng::ObjRef<eng::Button>& b, bool on) {
-    if (eng::Button* button = b.Get()) {
-        button->GetGameObject()->SetActive(on);
-    }
-}
-
-eng::ObjRef<eng::GameObject> FindObject(eng::Transform* root, std::string_view name) {
-    eng::Transform* t = mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<eng::GameObject>() : eng::ObjRef<eng::GameObject>(t->GetGameObject());
-}
-
-template <typename T>
-eng::ObjRef<T> FindIn(eng::Transform* root, std::string_view name) {
-    eng::Transform* t = root == nullptr ? nullptr : mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<T>() : eng::ObjRef<T>(t->GetGameObject()->GetComponent<T>());
 }
 
 bool MiaoShaFree() {

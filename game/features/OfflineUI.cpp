@@ -10,15 +10,12 @@
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
 #include "game/platform/SDKManager.h"
+#include "game/shell/WindowParts.h"
 
 namespace game {
 namespace {
 
-void SetText(const eng::ObjRef<eng::Text>& t, const std::string& s) {
-    if (eng::Text* text = t.Get()) {
-        text->text = s;
-    }
-}
+using parts::SetText;
 
 void SetInteractable(const eng::ObjRef<eng::Button>& b, bool on) {
     if (eng::Button* button = b.Get()) {

@@ -17,9 +17,13 @@
 #include "game/platform/SDKManager.h"
 #include "game/server/HttpAdapter.h"
 #include "game/shell/UIManager.h"
+#include "game/shell/WindowParts.h"
 
 namespace game {
 namespace {
+
+using parts::SetActive;
+using parts::SetText;
 
 // The coins fall far below the level's table, out of sight of every other camera.
 constexpr eng::Vec3 kCoinsHome{0, -1000, 0};
@@ -28,23 +32,6 @@ constexpr float kGoldBgBackSec = 0.5f;
 
 int BattleGold() {
     return GlobalData::battleInfo ? GlobalData::battleInfo->Gold() : 0;
-}
-
-void SetText(const eng::ObjRef<eng::Text>& t, const std::string& s) {
-    if (eng::Text* text = t.Get()) {
-        text->text = s;
-    }
-}
-
-eng::ObjRef<eng::GameObject> Child(eng::Transform* root, const char* name) {
-    eng::Transform* t = mFindChildRecursive(root, name);
-    return t == nullptr ? eng::ObjRef<eng::GameObject>() : eng::ObjRef<eng::GameObject>(t->GetGameObject());
-}
-
-void SetActive(const eng::ObjRef<eng::GameObject>& obj, bool active) {
-    if (eng::GameObject* o = obj.Get()) {
-        o->SetActive(active);
-    }
 }
 
 }  // namespace
@@ -69,11 +56,11 @@ GoldScale SettleRewardUI::BadgeScale(size_t index) {
 void SettleRewardUI::Awake() {
     UIBase::Awake();
     eng::Transform* root = GetTransform();
-    slotMachineUI = Child(root, "slotMachineUI");
-    nextUI = Child(root, "nextUI");
-    goldBg = Child(root, "goldBg");
+    slotMachineUI = parts::FindObject(root, "slotMachineUI");
+    nextUI = parts::FindObject(root, "nextUI");
+    goldBg = parts::FindObject(root, "goldBg");
     for (int i = 0;; ++i) {
-        eng::ObjRef<eng::GameObject> badge = Child(root, fmt::format("multiply{}", i).c_str());
+        eng::ObjRef<eng::GameObject> badge = parts::FindObject(root, fmt::format("multiply{}", i).c_str());
         if (!badge) {
             break;
         }
