@@ -393,8 +393,9 @@ int Run(const std::vector<std::string>& args) {
 
     Router router;
     RegistrationLimits registrations;
-    RouteContext context{**store, *rules,    *clock,          *random,      *wechat,
-                         payouts, *identity, *identityHasher, registrations};
+    RankCache rankCache;
+    RouteContext context{**store, *rules,    *clock,          *random,       *wechat,
+                         payouts, *identity, *identityHasher, registrations, rankCache};
     LiveRules liveRules(*rules);
     AddRoutes(router, context, &liveRules);
     if (!settings.adRewardSecretFile.empty()) {

@@ -38,7 +38,8 @@ struct Harness {
           clock(1704038400000),
           random(1),
           identityHasher(srv::IdentityHasher::WithEphemeralKey()),
-          context{*store, rules, clock, random, wechat, payout, identity, identityHasher, registrations} {
+          context{*store, rules,    clock,          random,        wechat,
+                  payout, identity, identityHasher, registrations, rankCache} {
         srv::AddRoutes(router, context);
     }
 
@@ -54,6 +55,7 @@ struct Harness {
     srv::LocalIdentityService identity;
     srv::IdentityHasher identityHasher;
     srv::RegistrationLimits registrations;
+    srv::RankCache rankCache;
     srv::Router router;
     srv::RouteContext context;
 };

@@ -76,13 +76,21 @@ json RanksData(RouteContext& context, const std::string& playerId, const PlayerS
                int limit, int64_t oldrank) {
     int64_t nowMs = context.clock.NowMs();
     int64_t period = RankPeriod(context.rules.ranking, nowMs);
+    std::shared_ptr<const RankCache::Snapshot> order =
+        Take(context.rankCache.Get(context.store, period, release));
     json datas = json::array();
-    for (const RankRow& row : Take(context.store.TopOfPeriod(period, release, limit))) {
+    size_t shown = std::min(order->top.size(), static_cast<size_t>(std::max(limit, 0)));
+    for (size_t i = 0; i < shown; ++i) {
+        const RankRow& row = order->top[i];
         eng::Result<std::string> clean =
             row.name.empty() ? eng::Fail("no name") : CleanDisplayName(row.name, 20);
         datas.push_back({{"name", clean ? *clean : "玩家"}, {"trophy", row.trophies}});
     }
-    std::optional<int64_t> myrank = Take(context.store.RankOf(playerId, period));
+    auto place = order->places.find(playerId);
+    std::optional<int64_t> myrank;
+    if (place != order->places.end()) {
+        myrank = place->second;
+    }
     int64_t freeLeft = std::max<int64_t>(0, context.rules.freeEndlessPerDay - state.endlessToday);
     return {{"datas", datas},
             {"myrank", myrank.value_or(0)},
@@ -100,16 +108,22 @@ HttpReply Get(const Call& call, RouteContext& context) {
         name = Require(CleanDisplayName(*call.query.Find("name"), 20));
     }
     bool release = false;
+    bool renamed = false;
     PlayerState state;
     ChangePlayer(call, context, playerId, std::nullopt,
                  [&](PlayerChange& change) -> std::optional<std::string> {
-                     if (name) {
+                     if (name && change.state.name != *name) {
                          change.state.name = *name;
+                         renamed = true;
                      }
                      release = change.tx.Player().release;
                      state = change.state;
                      return std::string();
                  });
+    if (renamed) {
+        // The list shows names; a listed player's new one shows at once in this process.
+        context.rankCache.Forget(RankPeriod(context.rules.ranking, context.clock.NowMs()));
+    }
     return JsonReply(RanksData(context, playerId, state, release, limit, 0).dump());
 }
 
@@ -184,6 +198,8 @@ HttpReply Update(const Call& call, RouteContext& context) {
         return UnchangedList(call, context, playerId,
                              fmt::format("{} runs credited today, the most a day", runsPerDay));
     }
+    // Committed (or a repeat): this process's next list has these trophies in it.
+    context.rankCache.Forget(period);
     Ranked ranked = ReadPlayer(context, playerId);
     std::string reply = RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0).dump();
     ChangePlayer(call, context, playerId, std::nullopt,

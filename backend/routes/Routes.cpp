@@ -33,9 +33,9 @@ CloudHandler OnRules(RouteContext& context, const LiveRules* live, Handle handle
     }
     return [&context, live, handle](const Call& call) {
         std::shared_ptr<const Rules> rules = live->Current();
-        RouteContext pinned{context.store,        *rules,          context.clock,    context.random,
-                            context.wechat,       context.payouts, context.identity, context.identityHasher,
-                            context.registrations};
+        RouteContext pinned{context.store,         *rules,           context.clock,    context.random,
+                            context.wechat,        context.payouts,  context.identity, context.identityHasher,
+                            context.registrations, context.rankCache};
         return handle(call, pinned);
     };
 }

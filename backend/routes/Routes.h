@@ -7,6 +7,7 @@
 #pragma once
 
 #include "backend/http/Router.h"
+#include "backend/routes/RankCache.h"
 #include "backend/routes/RegistrationLimits.h"
 #include "backend/routes/Services.h"
 #include "backend/rules/Clock.h"
@@ -30,6 +31,7 @@ struct RouteContext {
     IdentityService& identity;
     const IdentityHasher& identityHasher;
     RegistrationLimits& registrations;
+    RankCache& rankCache;
 };
 
 using protocol::kFirstRequestType;

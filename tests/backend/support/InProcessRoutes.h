@@ -56,7 +56,8 @@ public:
                    .payouts = payouts_,
                    .identity = identity_,
                    .identityHasher = identityHasher_,
-                   .registrations = registrations_} {
+                   .registrations = registrations_,
+                   .rankCache = rankCache_} {
         AddRoutes(router_, context_);
     }
 
@@ -89,6 +90,7 @@ private:
     } payouts_;
     IdentityHasher identityHasher_ = IdentityHasher::WithEphemeralKey();
     RegistrationLimits registrations_;
+    RankCache rankCache_;
     Router router_;
     RouteContext context_;
 };

@@ -1,0 +1,59 @@
+// The order of a ranking period as this process last read it: the top of the list with its names,
+// and every ranked player's place. Asking for the list with one's own place is the most frequent
+// ranking request, and counting the rows ahead of a player costs thousands of index entries each
+// time, so one read of the period serves every request for a short while.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "backend/store/Store.h"
+#include "engine/core/Result.h"
+
+namespace srv {
+
+class RankCache {
+public:
+    // The most rows the list can be asked for.
+    static constexpr int kTopSize = 100;
+
+    // A period's order as read at one moment; never changed once built, so readers share it.
+    struct Snapshot {
+        std::vector<RankRow> top;                         // At most kTopSize, best first.
+        std::unordered_map<std::string, int64_t> places;  // Player id -> place, 1 = best.
+    };
+
+    // Another process's trophies show within maxAgeMs; this process's own at once (Forget).
+    explicit RankCache(int64_t maxAgeMs = 1000) : maxAge_(std::chrono::milliseconds(maxAgeMs)) {}
+
+    // The period's order among players of one release, read again when older than the bound or
+    // forgotten since.
+    [[nodiscard]] eng::Result<std::shared_ptr<const Snapshot>> Get(Store& store, int64_t period,
+                                                                   bool release);
+
+    // Trophies of the period changed (or a listed name did): the next request reads it again.
+    void Forget(int64_t period);
+
+private:
+    struct Entry {
+        std::shared_ptr<const Snapshot> snapshot;
+        std::chrono::steady_clock::time_point readAt;
+    };
+    using Key = std::pair<int64_t, bool>;
+
+    std::chrono::steady_clock::duration maxAge_;
+    std::mutex mutex_;  // Guards entries_ and generation_.
+    std::map<Key, Entry> entries_;
+    // Counts Forget calls, so a read that began before one is not kept after it.
+    uint64_t generation_ = 0;
+};
+
+}  // namespace srv
