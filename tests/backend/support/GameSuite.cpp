@@ -12,6 +12,8 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 
+#include "backend/rules/Calendar.h"
+#include "backend/rules/Rules.h"
 #include "tests/backend/support/GameClient.h"
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
@@ -148,6 +150,47 @@ TEST_P(GameSuite, AddsTrophiesOncePerMesidAndPaysTheRankRewardOncePerPeriod) {
     EXPECT_EQ(game.Post("/Brightlake_Get" + rank + "&limit=3&name=x").value("trophy", -1), 0);
     EXPECT_EQ(game.Post("/Brightlake_Reward" + rank).value("oldrank", 0), 1);
     EXPECT_EQ(game.Post("/Brightlake_Reward" + rank).value("oldrank", -1), 0);
+}
+
+TEST_P(GameSuite, ShowsASettlementInTheNextListAtOnceAndAnotherWritersWithinASecond) {
+    TempDir dir;
+    Game game(GetParam(), dir);
+    game.Start(kMondayTenAm);
+    std::string first = "?userid=" + game.Register(fmt::format("dev:{:032x}", 0xa11)) + "&plat=dev";
+    std::string second = "?userid=" + game.Register(fmt::format("dev:{:032x}", 0xa12)) + "&plat=dev";
+    game.Post("/Brightlake_Update" + first + "&addtrophy=9&mesid=a-1");
+    json before = game.Post("/Brightlake_Get" + second + "&limit=100&name=second");
+    ASSERT_EQ(before["datas"].size(), 1u);
+    EXPECT_EQ(before.value("myrank", -1), 0) << "no trophies yet";
+
+    // The list just read is the one a later request would reuse; a settlement must not be hidden by it.
+    game.Post("/Brightlake_Update" + second + "&addtrophy=12&mesid=b-1");
+    json after = game.Post("/Brightlake_Get" + first + "&limit=100");
+    ASSERT_EQ(after["datas"].size(), 2u) << after.dump();
+    EXPECT_EQ(after["datas"][0].value("name", ""), "second");
+    EXPECT_EQ(after["datas"][0].value("trophy", 0), 12);
+    EXPECT_EQ(after.value("myrank", 0), 2);
+    EXPECT_EQ(game.Post("/Brightlake_Get" + second + "&limit=1").value("myrank", 0), 1);
+
+    // Trophies another server process wrote to the same store.
+    std::unique_ptr<Store> other = game.OpenStore();
+    int64_t period = RankPeriod(Rules{}.ranking, kMondayTenAm);
+    std::string firstId = first.substr(8, first.find('&') - 8);
+    ASSERT_TRUE(other
+                    ->WithPlayer(
+                        firstId, {.nowMs = kMondayTenAm, .requestId = "other"},
+                        [&](PlayerTx& tx) -> eng::Result<void> {
+                            EXPECT_TRUE(tx.AddTrophies(period, 100));
+                            return {};
+                        },
+                        TxExpect::Writes)
+                    .value());
+    int64_t shownRank = 0;
+    for (int i = 0; i < 30 && shownRank != 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shownRank = game.Post("/Brightlake_Get" + first + "&limit=100").value("myrank", 0);
+    }
+    EXPECT_EQ(shownRank, 1) << "still the old order 3 s later";
 }
 
 TEST_P(GameSuite, RefusesBadInputsWithACloudErrorAndChangesNoRow) {
