@@ -234,6 +234,97 @@ GLuint BareProgram() {
     return p;
 }
 
+// One mesh per piece, drawn by the raw GL loop into a texture of its own: the floor a window's
+// 3-D view is measured against. Uploads and the target are made before the timing starts.
+struct BarePiece {
+    const Mesh* mesh;
+    Mat4 model;
+    Color color;
+};
+
+void RunBareLoop(benchmark::State& state, const std::vector<BarePiece>& pieces, const Camera* cam, int size) {
+    const Mat4 viewProj = cam->ProjectionMatrix() * cam->WorldToCameraMatrix();
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    GLuint program = BareProgram();
+    GLint uMvp = glGetUniformLocation(program, "u_mvp"), uModel = glGetUniformLocation(program, "u_model");
+    GLint uColor = glGetUniformLocation(program, "u_color"),
+          uLight = glGetUniformLocation(program, "u_lightDir");
+    struct Buffers {
+        const Mesh* mesh;
+        GLuint vao, vbo, ibo;
+        GLsizei count;
+    };
+    std::vector<Buffers> uploaded;
+    for (const BarePiece& p : pieces) {
+        if (std::any_of(uploaded.begin(), uploaded.end(),
+                        [&](const Buffers& b) { return b.mesh == p.mesh; })) {
+            continue;
+        }
+        Buffers b{p.mesh, 0, 0, 0, GLsizei(p.mesh->indices.size())};
+        glGenVertexArrays(1, &b.vao);
+        glBindVertexArray(b.vao);
+        glGenBuffers(1, &b.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.mesh->vertices.size() * sizeof(MeshVertex)),
+                     p.mesh->vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &b.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.mesh->indices.size() * 2), p.mesh->indices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
+        uploaded.push_back(b);
+    }
+    auto buffersOf = [&](const Mesh* m) {
+        return *std::find_if(uploaded.begin(), uploaded.end(), [&](const Buffers& b) { return b.mesh == m; });
+    };
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, size, size);
+        glClearColor(1, 0.96f, 0.87f, 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+        glUseProgram(program);
+        glUniform3f(uLight, -0.3f, -0.9f, 0.3f);
+        for (const BarePiece& p : pieces) {
+            Mat4 mvp = viewProj * p.model;
+            glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp.m[0][0]);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, &p.model.m[0][0]);
+            glUniform3f(uColor, p.color.r, p.color.g, p.color.b);
+            const Buffers b = buffersOf(p.mesh);
+            glBindVertexArray(b.vao);
+            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glFinish();
+    }
+    state.counters["draws"] = static_cast<double>(pieces.size());
+    for (const Buffers& b : uploaded) {
+        glDeleteBuffers(1, &b.vbo);
+        glDeleteBuffers(1, &b.ibo);
+        glDeleteVertexArrays(1, &b.vao);
+    }
+    glDeleteProgram(program);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteTextures(1, &color);
+}
+
 void BM_RenderBare(benchmark::State& state) {
     Stage& s = Stage::Get();
     if (!s.error.empty()) {
@@ -460,100 +551,14 @@ void BM_RenderToTextureBare(benchmark::State& state) {
         state.SkipWithError("the window did not place the toys");
         return;
     }
-    struct Piece {
-        const Mesh* mesh;
-        Mat4 model;
-        Color color;
-    };
-    std::vector<Piece> pieces;
+    std::vector<BarePiece> pieces;
     for (MeshRenderer* r : ui->GetGameObject()->GetComponentsInChildren<MeshRenderer>(false)) {
         if (r->GetMesh() && r->GetGameObject()->Layer() == game::Layers::UI()) {
             const Color c = r->SharedMaterial() ? r->SharedMaterial()->MainColor() : Color::White();
             pieces.push_back({r->GetMesh().get(), r->GetTransform()->LocalToWorldMatrix(), c});
         }
     }
-    const Camera* cam = ui->camera.Get();
-    const Mat4 viewProj = cam->ProjectionMatrix() * cam->WorldToCameraMatrix();
-    const int size = game::UnlockToy::kTextureSize;
-    GLuint fbo = 0, color = 0, depth = 0;
-    glGenTextures(1, &color);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    GLuint program = BareProgram();
-    GLint uMvp = glGetUniformLocation(program, "u_mvp"), uModel = glGetUniformLocation(program, "u_model");
-    GLint uColor = glGetUniformLocation(program, "u_color"),
-          uLight = glGetUniformLocation(program, "u_lightDir");
-    struct Buffers {
-        const Mesh* mesh;
-        GLuint vao, vbo, ibo;
-        GLsizei count;
-    };
-    std::vector<Buffers> uploaded;
-    for (const Piece& p : pieces) {
-        if (std::any_of(uploaded.begin(), uploaded.end(),
-                        [&](const Buffers& b) { return b.mesh == p.mesh; })) {
-            continue;
-        }
-        Buffers b{p.mesh, 0, 0, 0, GLsizei(p.mesh->indices.size())};
-        glGenVertexArrays(1, &b.vao);
-        glBindVertexArray(b.vao);
-        glGenBuffers(1, &b.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.mesh->vertices.size() * sizeof(MeshVertex)),
-                     p.mesh->vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &b.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.mesh->indices.size() * 2), p.mesh->indices.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
-        uploaded.push_back(b);
-    }
-    auto buffersOf = [&](const Mesh* m) {
-        return *std::find_if(uploaded.begin(), uploaded.end(), [&](const Buffers& b) { return b.mesh == m; });
-    };
-    for (auto _ : state) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, size, size);
-        glClearColor(1, 0.96f, 0.87f, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        glUseProgram(program);
-        glUniform3f(uLight, -0.3f, -0.9f, 0.3f);
-        for (const Piece& p : pieces) {
-            Mat4 mvp = viewProj * p.model;
-            glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp.m[0][0]);
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, &p.model.m[0][0]);
-            glUniform3f(uColor, p.color.r, p.color.g, p.color.b);
-            const Buffers b = buffersOf(p.mesh);
-            glBindVertexArray(b.vao);
-            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
-        }
-        glFinish();
-    }
-    state.counters["draws"] = static_cast<double>(pieces.size());
-    for (const Buffers& b : uploaded) {
-        glDeleteBuffers(1, &b.vbo);
-        glDeleteBuffers(1, &b.ibo);
-        glDeleteVertexArrays(1, &b.vao);
-    }
-    glDeleteProgram(program);
-    glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteTextures(1, &color);
+    RunBareLoop(state, pieces, ui->camera.Get(), game::UnlockToy::kTextureSize);
     CloseUnlockToy(s, ui);
 }
 BENCHMARK(BM_RenderToTextureBare)
@@ -692,100 +697,14 @@ void BM_CoinRainBare(benchmark::State& state) {
         state.SkipWithError(r.error.empty() ? "no coin camera" : r.error.c_str());
         return;
     }
-    struct Piece {
-        const Mesh* mesh;
-        Mat4 model;
-        Color color;
-    };
-    std::vector<Piece> pieces;
+    std::vector<BarePiece> pieces;
     for (MeshRenderer* m : r.coinParts) {
         if (m->GetMesh()) {
             const Color c = m->SharedMaterial() ? m->SharedMaterial()->MainColor() : Color::White();
             pieces.push_back({m->GetMesh().get(), m->GetTransform()->LocalToWorldMatrix(), c});
         }
     }
-    const Camera* cam = r.window->camera.Get();
-    const Mat4 viewProj = cam->ProjectionMatrix() * cam->WorldToCameraMatrix();
-    const int size = game::SettleRewardUI::kTextureSize;
-    GLuint fbo = 0, color = 0, depth = 0;
-    glGenTextures(1, &color);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size, size);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-    GLuint program = BareProgram();
-    GLint uMvp = glGetUniformLocation(program, "u_mvp"), uModel = glGetUniformLocation(program, "u_model");
-    GLint uColor = glGetUniformLocation(program, "u_color"),
-          uLight = glGetUniformLocation(program, "u_lightDir");
-    struct Buffers {
-        const Mesh* mesh;
-        GLuint vao, vbo, ibo;
-        GLsizei count;
-    };
-    std::vector<Buffers> uploaded;
-    for (const Piece& p : pieces) {
-        if (std::any_of(uploaded.begin(), uploaded.end(),
-                        [&](const Buffers& b) { return b.mesh == p.mesh; })) {
-            continue;
-        }
-        Buffers b{p.mesh, 0, 0, 0, GLsizei(p.mesh->indices.size())};
-        glGenVertexArrays(1, &b.vao);
-        glBindVertexArray(b.vao);
-        glGenBuffers(1, &b.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.mesh->vertices.size() * sizeof(MeshVertex)),
-                     p.mesh->vertices.data(), GL_STATIC_DRAW);
-        glGenBuffers(1, &b.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(p.mesh->indices.size() * 2), p.mesh->indices.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
-        uploaded.push_back(b);
-    }
-    auto buffersOf = [&](const Mesh* m) {
-        return *std::find_if(uploaded.begin(), uploaded.end(), [&](const Buffers& b) { return b.mesh == m; });
-    };
-    for (auto _ : state) {
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glViewport(0, 0, size, size);
-        glClearColor(1, 0.96f, 0.87f, 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        glUseProgram(program);
-        glUniform3f(uLight, -0.3f, -0.9f, 0.3f);
-        for (const Piece& p : pieces) {
-            Mat4 mvp = viewProj * p.model;
-            glUniformMatrix4fv(uMvp, 1, GL_FALSE, &mvp.m[0][0]);
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, &p.model.m[0][0]);
-            glUniform3f(uColor, p.color.r, p.color.g, p.color.b);
-            const Buffers b = buffersOf(p.mesh);
-            glBindVertexArray(b.vao);
-            glDrawElements(GL_TRIANGLES, b.count, GL_UNSIGNED_SHORT, nullptr);
-        }
-        glFinish();
-    }
-    state.counters["draws"] = static_cast<double>(pieces.size());
-    for (const Buffers& b : uploaded) {
-        glDeleteBuffers(1, &b.vbo);
-        glDeleteBuffers(1, &b.ibo);
-        glDeleteVertexArrays(1, &b.vao);
-    }
-    glDeleteProgram(program);
-    glBindVertexArray(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteTextures(1, &color);
+    RunBareLoop(state, pieces, r.window->camera.Get(), game::SettleRewardUI::kTextureSize);
 }
 BENCHMARK(BM_CoinRainBare)->Arg(300)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 // ---- end of the gold multiplier -----------------------------------------------------------------
