@@ -241,4 +241,24 @@ inline Level& TheLevel(int toys, bool endless = false) {
     return *level;
 }
 
+// The recorded script played through whole frames of the app (physics, the battle, the screen):
+// the cost the other battle cases and the simulator's bot are set beside.
+inline void StepScriptedFrames(benchmark::State& state) {
+    Level& level = TheLevel(static_cast<int>(state.range(0)));
+    int merges = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.Restore();
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            level.PickAt(f);
+            level.app.StepFrames(1);
+        }
+        merges = level.Battle().pile.ledger.merged / 3;
+    }
+    state.counters["frames"] = kFrames;
+    state.counters["merges"] = merges;
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 }  // namespace bench

@@ -59,21 +59,7 @@ void BM_StepFrame(benchmark::State& state) {
 }
 
 void BM_StepFrameWithPhysics(benchmark::State& state) {
-    Level& level = TheLevel(static_cast<int>(state.range(0)));
-    int merges = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        level.Restore();
-        state.ResumeTiming();
-        for (int f = 0; f < kFrames; ++f) {
-            level.PickAt(f);
-            level.app.StepFrames(1);
-        }
-        merges = level.Battle().pile.ledger.merged / 3;
-    }
-    state.counters["frames"] = kFrames;
-    state.counters["merges"] = merges;
-    state.SetItemsProcessed(state.iterations() * kFrames);
+    StepScriptedFrames(state);
 }
 
 void BM_PhysicsOnly(benchmark::State& state) {

@@ -481,14 +481,18 @@ private:
     bool camera_;
 };
 
-// The toy-unlock window with the toys of groups 1 and 99 in place, or null.
-game::UnlockToy* OpenUnlockToy(Stage& s) {
+// The toy-unlock window with the toys of groups 1 and 99 in place (as many as the case's argument,
+// seen by the window's camera), or null with the case skipped.
+game::UnlockToy* OpenUnlockToy(benchmark::State& state, Stage& s) {
     auto* ui = game::UIManager::instance()->Show<game::UnlockToy>(game::eUIType::UnlockToy);
-    if (ui == nullptr) {
+    if (ui != nullptr) {
+        ui->SetData({1, game::FreeUseUI::kSpecialGroup}, {});
+        s.app->StepSeconds(0.6f);  // The toys come after 100 ms; the pop-in ends.
+    }
+    if (ui == nullptr || static_cast<int64_t>(ui->toys.size()) != state.range(0) || !ui->camera) {
+        state.SkipWithError("the window did not place the toys");
         return nullptr;
     }
-    ui->SetData({1, game::FreeUseUI::kSpecialGroup}, {});
-    s.app->StepSeconds(0.6f);  // The toys come after 100 ms; the pop-in ends.
     return ui;
 }
 
@@ -508,9 +512,8 @@ void UnlockToyFrame(benchmark::State& state, bool withToys) {
     }
     Stage& s = Stage::Get();
     StageAside aside(s, false);
-    game::UnlockToy* ui = OpenUnlockToy(s);
-    if (ui == nullptr || static_cast<int64_t>(ui->toys.size()) != state.range(0) || !ui->camera) {
-        state.SkipWithError("the window did not place the toys");
+    game::UnlockToy* ui = OpenUnlockToy(state, s);
+    if (ui == nullptr) {
         return;
     }
     ui->camera->GetGameObject()->SetActive(withToys);
@@ -546,9 +549,8 @@ void BM_RenderToTextureBare(benchmark::State& state) {
     }
     Stage& s = Stage::Get();
     StageAside aside(s, false);
-    game::UnlockToy* ui = OpenUnlockToy(s);
-    if (ui == nullptr || static_cast<int64_t>(ui->toys.size()) != state.range(0) || !ui->camera) {
-        state.SkipWithError("the window did not place the toys");
+    game::UnlockToy* ui = OpenUnlockToy(state, s);
+    if (ui == nullptr) {
         return;
     }
     std::vector<BarePiece> pieces;

@@ -22,21 +22,7 @@ using namespace game;
 using namespace bench;
 
 void BM_StepFrameWithPhysics(benchmark::State& state) {
-    Level& level = TheLevel(static_cast<int>(state.range(0)));
-    int merges = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        level.Restore();
-        state.ResumeTiming();
-        for (int f = 0; f < kFrames; ++f) {
-            level.PickAt(f);
-            level.app.StepFrames(1);
-        }
-        merges = level.Battle().pile.ledger.merged / 3;
-    }
-    state.counters["frames"] = kFrames;
-    state.counters["merges"] = merges;
-    state.SetItemsProcessed(state.iterations() * kFrames);
+    StepScriptedFrames(state);
 }
 
 void BM_SimLevel(benchmark::State& state) {
