@@ -53,6 +53,7 @@
 #include "tests/backend/support/LoopbackRelay.h"
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
+#include "tests/scenarios/support/NewPlayer.h"
 #include "tests/scenarios/support/RecordingHost.h"
 #include "tests/support/StepUntilReal.h"
 #include "tests/support/TempDir.h"
@@ -231,16 +232,8 @@ protected:
     // reaches `stage`; then `more` runs (more requests of that run) and the game stops.
     void MakePlayer(int stage, const std::function<void()>& more = {}) {
         ASSERT_NO_FATAL_FAILURE(StartGame());
-        PlayerData::SetAgree(true);
-        eng::Transform* login = LoadingUI::Current()->GetTransform()->Find("loginButton");
-        ASSERT_NE(login, nullptr);
-        app_->Tap(login->GetComponent<eng::RectTransform>()->ScreenCenter());
-        ASSERT_TRUE(StepUntil([] { return PlayerData::serverData().has_value(); })) << server_->Stderr();
-        bool certified = false;
-        HttpAdapter::instance().DoCertificate(
-            identity_.first, identity_.second, [&](const std::string&) { certified = true; },
-            [](const std::string& why) { ADD_FAILURE() << why; });
-        ASSERT_TRUE(StepUntil([&] { return certified; })) << server_->Stderr();
+        ASSERT_NO_FATAL_FAILURE(game::test::LogInNewPlayer(
+            *app_, [this] { return server_->Stderr(); }, identity_.first, identity_.second));
         HttpAdapter::instance().StageUpdate(stage);
         ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
         if (more) {

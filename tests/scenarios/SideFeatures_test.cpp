@@ -41,6 +41,7 @@
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/GameProcess.h"
+#include "tests/scenarios/support/NewPlayer.h"
 #include "tests/scenarios/support/RecordingHost.h"
 #include "tests/support/StepUntilReal.h"
 #include "tests/support/TempDir.h"
@@ -93,16 +94,7 @@ protected:
     // reaches `stage` and quits.
     void MakePlayer(int stage) {
         ASSERT_NO_FATAL_FAILURE(StartGame(kStartMs));
-        PlayerData::SetAgree(true);
-        eng::Transform* login = LoadingUI::Current()->GetTransform()->Find("loginButton");
-        ASSERT_NE(login, nullptr);
-        app_->Tap(login->GetComponent<eng::RectTransform>()->ScreenCenter());
-        ASSERT_TRUE(StepUntil([] { return PlayerData::serverData().has_value(); })) << server_->Stderr();
-        bool certified = false;
-        HttpAdapter::instance().DoCertificate(
-            "王 小明", "11010519900307005X", [&](const std::string&) { certified = true; },
-            [](const std::string& why) { ADD_FAILURE() << why; });
-        ASSERT_TRUE(StepUntil([&] { return certified; })) << server_->Stderr();
+        ASSERT_NO_FATAL_FAILURE(game::test::LogInNewPlayer(*app_, [this] { return server_->Stderr(); }));
         HttpAdapter::instance().StageUpdate(stage);
         ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
         StopGame();
