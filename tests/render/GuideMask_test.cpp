@@ -19,7 +19,7 @@
 #include "game/battlefront/GuideUI.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
-#include "tests/game/battle/support/BattleFixture.h"
+#include "tests/render/support/BattleWindow.h"
 #include "tests/render/support/Pixels.h"
 #include "tests/support/PhoneScreen.h"
 
@@ -89,18 +89,7 @@ TEST_F(GuideOverAButton, DarkensTheScreenAndLeavesTheButtonInItsHoleWithTheFinge
 
 // The tutorial level as a new player first sees it: the table under the mask, the first toy to
 // pick in the hole, the finger beside it and the explanation above.
-class GuideOverTheTutorial : public battle_test::BattleFixture {
-protected:
-    void SetUp() override {
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-    }
-    void TearDown() override {
-        BattleFixture::TearDown();
-        screen_ = {};
-    }
-    eng::test::PhoneScreen screen_;
-};
+using GuideOverTheTutorial = battle_test::BattleWindow;
 
 TEST_F(GuideOverTheTutorial, ShowsTheFirstToyInTheHoleWithTheFingerAndTheText) {
     Open(1);

@@ -16,8 +16,7 @@
 #include "engine/ui/Graphic.h"
 #include "game/battle/ComposeSkill.h"
 #include "game/shell/startup/SceneMapping.h"
-#include "tests/game/battle/support/BattleFixture.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/BattleWindow.h"
 
 namespace game::battle_test {
 namespace {
@@ -35,21 +34,9 @@ int Colours(const eng::CapturedImage& img, int x0, int y0, int x1, int y1) {
     return static_cast<int>(seen.size());
 }
 
-class TheBattleScreen : public BattleFixture {
+class TheBattleScreen : public BattleWindow {
 protected:
-    void SetUp() override {
-        screen_ = eng::test::OpenPhoneScreen();
-        if (screen_.failed == eng::test::PhoneScreen::Step::Window) {
-            GTEST_SKIP() << screen_.error;
-        }
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-        Open(5);
-    }
-    void TearDown() override {
-        BattleFixture::TearDown();
-        screen_ = {};
-    }
-    eng::test::PhoneScreen screen_;
+    void SetUp() override { OpenInWindow(5); }
 };
 
 TEST_F(TheBattleScreen, ShowsThePileTheCountersAndAMergeWithFlyingCoins) {

@@ -486,9 +486,6 @@ protected:
     void SetUp() override {
         BattleTouch::SetUp();
         screen_ = eng::test::OpenPhoneScreen();
-        if (screen_.failed == eng::test::PhoneScreen::Step::Window) {
-            GTEST_SKIP() << screen_.error;
-        }
         ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
     void TearDown() override {

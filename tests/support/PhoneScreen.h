@@ -1,7 +1,7 @@
 // OpenPhoneScreen: the hidden phone-sized window and its GL renderer that screenshot tests draw
 // into, on SDL's off-screen video driver unless SDL_VIDEODRIVER names another (x11 under Xvfb).
-// It says which step failed and leaves the rule to the caller: a test that only needs a picture
-// may skip when no window can be opened here; a window without a renderer is always a failure.
+// It says which step failed; a test that draws fails when either is missing, as every machine the
+// tests run on can draw (see tests/render/support/BattleWindow.h).
 #pragma once
 
 #include <memory>

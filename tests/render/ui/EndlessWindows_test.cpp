@@ -9,8 +9,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "engine/app/Settings.h"
-#include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
@@ -26,9 +24,8 @@
 #include "game/battlefront/RichRankUI.h"
 #include "game/battlefront/SettleEndlessUI.h"
 #include "game/shell/ConfirmUI.h"
-#include "tests/game/battle/support/BattleFixture.h"
+#include "tests/render/support/BattleWindow.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
 
 namespace game::battle_test {
 namespace {
@@ -38,39 +35,14 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class EndlessWindowsScreenshot : public BattleFixture {
+class EndlessWindowsScreenshot : public BattleWindow {
 protected:
-    void SetUp() override {
-        eng::Settings::Set("serverBaseUrl", "test://brightlake/");
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-        ASSERT_NO_FATAL_FAILURE(Open(15, 5, eUIType::BattleEndlessUI));
-    }
-    void TearDown() override {
-        eng::HttpClient::Get().Reset();
-        BattleFixture::TearDown();
-        screen_ = {};
-    }
-    eng::CapturedImage Shoot(const std::string& name) { return screen_.Shoot(name); }
-    template <typename T>
-    static T* Window(eUIType type) {
-        return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
-    }
+    void SetUp() override { OpenInWindow(15, 5, eUIType::BattleEndlessUI); }
     EndlessBattle& E() { return dynamic_cast<EndlessBattle&>(B()); }
     BattleEndlessUI& Screen() { return dynamic_cast<BattleEndlessUI&>(*ui_.Get()); }
-    static void ExpectPanel(const eng::CapturedImage& img, const UIBase* window) {
-        eng::Transform* panel = window->GetTransform()->Find("panel");
-        ASSERT_NE(panel, nullptr);
-        const Region p = RegionOf(panel);
-        EXPECT_GT(CountNear(img, eng::Color::White(), 6, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 5)
-            << "white panel";
-        EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, p), 200) << "body text on the panel";
-    }
     static bool Shown(const eng::Component* c) {
         return c != nullptr && c->GetGameObject()->ActiveInHierarchy();
     }
-
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(EndlessWindowsScreenshot, TheEndlessScreenWithEachTip) {

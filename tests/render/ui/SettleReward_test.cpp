@@ -7,15 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Settings.h"
-#include "engine/net/HttpClient.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Text.h"
 #include "game/features/SettleRewardUI.h"
 #include "game/features/TigerMachine.h"
-#include "tests/game/battle/support/BattleFixture.h"
+#include "tests/render/support/BattleWindow.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
 
 namespace game::battle_test {
 namespace {
@@ -25,21 +22,7 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class SettleRewardScreenshot : public BattleFixture {
-protected:
-    void SetUp() override {
-        eng::Settings::Set("serverBaseUrl", "test://brightlake/");
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-    }
-    void TearDown() override {
-        eng::HttpClient::Get().Reset();
-        BattleFixture::TearDown();
-        screen_ = {};
-    }
-
-    eng::test::PhoneScreen screen_;
-};
+using SettleRewardScreenshot = BattleWindow;
 
 TEST_F(SettleRewardScreenshot, TheReelsSpinningThenTheX10CoinRain) {
     ASSERT_NO_FATAL_FAILURE(Open(3));  // Stage 3 always pays x10.
@@ -48,14 +31,14 @@ TEST_F(SettleRewardScreenshot, TheReelsSpinningThenTheX10CoinRain) {
     auto* w = UIManager::instance()->Show<SettleRewardUI>(eUIType::SettleRewardUI);
     ASSERT_NE(w, nullptr);
     app_.StepSeconds(1.0f);
-    eng::CapturedImage img = screen_.Shoot("settle_reward_spin.png");
+    eng::CapturedImage img = Shoot("settle_reward_spin.png");
     const Region reels = RegionOf(w->tigerMachine.Get());
     EXPECT_GT(CountNear(img, Hex("#FFC629"), 60, reels), 1500) << "coin and star symbols on the reels";
     EXPECT_GT(CountNear(img, Hex("#FFFFFF"), 30, reels), 5000) << "the reels' white windows";
 
     ASSERT_TRUE(app_.StepUntil([w] { return w->Revealed(); }, 60 * 7));
     app_.StepSeconds(3.0f);  // A second to the rain, then the coins fall and pile up.
-    img = screen_.Shoot("settle_reward_coins.png");
+    img = Shoot("settle_reward_coins.png");
     const Region view = RegionOf(w->dstRt.Get());
     EXPECT_GT(CountNear(img, Hex("#E0A100"), 60, view), 4000) << "the coins filmed into the view";
     EXPECT_GT(CountNear(img, Hex("#C05CF0"), 80, RegionOf(w->multiplys[5].Get())), 1500) << "the x10 badge";

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Settings.h"
-#include "engine/net/HttpClient.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -17,9 +15,8 @@
 #include "game/battlefront/SettleFailUI.h"
 #include "game/battlefront/SettleNormalUI.h"
 #include "game/shell/RewardUI.h"
-#include "tests/game/battle/support/BattleFixture.h"
+#include "tests/render/support/BattleWindow.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
 
 namespace game::battle_test {
 namespace {
@@ -29,37 +26,15 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class SettleWindowsScreenshot : public BattleFixture {
+class SettleWindowsScreenshot : public BattleWindow {
 protected:
-    void SetUp() override {
-        eng::Settings::Set("serverBaseUrl", "test://brightlake/");
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-        ASSERT_NO_FATAL_FAILURE(Open(5));
-    }
-    void TearDown() override {
-        eng::HttpClient::Get().Reset();
-        BattleFixture::TearDown();  // The settings too.
-        screen_ = {};
-    }
-    template <typename T>
-    static T* Window(eUIType type) {
-        return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
-    }
+    void SetUp() override { OpenInWindow(5); }
     SettleFailUI* LoseAndWaitForTheOffer() {
         app_.StepUntil([] { return Window<SettleFailUI>(eUIType::SettleFailUI) != nullptr; }, 300);
         app_.StepSeconds(0.5f);  // The pop-in; the countdown shows 3.
         return Window<SettleFailUI>(eUIType::SettleFailUI);
     }
-    // The panel's white, its text and a button's colour, counted in the frame.
-    static void ExpectPanel(const eng::CapturedImage& img, const UIBase* window) {
-        eng::Transform* panel = window->GetTransform()->Find("panel");
-        ASSERT_NE(panel, nullptr);
-        const Region p = RegionOf(panel);
-        EXPECT_GT(CountNear(img, eng::Color::White(), 6, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 5)
-            << "white panel";
-        EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, p), 200) << "body text on the panel";
-    }
+    // A button's colour and its white label, counted in the frame.
     static void ExpectButton(const eng::CapturedImage& img, const eng::Component* button,
                              const char* colour) {
         ASSERT_NE(button, nullptr);
@@ -67,8 +42,6 @@ protected:
         EXPECT_GT(CountNear(img, Hex(colour), 45, r), (r.x1 - r.x0) * (r.y1 - r.y0) / 4) << button->Name();
         EXPECT_GT(CountNear(img, eng::Color::White(), 40, r), 150) << button->Name() << "'s label";
     }
-
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(SettleWindowsScreenshot, TheSummaryAfterAWin) {
@@ -83,7 +56,7 @@ TEST_F(SettleWindowsScreenshot, TheSummaryAfterAWin) {
         app_.StepUntil([] { return Window<SettleNormalUI>(eUIType::SettleNormalUI) != nullptr; }, 400));
     app_.StepSeconds(1.5f);  // The pop-in, and the bar on its way up.
     SettleNormalUI* summary = Window<SettleNormalUI>(eUIType::SettleNormalUI);
-    const eng::CapturedImage img = screen_.Shoot("settle-normal.png");
+    const eng::CapturedImage img = Shoot("settle-normal.png");
     ExpectPanel(img, summary);
     ExpectButton(img, summary->continueBtn.Get(), "#FFBB2B");
     EXPECT_GT(CountNear(img, Hex("#FFC629"), 40, RegionOf(summary->goldAddText.Get())), 200) << "gold won";
@@ -105,7 +78,7 @@ TEST_F(SettleWindowsScreenshot, TheSummarysGuideWhenEndlessModeOpens) {
     app_.StepSeconds(1.0f);
     SettleNormalUI* summary = Window<SettleNormalUI>(eUIType::SettleNormalUI);
     ASSERT_NE(summary, nullptr);
-    const eng::CapturedImage img = screen_.Shoot("settle-normal-guide.png");
+    const eng::CapturedImage img = Shoot("settle-normal-guide.png");
     const Region hole = RegionOf(summary->returnBtn.Get());
     EXPECT_GT(CountNear(img, Hex("#9AA8BC"), 50, hole), (hole.x1 - hole.x0) * (hole.y1 - hole.y0) / 5)
         << "the return button shows through the hole";
@@ -119,7 +92,7 @@ TEST_F(SettleWindowsScreenshot, TheRevivalOfferWhenTimeIsUp) {
     B().clock.time = 0.05f;
     SettleFailUI* offer = LoseAndWaitForTheOffer();
     ASSERT_NE(offer, nullptr);
-    const eng::CapturedImage img = screen_.Shoot("settle-fail-time.png");
+    const eng::CapturedImage img = Shoot("settle-fail-time.png");
     ExpectPanel(img, offer);
     ExpectButton(img, offer->continueButton.Get(), "#5FC441");
     ExpectButton(img, offer->restartButton.Get(), "#FFBB2B");
@@ -137,7 +110,7 @@ TEST_F(SettleWindowsScreenshot, TheRevivalOfferWhenTheSlotsAreFull) {
     PickKind(kinds[3]);
     SettleFailUI* offer = LoseAndWaitForTheOffer();
     ASSERT_NE(offer, nullptr);
-    const eng::CapturedImage img = screen_.Shoot("settle-fail-full.png");
+    const eng::CapturedImage img = Shoot("settle-fail-full.png");
     ExpectPanel(img, offer);
     EXPECT_TRUE(offer->failIsMax->GetGameObject()->ActiveInHierarchy());
     EXPECT_GT(CountNear(img, Hex("#F3D9A4"), 30, RegionOf(offer->failIsMax.Get())), 2000) << "the full slots";
@@ -150,7 +123,7 @@ TEST_F(SettleWindowsScreenshot, TheDefeatScreen) {
         app_.StepUntil([] { return Window<SettleFailEndUI>(eUIType::SettleFailEndUI) != nullptr; }, 400));
     app_.StepSeconds(0.5f);
     SettleFailEndUI* defeat = Window<SettleFailEndUI>(eUIType::SettleFailEndUI);
-    const eng::CapturedImage img = screen_.Shoot("settle-fail-end.png");
+    const eng::CapturedImage img = Shoot("settle-fail-end.png");
     ExpectPanel(img, defeat);
     ExpectButton(img, defeat->restartBtn.Get(), "#FFBB2B");
     eng::Transform* toy = defeat->GetTransform()->Find("panel/sadToy");
@@ -167,7 +140,7 @@ TEST_F(SettleWindowsScreenshot, TheRewardList) {
     app_.StepSeconds(0.5f);
     RewardUI* reward = Window<RewardUI>(eUIType::RewardUI);
     ASSERT_NE(reward, nullptr);
-    const eng::CapturedImage img = screen_.Shoot("reward.png");
+    const eng::CapturedImage img = Shoot("reward.png");
     ExpectPanel(img, reward);
     ExpectButton(img, reward->FetchButton.Get(), "#FFBB2B");
     ExpectButton(img, reward->AdsButton.Get(), "#5FC441");

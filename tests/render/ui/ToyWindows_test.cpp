@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Settings.h"
 #include "engine/core/ProcessReset.h"
-#include "engine/net/HttpClient.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -20,7 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/battlefront/UnlockToy.h"
 #include "game/features/FreeUseUI.h"
-#include "tests/game/battle/support/BattleFixture.h"
+#include "tests/render/support/BattleWindow.h"
 #include "tests/render/support/Pixels.h"
 #include "tests/support/PhoneScreen.h"
 
@@ -33,22 +31,7 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class ToyWindowsScreenshot : public BattleFixture {
-protected:
-    void SetUp() override {
-        eng::Settings::Set("serverBaseUrl", "test://brightlake/");
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-    }
-    void TearDown() override {
-        eng::HttpClient::Get().Reset();
-        BattleFixture::TearDown();
-        screen_ = {};
-    }
-    eng::CapturedImage Shoot(const std::string& name) { return screen_.Shoot(name); }
-
-    eng::test::PhoneScreen screen_;
-};
+using ToyWindowsScreenshot = BattleWindow;
 
 TEST_F(ToyWindowsScreenshot, TheNewToysSpinningAfterAWin) {
     ASSERT_NO_FATAL_FAILURE(Open(2));
