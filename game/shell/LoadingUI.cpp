@@ -96,7 +96,8 @@ void LoadingUI::Awake() {
     }
     CertificatePopupUI::ShowPolicyLinks(PrivatePolicy.Get(), UserPolicy.Get());
     if (eng::Transform* between = GetTransform()->Find("agreement/and")) {
-        between->GetGameObject()->SetActive(CertificatePopupUI::HasPrivacyPolicy());  // "与" between the links.
+        between->GetGameObject()->SetActive(
+            CertificatePopupUI::HasPrivacyPolicy());  // "与" between the links.
     }
 }
 
@@ -129,7 +130,10 @@ eng::Routine LoadingUI::StartUp() {
     TAgo = AnalyticsManager::Instance()->GetGameObject();
     AnalyticsSDK::instance().EnableAutoTrack();
     AnalyticsSDK::instance().CalibrateTimeFromServer();
-    if (!PlayerData::Unicode().empty()) {
+    // A returning player is logged in on their own, unless a tap already sent a round: a new
+    // player's WeChat login can have come back with their id inside the delay, and a second
+    // round would bring the spinner back over the bar.
+    if (!PlayerData::Unicode().empty() && rounds_ == 0) {
         DoLogin();
     }
     eng::ObjRef<LoadingUI> self = this;

@@ -334,6 +334,37 @@ TEST_F(StartupScenario, AReturningPlayersLoginRetriesInRoundsThatBackOffWithoutS
     EXPECT_TRUE(log_.Contains("登录失败 "));
 }
 
+// The player taps at once and the server answers before the window's start-up steps run: the
+// id the reply brought must not start a second round as if a returning player had opened the game.
+TEST_F(StartupScenario, ALoginThatCameBackBeforeTheStartUpStepsIsTheOnlyRound) {
+    auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
+    ASSERT_TRUE(server.has_value()) << server.error().message;
+    eng::Settings::Set("serverBaseUrl", (*server)->Url("/"));
+    eng::Settings::Set("caFile", (*server)->CaFile());
+    UseHost(/*answer=*/true);
+    PlayerData::SetAgree(true);
+    const double opened = eng::Time::UnscaledElapsed();
+    LoadingUI* loading = Start();
+    ASSERT_NE(loading, nullptr);
+
+    Tap(loading, "loginButton");
+    ASSERT_TRUE(StepUntil([&] { return loading->LoginRounds() == 1; })) << "WeChat answers";
+    ASSERT_LT(eng::Time::UnscaledElapsed() - opened, 0.25) << "the start-up steps are still to come";
+    // The reply, taken between two frames however long the server needs: no game time passes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!PlayerData::serverData().has_value() && std::chrono::steady_clock::now() < deadline) {
+        eng::HttpClient::Get().WaitForActivity(10);
+        eng::HttpClient::Get().Poll();
+    }
+    ASSERT_TRUE(PlayerData::serverData().has_value()) << (*server)->Stderr();
+    ASSERT_TRUE(Shown(loading, "progressGo"));
+
+    app_->StepSeconds(1.0f);  // Past the start-up steps.
+    EXPECT_EQ(loading->LoginRounds(), 1);
+    EXPECT_EQ(log_.Count("开始登录"), 1);
+    EXPECT_FALSE(Shown(loading, "loadingObj"));
+}
+
 TEST_F(StartupScenario, ANewPlayerLogsInAgainstTheLocalServerAndTheBarCountsUpWhileTheTutorialLoads) {
     std::filesystem::path serverDir = dataDir_ / "server";
     auto server = srv::test::ServerProcess::Start({.dataDir = serverDir.string()});

@@ -129,10 +129,11 @@ protected:
     }
     void TearDown() override { ProcessReset::All(); }
 
-    // The arguments the opener wrote down, once `count` of them are there (it runs on its own).
+    // The arguments the opener wrote down, once `count` of them are there. Each opener runs on its
+    // own, so they come in any order, and on a busy machine late: the wait ends when they are in.
     std::vector<std::string> Opened(size_t count) const {
         std::vector<std::string> lines;
-        for (int i = 0; i < 500 && lines.size() < count; ++i) {
+        for (int i = 0; i < 3000 && lines.size() < count; ++i) {
             lines.clear();
             std::ifstream in(opener_ + ".log");
             for (std::string line; std::getline(in, line);) {
@@ -156,7 +157,7 @@ TEST_F(DesktopDeviceOpenFile, HandsAPageInsideTheResourcesFolderToTheOpener) {
     EXPECT_TRUE(device.OpenURL("FILE://" + res_ + "/privacy/../privacy/privacy.html"));
     EXPECT_TRUE(device.OpenURL(FileUrl(res_ + "/privacy/隐私 政策.html")));
     const std::string page = FileUrl(fs::canonical(res_ + "/privacy/privacy.html").string());
-    EXPECT_THAT(Opened(3), ::testing::ElementsAre(
+    EXPECT_THAT(Opened(3), ::testing::UnorderedElementsAre(
                                page, page,
                                ::testing::EndsWith("/privacy/%E9%9A%90%E7%A7%81%20%E6%94%BF%E7%AD%96.html")));
 }

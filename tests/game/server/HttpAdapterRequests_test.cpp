@@ -82,7 +82,10 @@ TEST_F(HttpAdapterRequests, AnUnreachableServerFailsTheLoginOnceAfterFourAttempt
     }
     EXPECT_GE(eng::Time::FrameCount() - startFrame, 54) << "frames kept stepping through 0.9 s of waits";
     EXPECT_THAT(message, HasSubstr("onnect"));
-    EXPECT_EQ(log_.Count(message), 4) << "three retry warnings and the final one";
+    // curl names how long each refused connect took ("after 0 ms", "after 2 ms" on a busy
+    // machine): the attempts' reasons agree up to there.
+    const std::string reason = message.substr(0, message.find(" after "));
+    EXPECT_EQ(log_.Count(reason), 4) << "three retry warnings and the final one: " << reason;
 }
 
 TEST_F(HttpAdapterRequests, AReplyWithoutAnIdFailsTheLoginWithTheReplyAndIsNotRetried) {
