@@ -34,6 +34,7 @@
 #include "backend/routes/Payouts.h"
 #include "backend/routes/Routes.h"
 #include "backend/routes/Services.h"
+#include "backend/routes/TestClock.h"
 #include "backend/routes/WeChatOAuth.h"
 #include "backend/rules/Clock.h"
 #include "backend/rules/Rules.h"
@@ -328,9 +329,12 @@ int Run(const std::vector<std::string>& args) {
     LogInfo("store", "{} store at schema version {}", (*store)->Kind(), schema ? *schema : -1);
 
     std::unique_ptr<Clock> clock;
+    FixedClock* testClock = nullptr;
     if (settings.testClockMs != 0) {
         clock = std::make_unique<FixedClock>(settings.testClockMs);
-        LogWarn("rules", "the clock stands at {} ms (testClockMs)", settings.testClockMs);
+        testClock = static_cast<FixedClock*>(clock.get());
+        LogWarn("rules", "the clock stands at {} ms (testClockMs); POST /test/clock on loopback moves it",
+                settings.testClockMs);
     } else {
         clock = std::make_unique<SystemClock>();
     }
@@ -398,6 +402,9 @@ int Run(const std::vector<std::string>& args) {
                          payouts, *identity, *identityHasher, registrations, rankCache};
     LiveRules liveRules(*rules);
     AddRoutes(router, context, &liveRules);
+    if (testClock != nullptr) {
+        AddTestClockRoute(router, *testClock);
+    }
     if (!settings.adRewardSecretFile.empty()) {
         eng::Result<std::string> secret = ReadSecretFile(settings.adRewardSecretFile, "adRewardSecretFile");
         if (!secret) {

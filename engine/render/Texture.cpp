@@ -16,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
+#include "engine/storage/FileWrite.h"
 
 namespace eng {
 namespace {
@@ -92,8 +93,17 @@ Result<void> WritePng(const std::string& path, int width, int height, const std:
         return Fail(fmt::format("WritePng('{}'): {}x{} does not match {} bytes of RGBA", path, width, height,
                                 rgba.size()));
     }
-    if (stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
-        return Fail(fmt::format("WritePng('{}'): cannot write the file", path));
+    // Encoded in memory and written through WriteFileBytes: stb's own file writer does not check
+    // its writes, so a full disk would leave a short file and report success.
+    int length = 0;
+    unsigned char* png = stbi_write_png_to_mem(rgba.data(), width * 4, width, height, 4, &length);
+    if (png == nullptr) {
+        return Fail(fmt::format("WritePng('{}'): cannot encode the image", path));
+    }
+    Result<void> written = WriteFileBytes(path, {png, static_cast<size_t>(length)});
+    STBIW_FREE(png);
+    if (!written) {
+        return Fail("WritePng: " + written.error().message);
     }
     return {};
 }

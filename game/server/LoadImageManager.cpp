@@ -180,7 +180,10 @@ void LoadImageManager::Save2LocalPath(const std::string& url, const Image& image
     std::string aside = path + ".part";
     if (eng::Result<void> written = eng::WritePng(aside, image->width, image->height, image->pixels);
         !written) {
-        eng::Log::Warning(fmt::format("Save2LocalPath: {}", written.error().message));
+        // A full disk included: the picture stays in memory for this run and is fetched again
+        // on the next; the file WritePng could not finish is gone.
+        eng::Log::Warning(
+            fmt::format("Save2LocalPath: the picture is not cached: {}", written.error().message));
         return;
     }
     std::error_code ec;

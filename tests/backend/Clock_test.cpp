@@ -1,11 +1,16 @@
-// Tests for the rules' clock and random sources: a fixed clock moves only when told, a seed
-// repeats its draws, and Range stays inside its bounds at the edges of int64.
+// Tests for the rules' clock and random sources: a fixed clock moves only when told (and its
+// control only for a loopback caller, forward), a seed repeats its draws, and Range stays inside
+// its bounds at the edges of int64.
 #include "backend/rules/Clock.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "backend/routes/TestClock.h"
 
 namespace srv {
 namespace {
@@ -17,6 +22,40 @@ TEST(FixedClock, MovesOnlyWhenTold) {
     EXPECT_EQ(clock.NowMs(), 1250);
     clock.Set(5);
     EXPECT_EQ(clock.NowMs(), 5);
+}
+
+TEST(TestClockControl, MovesForwardOnlyForALoopbackPost) {
+    struct Case {
+        const char* name;
+        HttpMethod method;
+        const char* target;
+        const char* address;
+        int status;
+        int64_t after;  // The clock's reading afterwards; it starts at 1000.
+    };
+    const Case cases[] = {
+        {"a move from 127.0.0.1", HttpMethod::Post, "/test/clock?ms=5000", "127.0.0.1", 200, 5000},
+        {"a move from ::1", HttpMethod::Post, "/test/clock?ms=5000", "::1", 200, 5000},
+        {"a read", HttpMethod::Get, "/test/clock", "127.0.0.1", 200, 1000},
+        {"a caller off loopback", HttpMethod::Post, "/test/clock?ms=5000", "203.0.113.9", 403, 1000},
+        {"a caller without an address", HttpMethod::Post, "/test/clock?ms=5000", "", 403, 1000},
+        {"a time in the past", HttpMethod::Post, "/test/clock?ms=999", "127.0.0.1", 409, 1000},
+        {"no number", HttpMethod::Post, "/test/clock?ms=soon", "127.0.0.1", 400, 1000},
+        {"a move by GET", HttpMethod::Get, "/test/clock?ms=5000", "127.0.0.1", 405, 1000},
+    };
+    for (const Case& c : cases) {
+        FixedClock clock(1000);
+        Router router;
+        AddTestClockRoute(router, clock);
+        HttpRequest request{c.method, c.target, {}};
+        request.clientAddress = c.address;
+        HttpReply reply = router.Handle(request);
+        EXPECT_EQ(reply.status, c.status) << c.name << ": " << reply.body;
+        EXPECT_EQ(clock.NowMs(), c.after) << c.name;
+        if (c.status == 200) {
+            EXPECT_EQ(nlohmann::json::parse(reply.body).value("nowMs", int64_t{0}), c.after) << c.name;
+        }
+    }
 }
 
 TEST(SeededRandom, RepeatsItsDrawsForOneSeed) {

@@ -213,6 +213,23 @@ TEST_P(GameSuite, PaysTheFlowsTheGameSendsAtThePaceOfPlay) {
     EXPECT_FLOAT_EQ(last["redPacketGlobal"]["8"].value("parm", 0.0f), 1.0f);
 }
 
+// The test clock's control moves the running server's clock as the game's runs: a video inside
+// the pacing interval is refused, one after the clock moved past it counts.
+TEST_P(GameSuite, AVideoRefusedByPacingCountsOnceTheTestClockMovedPastTheInterval) {
+    TempDir dir;
+    Game game(GetParam(), dir);
+    game.WriteRules(R"({"grants": {"17": {"amountFen": 50, "dailyCap": 10}}})");
+    game.Start(kMondayTenAm);
+    std::string id = game.Register();
+    EXPECT_EQ(game.Login(id, 4, "&from=17").value("adTimesToday", 0), 1);
+    json refused = game.Login(id, 4, "&from=17");
+    EXPECT_FALSE(refused.contains("adTimesToday")) << "inside the interval: " << refused.dump();
+    game.MoveClock(kMondayTenAm + 5 * 1000);
+    json later = game.Login(id, 4, "&from=17");
+    EXPECT_EQ(later.value("adTimesToday", 0), 2) << later.dump();
+    EXPECT_EQ(Fen(later, "redPacketMoney"), 100);
+}
+
 TEST_P(GameSuite, CountsALadderTopUpsVideoPastItsDailyMoney) {
     TempDir dir;
     Game game(GetParam(), dir);

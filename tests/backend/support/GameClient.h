@@ -65,6 +65,10 @@ public:
         return body;
     }
     HttpsReply PostRaw(const std::string& pathAndQuery) { return client_->Post(server_->Url(pathAndQuery)); }
+    // Moves the running server's test clock forward, without a restart.
+    void MoveClock(int64_t clockMs) {
+        EXPECT_EQ(Post("/test/clock?ms=" + std::to_string(clockMs)).value("nowMs", int64_t{0}), clockMs);
+    }
     json Login(const std::string& id, int type, const std::string& extra = "") {
         return Post("/Login_VOR_Test?_id=" + id + "&platform=dev&release=0&ecpm=0&os=android&version=1.1.3" +
                     "&device_type=pc&device_id=d&type=" + std::to_string(type) + extra);

@@ -3,6 +3,7 @@
 // local files outside the cache refused.
 #include "game/server/LoadImageManager.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,7 +15,9 @@
 
 #include "engine/app/Device.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/storage/FileWrite.h"
 #include "game/gamedata/Utils.h"
 #include "tests/engine/net/LocalHttpServer.h"
 #include "tests/game/server/ServerLinkFixture.h"
@@ -123,6 +126,28 @@ TEST_F(PictureCache, ACorruptCacheFileAnswersNothingThenThePictureAndIsReplaced)
     EXPECT_EQ(server_->RequestCount(), 1);
     EXPECT_TRUE(eng::DecodeTexture(ReadBytes(path), "cache")) << "rewritten with the downloaded picture";
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+}
+
+TEST_F(PictureCache, OnAFullDiskThePictureIsShownNotCachedAndFetchedAgainNextRun) {
+    eng::LogCapture log;
+    eng::SetFileWriteFault([](const std::string&) { return ENOSPC; });
+    std::string url = server_->Url("/icons/11.png");
+    std::string path = LoadImageManager::instance().GetMD5Url(url);
+    std::vector<Image> answers = Load(url);
+    ASSERT_EQ(answers.size(), 1u);
+    ASSERT_NE(answers[0], nullptr) << "the picture still comes";
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + ".part")) << "no short file left";
+    EXPECT_TRUE(log.Contains("the picture is not cached")) << ::testing::PrintToString(log.Lines());
+    EXPECT_TRUE(log.Contains("No space left on device"));
+    EXPECT_EQ(Load(url)[0], answers[0]) << "from memory for the rest of the run";
+
+    eng::SetFileWriteFault({});
+    StopRun();
+    StartRun();
+    ASSERT_NE(Load(url)[0], nullptr);
+    EXPECT_EQ(server_->RequestCount(), 2) << "fetched again, as nothing was kept";
+    EXPECT_TRUE(eng::DecodeTexture(ReadBytes(path), "cache")) << "kept once there is room";
 }
 
 TEST_F(PictureCache, NothingToLoadAnswersOnceWithNoPicture) {
