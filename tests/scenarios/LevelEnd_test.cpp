@@ -56,12 +56,9 @@
 #include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/NewPlayer.h"
-#include "tests/scenarios/support/RecordingHost.h"
+#include "tests/scenarios/support/ServerGame.h"
 #include "tests/scenarios/support/ToyFinger.h"
-#include "tests/support/StepUntilReal.h"
-#include "tests/support/TempDir.h"
 
 namespace game {
 namespace {
@@ -80,65 +77,35 @@ public:
     std::vector<BoolCallback> pending;
 };
 
-class LevelEndScenario : public ::testing::Test {
+class LevelEndScenario : public game::test::ServerGame {
 protected:
+    LevelEndScenario() : ServerGame("brightlake-levelend") {}
     void SetUp() override {
-        std::filesystem::create_directories(dataDir_ / "game");
+        UsePlayer("game");
         // A level may rise once a second here, so that a test's quick wins all count.
         std::filesystem::create_directories(dataDir_ / "server");
         std::ofstream(dataDir_ / "server" / "rules.json") << Rules();
         auto server = srv::test::ServerProcess::Start({.dataDir = (dataDir_ / "server").string()});
         ASSERT_TRUE(server.has_value()) << server.error().message;
         server_ = std::move(*server);
-        eng::Settings::Set("dataDir", (dataDir_ / "game").string());
         eng::Settings::Set("serverBaseUrl", server_->Url("/"));
         eng::Settings::Set("caFile", server_->CaFile());
     }
     virtual std::string Rules() const { return R"({"play": {"shortestLevelSec": 1}})"; }
-    void TearDown() override {
-        StopGame();
-        eng::ProcessReset::All();
-        server_.reset();
-    }
 
-    // One run of the game process, up to the loading window on screen.
-    void StartGame() {
-        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
-        RegisterStartupComponents();
+    // Each run's platform holds its rewarded videos until the test ends them.
+    void InstallForRun() override {
         auto sdk = std::make_unique<HeldVideoSdk>();
         sdk_ = sdk.get();
         SDKManager::ResetProcessState(std::move(sdk));
-        AndroidHost::SetCurrent(std::make_unique<game::test::RecordingHost>(&hostCalls_));
-        auto built = BuildStartupScene();
-        ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
-        ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
-        app_->StepSeconds(0.1f);
     }
     void StopGame() {
-        if (!app_) {
-            return;
-        }
-        eng::HttpClient::Get().Reset();
-        game::test::EndGameProcess(app_);
-        sdk_ = nullptr;
+        ServerGame::StopGame();
+        sdk_ = nullptr;  // It went with the process.
     }
     // A new player logs in from the loading window and passes the identity check.
     void LogInNewPlayer() {
         ASSERT_NO_FATAL_FAILURE(game::test::LogInNewPlayer(*app_, [this] { return server_->Stderr(); }));
-    }
-
-    // Frames until the condition holds; the network is real, so the bound is real time.
-    bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
-    }
-    void Tap(const eng::Component* control) {
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(control->GetGameObject()->ActiveInHierarchy()) << control->GetGameObject()->Name();
-        app_->Tap(control->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
-    }
-    template <typename T>
-    static T* Window(eUIType type) {
-        return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
     }
     static BattleBase& B() { return *GlobalData::battleInfo; }
     bool InLevel(int stage) {
@@ -217,12 +184,7 @@ protected:
         return Window<SettleNormalUI>(eUIType::SettleNormalUI);
     }
 
-    eng::test::TempDir temp_{"brightlake-levelend"};
-    const std::filesystem::path dataDir_{temp_.Path()};
-    std::unique_ptr<srv::test::ServerProcess> server_;
-    std::unique_ptr<eng::Headless> app_;
     HeldVideoSdk* sdk_ = nullptr;
-    std::vector<std::string> hostCalls_;
     eng::LogCapture quiet_;
 };
 

@@ -87,10 +87,7 @@ protected:
         toasts_ =
             EventCenter::ShowMessage.Subscribe([this](const std::string& m) { toasts_seen_.push_back(m); });
         eng::HttpClient::Get().SetSendObserver([this](const eng::HttpRequest& r) { sent_.push_back(r.url); });
-        auto built = BuildStartupScene();
-        ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
-        ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
-        app_->StepSeconds(0.1f);
+        ASSERT_NO_FATAL_FAILURE(game::test::OpenLoadingWindow(*app_));
     }
     void StopGame() {
         toasts_.Disconnect();

@@ -55,6 +55,7 @@
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/NewPlayer.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/scenarios/support/ServerGame.h"
 #include "tests/support/StepUntilReal.h"
 #include "tests/support/TempDir.h"
 
@@ -161,25 +162,18 @@ constexpr int64_t kWeekMs = 7 * 24 * 3600 * 1000LL;
 // Two runs of the game against the real local server: the first makes a certified player at a
 // level of the test's choice (WeChat login from the loading window, then the adapter's own
 // requests), the second is that player coming back.
-class ReturningPlayerScenario : public ::testing::Test {
+class ReturningPlayerScenario : public game::test::ServerGame {
 protected:
+    ReturningPlayerScenario() : ServerGame("brightlake-return") {}
     void SetUp() override {
         UsePlayer("game");
         ASSERT_NO_FATAL_FAILURE(StartServer(kMondayTenAm));
     }
     void TearDown() override {
-        StopGame();
-        eng::ProcessReset::All();
+        ServerGame::TearDown();
         relay_.reset();
-        server_.reset();
     }
 
-    // The next game runs on this device: its own data folder, so its own device id and player.
-    void UsePlayer(const std::string& device) {
-        gameDir_ = dataDir_ / device;
-        std::filesystem::create_directories(gameDir_);
-        eng::Settings::Set("dataDir", gameDir_.string());
-    }
     // From now on the game talks to the server through the loopback relay, which can lose replies.
     void StartRelay() {
         auto relay = srv::test::LoopbackRelay::Start((dataDir_ / "relay-tls").string(), server_->Url(""),
@@ -210,55 +204,11 @@ protected:
         server_ = std::move(*server);
         PointGameAtServer();
     }
-    void StartGame() {
-        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, gameDir_ / "prefs.db"));
-        RegisterStartupComponents();
-        // Each run starts from a fresh process: what listens is installed anew.
-        NotBuiltYet::SetObserver([this](const std::string& call) { seams_.push_back(call); });
-        AndroidHost::SetCurrent(std::make_unique<game::test::RecordingHost>(&hostCalls_));
-        auto built = BuildStartupScene();
-        ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
-        ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
-        app_->StepSeconds(0.1f);
-    }
-    void StopGame() {
-        if (!app_) {
-            return;
-        }
-        eng::HttpClient::Get().Reset();
-        game::test::EndGameProcess(app_);
-    }
-    // The first run: a new player logs in from the loading window, passes the identity check and
-    // reaches `stage`; then `more` runs (more requests of that run) and the game stops.
-    void MakePlayer(int stage, const std::function<void()>& more = {}) {
-        ASSERT_NO_FATAL_FAILURE(StartGame());
-        ASSERT_NO_FATAL_FAILURE(game::test::LogInNewPlayer(
-            *app_, [this] { return server_->Stderr(); }, identity_.first, identity_.second));
-        HttpAdapter::instance().StageUpdate(stage);
-        ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
-        if (more) {
-            ASSERT_NO_FATAL_FAILURE(more());
-        }
-        StopGame();
-        hostCalls_.clear();
-        seams_.clear();
-    }
-    // Steps frames until the condition holds; the network is real, so the bound is real time.
-    bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
-    }
-    static MainUI* Menu() {
-        return dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));
-    }
-    bool Seam(const std::string& call) const {
-        return std::find(seams_.begin(), seams_.end(), call) != seams_.end();
+    // Calls into what is not built yet stay quiet: this scenario is about what is built.
+    void InstallForRun() override {
+        NotBuiltYet::SetObserver([](const std::string&) {});
     }
 
-    void Tap(const eng::Component* c) {
-        ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(c->GetGameObject()->ActiveInHierarchy()) << c->Name();
-        app_->Tap(c->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
-    }
     static SettleEndlessUI* Settlement() {
         return dynamic_cast<SettleEndlessUI*>(
             UIManager::instance()->GetShowInstance(eUIType::SettleEndlessUI));
@@ -270,6 +220,16 @@ protected:
         eng::Transform* t = mFindChildRecursive(row, name);
         auto* text = t != nullptr ? t->GetGameObject()->GetComponentInChildren<eng::Text>(true) : nullptr;
         return text != nullptr ? text->text : std::string("<none>");
+    }
+    // From the endless settlement back to the menu, and from there the ranking with its rows in.
+    void HomeToTheRanking() {
+        ASSERT_NO_FATAL_FAILURE(Tap(Settlement()->returnBtn.Get()));
+        ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
+        app_->StepSeconds(1);
+        ASSERT_NO_FATAL_FAILURE(Tap(Menu()->RankBtn.Get()));
+        ASSERT_TRUE(StepUntil([] { return Ranking() != nullptr && !Ranking()->rows.empty(); }))
+            << server_->Stderr();
+        app_->StepFrames(12);
     }
     // From the menu of a started game: taps endless mode and its free start, and lets every wave
     // run out until the fourth brings more toys than the table takes. Ends on the settlement.
@@ -308,16 +268,8 @@ protected:
         EXPECT_GT(run->ToysOnTable(), run->TableLimit());
     }
 
-    eng::test::TempDir temp_{"brightlake-return"};
-    const std::filesystem::path dataDir_{temp_.Path()};
-    std::filesystem::path gameDir_;
     std::string rules_ = R"({"play": {"stageRule": false}})";
-    std::pair<std::string, std::string> identity_{"王 小明", "11010519900307005X"};  // Name, number.
-    std::unique_ptr<srv::test::ServerProcess> server_;
     std::unique_ptr<srv::test::LoopbackRelay> relay_;
-    std::unique_ptr<eng::Headless> app_;
-    std::vector<std::string> hostCalls_;
-    std::vector<std::string> seams_;
     eng::LogCapture quiet_;
 };
 
@@ -374,13 +326,7 @@ TEST_F(ReturningPlayerScenario, AnEndlessRunFromTheMenuIsSettledAndRankedByTheSe
     const int gained = Settlement()->addtrophy;
     EXPECT_GT(gained, 0);
     EXPECT_EQ((*Settlement()->trophyNums)[4], gained) << "a new player's total is this run";
-    ASSERT_NO_FATAL_FAILURE(Tap(Settlement()->returnBtn.Get()));
-    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
-    app_->StepSeconds(1);
-    ASSERT_NO_FATAL_FAILURE(Tap(Menu()->RankBtn.Get()));
-    ASSERT_TRUE(StepUntil([&] { return Ranking() != nullptr && !Ranking()->rows.empty(); }))
-        << server_->Stderr();
-    app_->StepFrames(12);
+    ASSERT_NO_FATAL_FAILURE(HomeToTheRanking());
     eng::Transform* first = Ranking()->rows[0].Get();
     EXPECT_EQ(RowText(first, "trophyNum"), std::to_string(gained)) << "the server's total, first of the list";
     EXPECT_EQ(RowText(Ranking()->myItem.Get(), "trophyNum"), std::to_string(gained));
@@ -444,13 +390,7 @@ TEST_F(ReturningPlayerScenario, TwoPlayersRunsAreRankedALostSettlementCountsOnce
     EXPECT_EQ(updates[2], updates[0]) << "one message id for the one settlement";
     ASSERT_GT(firstTotal, secondTotal);
 
-    ASSERT_NO_FATAL_FAILURE(Tap(Settlement()->returnBtn.Get()));
-    ASSERT_TRUE(StepUntil([] { return Menu() != nullptr; })) << server_->Stderr();
-    app_->StepSeconds(1);
-    ASSERT_NO_FATAL_FAILURE(Tap(Menu()->RankBtn.Get()));
-    ASSERT_TRUE(StepUntil([&] { return Ranking() != nullptr && !Ranking()->rows.empty(); }))
-        << server_->Stderr();
-    app_->StepFrames(12);
+    ASSERT_NO_FATAL_FAILURE(HomeToTheRanking());
     ASSERT_GE(Ranking()->rows.size(), 2u);
     EXPECT_EQ(RowText(Ranking()->rows[0].Get(), "name"), firstName);
     EXPECT_EQ(RowText(Ranking()->rows[0].Get(), "trophyNum"), std::to_string(firstTotal));

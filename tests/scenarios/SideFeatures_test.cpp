@@ -40,25 +40,21 @@
 #include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/scenarios/support/GameProcess.h"
-#include "tests/scenarios/support/NewPlayer.h"
-#include "tests/scenarios/support/RecordingHost.h"
-#include "tests/support/StepUntilReal.h"
-#include "tests/support/TempDir.h"
+#include "tests/scenarios/support/ServerGame.h"
 
 namespace game {
 namespace {
 
-constexpr int64_t kStartMs = 1798761600000;  // 2027-01-01 08:00 China time.
+constexpr int64_t kStartMs = eng::HeadlessDef{}.wallUtcMs;  // 2027-01-01 08:00 China time.
 constexpr int64_t kHourMs = 3600'000;
 
 // A player made on the real server in a first run; each test restarts the game on the same store
 // at a wall-clock time of its choice.
-class SideFeaturesScenario : public ::testing::Test {
+class SideFeaturesScenario : public game::test::ServerGame {
 protected:
+    SideFeaturesScenario() : ServerGame("brightlake-side") {}
     void SetUp() override {
-        std::filesystem::create_directories(dataDir_ / "game");
-        eng::Settings::Set("dataDir", (dataDir_ / "game").string());
+        UsePlayer("game");
         const std::filesystem::path rules = dataDir_ / "rules.json";
         std::ofstream(rules) << R"({"play": {"stageRule": false}})";
         auto server = srv::test::ServerProcess::Start(
@@ -69,36 +65,7 @@ protected:
         eng::Settings::Set("serverBaseUrl", server_->Url("/"));
         eng::Settings::Set("caFile", server_->CaFile());
     }
-    void TearDown() override {
-        StopGame();
-        eng::ProcessReset::All();
-        server_.reset();
-    }
 
-    void StartGame(int64_t wallMs) {
-        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db", wallMs));
-        RegisterStartupComponents();
-        AndroidHost::SetCurrent(std::make_unique<game::test::RecordingHost>(&hostCalls_));
-        auto built = BuildStartupScene();
-        ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
-        ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
-        app_->StepSeconds(0.1f);
-    }
-    void StopGame() {
-        if (app_) {
-            eng::HttpClient::Get().Reset();
-            game::test::EndGameProcess(app_);
-        }
-    }
-    // The first run: a new player logs in from the loading window, passes the identity check,
-    // reaches `stage` and quits.
-    void MakePlayer(int stage) {
-        ASSERT_NO_FATAL_FAILURE(StartGame(kStartMs));
-        ASSERT_NO_FATAL_FAILURE(game::test::LogInNewPlayer(*app_, [this] { return server_->Stderr(); }));
-        HttpAdapter::instance().StageUpdate(stage);
-        ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
-        StopGame();
-    }
     // Back again at wallMs, on the menu.
     void ReturnToMenu(int64_t wallMs) {
         ASSERT_NO_FATAL_FAILURE(StartGame(wallMs));
@@ -106,21 +73,6 @@ protected:
             << eng::SceneLoader::ActiveSceneName() << "\n"
             << server_->Stderr();
         app_->StepSeconds(1);
-    }
-    bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
-    }
-    static MainUI* Menu() {
-        return dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));
-    }
-    template <typename T>
-    static T* Window(eUIType type) {
-        return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
-    }
-    void Tap(const eng::Component* c) {
-        ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(c->GetGameObject()->ActiveInHierarchy()) << c->GetGameObject()->Name();
-        app_->Tap(c->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
     }
     template <typename T>
     T* TapOpen(const eng::Component* button, eUIType type) {
@@ -143,11 +95,6 @@ protected:
         app_->StepSeconds(1);
     }
 
-    eng::test::TempDir temp_{"brightlake-side"};
-    const std::filesystem::path dataDir_{temp_.Path()};
-    std::unique_ptr<srv::test::ServerProcess> server_;
-    std::unique_ptr<eng::Headless> app_;
-    std::vector<std::string> hostCalls_;
     eng::LogCapture quiet_;
 };
 

@@ -35,11 +35,7 @@
 #include "game/shell/startup/StartUp.h"
 #include "game/shell/startup/StartupComponents.h"
 #include "tests/backend/support/ServerProcess.h"
-#include "tests/scenarios/support/GameProcess.h"
-#include "tests/scenarios/support/NewPlayer.h"
-#include "tests/scenarios/support/RecordingHost.h"
-#include "tests/support/StepUntilReal.h"
-#include "tests/support/TempDir.h"
+#include "tests/scenarios/support/ServerGame.h"
 
 namespace game {
 namespace {
@@ -52,22 +48,17 @@ const std::vector<int> kSectorFen = {31, 102, 53, 204, 85, 506, 37, 1008};
 constexpr int kSeed = 3;
 constexpr int kSeedsSector = 5;
 
-class SignInAndWheelScenario : public ::testing::Test {
+class SignInAndWheelScenario : public game::test::ServerGame {
 protected:
+    SignInAndWheelScenario() : ServerGame("brightlake-signin") {}
     void SetUp() override {
-        std::filesystem::create_directories(dataDir_ / "game");
-        eng::Settings::Set("dataDir", (dataDir_ / "game").string());
+        UsePlayer("game");
         ASSERT_NO_FATAL_FAILURE(StartServer());
         ASSERT_NO_FATAL_FAILURE(MakePlayer(2));
         ASSERT_NO_FATAL_FAILURE(StartGame());
         ASSERT_TRUE(StepUntil([] { return Menu() != nullptr && LoadingUI::Current() == nullptr; }))
             << server_->Stderr();
         app_->StepSeconds(1);  // The menu's guides settle.
-    }
-    void TearDown() override {
-        StopGame();
-        eng::ProcessReset::All();
-        server_.reset();
     }
 
     void StartServer() {
@@ -87,54 +78,11 @@ protected:
         eng::Settings::Set("serverBaseUrl", server_->Url("/"));
         eng::Settings::Set("caFile", server_->CaFile());
     }
-    void StartGame() {
-        ASSERT_NO_FATAL_FAILURE(game::test::BeginGameProcess(app_, dataDir_ / "game" / "prefs.db"));
-        RegisterStartupComponents();
+    void InstallForRun() override {
         NotBuiltYet::SetObserver([](const std::string&) {});
-        AndroidHost::SetCurrent(std::make_unique<game::test::RecordingHost>(&hostCalls_));
-        auto built = BuildStartupScene();
-        ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
-        ASSERT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
-        app_->StepSeconds(0.1f);
-    }
-    void StopGame() {
-        if (!app_) {
-            return;
-        }
-        eng::HttpClient::Get().Reset();
-        game::test::EndGameProcess(app_);
-    }
-    // A run that makes a certified player at `stage` from the loading window, then stops.
-    void MakePlayer(int stage) {
-        ASSERT_NO_FATAL_FAILURE(StartGame());
-        ASSERT_NO_FATAL_FAILURE(game::test::LogInNewPlayer(*app_, [this] { return server_->Stderr(); }));
-        HttpAdapter::instance().StageUpdate(stage);
-        ASSERT_TRUE(StepUntil([] { return HttpAdapter::PendingStage() == 0; })) << server_->Stderr();
-        StopGame();
-        hostCalls_.clear();
-    }
-    bool StepUntil(const std::function<bool()>& condition, double maxRealSec = 60) {
-        return eng::test::StepUntilReal(*app_, condition, maxRealSec);
-    }
-    static MainUI* Menu() {
-        return dynamic_cast<MainUI*>(UIManager::instance()->GetShowInstance(eUIType::MainUI));
-    }
-    template <typename T>
-    static T* Window(eUIType type) {
-        return dynamic_cast<T*>(UIManager::instance()->GetShowInstance(type));
-    }
-    void Tap(const eng::Component* c) {
-        ASSERT_NE(c, nullptr);
-        ASSERT_TRUE(c->GetGameObject()->ActiveInHierarchy()) << c->GetGameObject()->Name();
-        app_->Tap(c->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
     }
     static float Balance() { return PlayerData::serverData()->redPacketMoney; }
 
-    eng::test::TempDir temp_{"brightlake-signin"};
-    const std::filesystem::path dataDir_{temp_.Path()};
-    std::unique_ptr<srv::test::ServerProcess> server_;
-    std::unique_ptr<eng::Headless> app_;
-    std::vector<std::string> hostCalls_;
     eng::LogCapture quiet_;
 };
 

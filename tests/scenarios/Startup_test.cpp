@@ -86,10 +86,7 @@ protected:
 
     // The game's own way in, up to the loading window standing on screen.
     LoadingUI* Start() {
-        auto built = BuildStartupScene();
-        EXPECT_TRUE(built.has_value()) << (built ? "" : built.error().message);
-        EXPECT_TRUE(app_->StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
-        app_->StepSeconds(0.1f);
+        EXPECT_NO_FATAL_FAILURE(game::test::OpenLoadingWindow(*app_));
         return LoadingUI::Current();
     }
 

@@ -16,6 +16,8 @@
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/gamedata/Configs.h"
+#include "game/shell/LoadingUI.h"
+#include "game/shell/startup/StartUp.h"
 
 namespace game::test {
 
@@ -32,6 +34,15 @@ inline void BeginGameProcess(std::unique_ptr<eng::Headless>& app, const std::fil
     ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
     Configs::Update();
     ASSERT_TRUE(Configs::LoadAll());
+}
+
+// Builds the start-up scene, as the game's own start does, and steps until the loading window
+// stands on screen and has drawn for a tenth of a second. Records a fatal failure otherwise.
+inline void OpenLoadingWindow(eng::Headless& app) {
+    auto built = BuildStartupScene();
+    ASSERT_TRUE(built.has_value()) << (built ? "" : built.error().message);
+    ASSERT_TRUE(app.StepUntil([] { return LoadingUI::Current() != nullptr; }, 30));
+    app.StepSeconds(0.1f);
 }
 
 // Ends the run: the app and its scenes first (the Headless resets the process state but the

@@ -18,11 +18,15 @@
 
 namespace game::test {
 
+// The name and identity number a new player certifies unless a test gives its own.
+inline constexpr const char* kNewPlayerName = "王 小明";
+inline constexpr const char* kNewPlayerNumber = "11010519900307005X";
+
 // From the loading window: logs in as a new player and certifies the name and number. `serverLog`
 // is what the server wrote, shown when a step does not arrive. Records a fatal failure otherwise.
 inline void LogInNewPlayer(eng::Headless& app, const std::function<std::string()>& serverLog,
-                           const std::string& name = "王 小明",
-                           const std::string& number = "11010519900307005X") {
+                           const std::string& name = kNewPlayerName,
+                           const std::string& number = kNewPlayerNumber) {
     constexpr double kMaxRealSec = 60;
     PlayerData::SetAgree(true);
     eng::Transform* login = LoadingUI::Current()->GetTransform()->Find("loginButton");
