@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include <LinearMath/btTransformUtil.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/app/FrameLoop.h"
@@ -721,6 +722,122 @@ void WorldCore::WriteBack() {
     }
 }
 
+// Bullet wakes a whole connected heap as soon as one of its bodies is awake, and keeps all of it
+// awake until every body has been slow for the sleep time: one picked toy wakes the table, and picks
+// a few tenths of a second apart keep it awake for good, though almost nothing in it moves. Here a
+// body is woken by what is about to reach it instead: before each step, every awake body moving
+// faster than the wake speeds (and every awake kinematic one) wakes the sleeping bodies that its
+// bounds over this step, swept, overlap. The bodies still asleep are then held fixed for the step
+// (mass 0: Bullet neither merges them into islands nor moves them), so the awake ones rest on them
+// as on the table, and sleep again as soon as they themselves are still.
+namespace {
+
+struct WakeOverlapping final : btBroadphaseAabbCallback {
+    const btBroadphaseProxy* self = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (proxy == self || (proxy->m_collisionFilterGroup & self->m_collisionFilterMask) == 0 ||
+            (self->m_collisionFilterGroup & proxy->m_collisionFilterMask) == 0) {
+            return true;
+        }
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other->getActivationState() == ISLAND_SLEEPING && !other->isStaticOrKinematicObject() &&
+            other->hasContactResponse() && ActorOf(other) != nullptr) {
+            other->activate(true);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+void WorldCore::WakeAhead(float stepSec) {
+    constexpr float kLin2 = Tuning::kWakeLinearSpeed * Tuning::kWakeLinearSpeed;
+    constexpr float kAng2 = Tuning::kWakeAngularSpeed * Tuning::kWakeAngularSpeed;
+    // Bullet keeps contacts up to this far apart; a body that close is touched.
+    const btScalar reach = gContactBreakingThreshold;
+    WakeOverlapping wake;
+    for (Rigidbody* body : bodies) {
+        Actor& actor = *body->actor_;
+        btRigidBody& obj = *actor.object;
+        if (!actor.inWorld || !obj.isActive() || !obj.hasContactResponse() ||
+            obj.getBroadphaseHandle() == nullptr) {
+            continue;
+        }
+        const bool kinematic = obj.isKinematicObject();
+        if (!kinematic && (obj.getInvMass() == 0 || (obj.getLinearVelocity().length2() <= kLin2 &&
+                                                     obj.getAngularVelocity().length2() <= kAng2))) {
+            continue;
+        }
+        const btCollisionShape& shape = *obj.getCollisionShape();
+        btVector3 lo;
+        btVector3 hi;
+        shape.getAabb(obj.getWorldTransform(), lo, hi);
+        if (!kinematic) {
+            btTransform ahead;
+            btTransformUtil::integrateTransform(obj.getWorldTransform(),
+                                                obj.getLinearVelocity() + obj.getGravity() * stepSec,
+                                                obj.getAngularVelocity(), stepSec, ahead);
+            btVector3 aheadLo;
+            btVector3 aheadHi;
+            shape.getAabb(ahead, aheadLo, aheadHi);
+            lo.setMin(aheadLo);
+            hi.setMax(aheadHi);
+        }
+        lo -= btVector3(reach, reach, reach);
+        hi += btVector3(reach, reach, reach);
+        wake.self = obj.getBroadphaseHandle();
+        broadphase->aabbTest(lo, hi, wake);
+    }
+}
+
+void WorldCore::FreezeSleepers() {
+    frozen.clear();
+    for (Rigidbody* body : bodies) {
+        btRigidBody& obj = *body->actor_->object;
+        if (body->actor_->inWorld && obj.getActivationState() == ISLAND_SLEEPING &&
+            !obj.isStaticOrKinematicObject()) {
+            obj.setMassProps(0.0f, btVector3(0, 0, 0));
+            frozen.push_back(body);
+        }
+    }
+}
+
+// Exactly the mass and inertia ApplyBodySettings gave them.
+void WorldCore::ThawSleepers() {
+    for (Rigidbody* body : frozen) {
+        body->actor_->object->setMassProps(body->def_.mass, body->actor_->unitInertia * body->def_.mass);
+    }
+    frozen.clear();
+}
+
+// A body that rests on something and has stayed below the wake speeds for kStillSleepSec sleeps,
+// whatever the rest of its heap does: Bullet would keep it awake while any body touching it, however
+// far round the heap, still moves. Bullet's own clock of the body (reset when it is woken, or when it
+// is faster than Bullet's sleep speeds) caps ours, so a hand wake starts the wait again. A body in
+// free flight is left to Bullet.
+void WorldCore::SleepStillBodies(float stepSec) {
+    constexpr float kLin2 = Tuning::kWakeLinearSpeed * Tuning::kWakeLinearSpeed;
+    constexpr float kAng2 = Tuning::kWakeAngularSpeed * Tuning::kWakeAngularSpeed;
+    for (Rigidbody* body : bodies) {
+        Actor& actor = *body->actor_;
+        btRigidBody& obj = *actor.object;
+        const int state = obj.getActivationState();
+        if (!actor.inWorld || (state != ACTIVE_TAG && state != WANTS_DEACTIVATION) ||
+            obj.isStaticOrKinematicObject() || obj.getUserIndex3() != RestStamp() ||
+            obj.getLinearVelocity().length2() > kLin2 || obj.getAngularVelocity().length2() > kAng2) {
+            actor.stillSec = 0.0f;
+            continue;
+        }
+        actor.stillSec = std::min(actor.stillSec + stepSec, obj.getDeactivationTime());
+        if (actor.stillSec >= Tuning::kStillSleepSec) {
+            obj.setActivationState(ISLAND_SLEEPING);
+            obj.setLinearVelocity(btVector3(0, 0, 0));
+            obj.setAngularVelocity(btVector3(0, 0, 0));
+            actor.stillSec = 0.0f;
+        }
+    }
+}
+
 void WorldCore::Step(float stepSec) {
     if (stepDepth > 0) {
         ENG_LOG_WARN_EVERY(5.0, "physics", "PhysicsWorld::Step called from a physics callback; ignored");
@@ -736,12 +853,16 @@ void WorldCore::Step(float stepSec) {
     } depth(stepDepth);
 
     Sync();
+    WakeAhead(stepSec);
+    FreezeSleepers();
     inStep = true;
     world->stepSimulation(stepSec, 0, stepSec);
     inStep = false;
+    ThawSleepers();
     ++steps;
     aabbsStale = true;
     WriteBack();
+    SleepStillBodies(stepSec);
     // Triggers riding with a body follow it now, so the next step tests them where they are.
     for (Collider* c : colliders) {
         if (c->own_ != nullptr && c->own_->rigidbody != nullptr) {

@@ -7,6 +7,8 @@
 namespace eng::detail {
 namespace {
 
+int gRestStamp = 0;
+
 // Bullet's island sleep needs every body of a connected heap to be slow at once. Its solver leaves
 // toys in a heap creeping at a few cm/s for many seconds, so a heap of 150 would stay awake for good.
 // Damping slow bodies that touch something plays the part of static friction (PhysX calls this
@@ -16,7 +18,7 @@ namespace {
 // each internal step, so the next step starts from the damped velocity.
 void DampRestingBodies(btDynamicsWorld* world, btScalar /*stepSec*/) {
     // A body with several contacts is damped once per step: the stamp is this call's number.
-    static int stamp = 0;
+    int& stamp = gRestStamp;
     stamp = stamp == INT32_MAX ? 1 : stamp + 1;
     constexpr float kLin2 = Tuning::kRestLinearSpeed * Tuning::kRestLinearSpeed;
     constexpr float kAng2 = Tuning::kRestAngularSpeed * Tuning::kRestAngularSpeed;
@@ -47,6 +49,10 @@ void DampRestingBodies(btDynamicsWorld* world, btScalar /*stepSec*/) {
 }
 
 }  // namespace
+
+int RestStamp() {
+    return gRestStamp;
+}
 
 void TuneWorld(btDiscreteDynamicsWorld& world) {
     btContactSolverInfo& info = world.getSolverInfo();

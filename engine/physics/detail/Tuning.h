@@ -24,6 +24,16 @@ struct Tuning {
     static constexpr float kRestAngularSpeed = 0.15f;  // rad/s, about one step of a toy tipping over.
     static constexpr float kRestKeep = 0.2f;
 
+    // Local wake: a sleeping body stays asleep, and holds like the table, while the awake bodies
+    // that touch it are slower than this; one that moves faster wakes what it is about to reach.
+    // The rest-damping speeds: below them a touching body is being brought to rest anyway.
+    static constexpr float kWakeLinearSpeed = kRestLinearSpeed;
+    static constexpr float kWakeAngularSpeed = kRestAngularSpeed;
+    // A body that touches something and stays below the wake speeds this long sleeps on its own.
+    // Rest damping holds such a body anyway: shorter than kSleepAfterSec, because a heap picked at
+    // a few toys a second is never still for that long anywhere near the picks.
+    static constexpr float kStillSleepSec = 0.2f;
+
     static constexpr int kSolverIterations = 20;
     static constexpr float kLinearSlop = 0.005f;  // m of penetration left alone, so stacks stop shivering.
     static constexpr float kPenetrationRecovery = 0.4f;  // Share of a deep overlap undone per step.
@@ -32,6 +42,10 @@ struct Tuning {
 // Solver mode, sleep time, AABB policy and the rest-damping tick of a dynamics world.
 // gDeactivationTime is a Bullet global, so this sets it for every world of the process.
 void TuneWorld(btDiscreteDynamicsWorld& world);
+
+// The number of the last rest-damping tick: a body whose user index 3 holds it touched something
+// with contact response in the last step.
+int RestStamp();
 
 // Friction, restitution and sleep speeds of one body (static ones too).
 void TuneBody(btRigidBody& body);

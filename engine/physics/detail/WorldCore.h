@@ -76,6 +76,7 @@ struct Actor {
     int mask = 0;
     uint64_t listenerEpoch = 0;
     bool hasListeners = false;
+    float stillSec = 0.0f;  // Body: how long it has stayed below the wake speeds, awake.
 };
 
 struct WorldCore {
@@ -142,6 +143,7 @@ struct WorldCore {
     };
     std::vector<Pending> pending;
     std::vector<btPersistentManifold*> triggerManifolds;  // Touching a trigger, from start to end.
+    std::vector<Rigidbody*> frozen;  // Asleep bodies held fixed during the current Bullet step.
 
 private:
     void CreateBullet();
@@ -154,6 +156,10 @@ private:
     void Insert(Actor& actor);
     void Extract(Actor& actor);
     void WakeTouching(const btCollisionObject* obj);
+    void WakeAhead(float stepSec);
+    void FreezeSleepers();
+    void ThawSleepers();
+    void SleepStillBodies(float stepSec);
     void Refilter(Actor& actor);
     void WriteBack();
     void CollectTriggerStays();
