@@ -32,7 +32,7 @@ struct Tuning {
     // A body that touches something and stays below the wake speeds this long sleeps on its own.
     // Rest damping holds such a body anyway: shorter than kSleepAfterSec, because a heap picked at
     // a few toys a second is never still for that long anywhere near the picks.
-    static constexpr float kStillSleepSec = 0.2f;
+    static constexpr float kStillSleepSec = 0.25f;
 
     static constexpr int kSolverIterations = 20;
     static constexpr float kLinearSlop = 0.005f;  // m of penetration left alone, so stacks stop shivering.
