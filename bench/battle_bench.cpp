@@ -3,7 +3,9 @@
 //                              coins, the merge effect), no physics step.
 //   BM_StepFrameWithPhysics/N  a whole headless frame of the battle screen: physics, StepFrame,
 //                              routines, tweens, the screen's counters.
-//   BM_PhysicsOnly/N           the same level's world stepped alone: no picks, no game logic.
+//   BM_PhysicsOnly/N           the same level's world stepped alone: no picks, no game logic. At
+//                              72 the endless table's pile (the first wave, as BM_EndlessFrame/72
+//                              deals it), else the battle's.
 //   BM_BattleScreenFrame/N     a whole headless frame with the head-up display busy: the combo
 //                              badge popping and fading, the skill banner, a freeze tint for the
 //                              first half second, the canvases laid out into a draw list (no GL).
@@ -62,8 +64,8 @@ void BM_StepFrameWithPhysics(benchmark::State& state) {
     StepScriptedFrames(state);
 }
 
-void BM_PhysicsOnly(benchmark::State& state) {
-    Level& level = TheLevel(static_cast<int>(state.range(0)));
+void StepPhysicsAlone(benchmark::State& state, bool endless) {
+    Level& level = TheLevel(static_cast<int>(state.range(0)), endless);
     for (auto _ : state) {
         state.PauseTiming();
         level.Restore();
@@ -74,6 +76,10 @@ void BM_PhysicsOnly(benchmark::State& state) {
     }
     state.counters["frames"] = kFrames;
     state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
+void BM_PhysicsOnly(benchmark::State& state) {
+    StepPhysicsAlone(state, false);
 }
 
 void BM_BattleScreenFrame(benchmark::State& state) {
@@ -138,11 +144,17 @@ BENCHMARK(BM_PhysicsOnly)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(k
 BENCHMARK(BM_StepFrame)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_StepFrameWithPhysics)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
 BENCHMARK(BM_BattleScreenFrame)->Arg(150)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-// The endless table at its limit (maxToy 24 of the shipped table), beside the same number alone.
-BENCHMARK(BM_PhysicsOnly)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-BENCHMARK(BM_EndlessFrame)->Arg(72)->Unit(benchmark::kMillisecond)->Iterations(kIterations);
-
 int main(int argc, char** argv) {
+    // The endless table at its limit (maxToy 24 of the shipped table), beside its own pile alone.
+    benchmark::RegisterBenchmark("BM_PhysicsOnly",
+                                 [](benchmark::State& state) { StepPhysicsAlone(state, true); })
+        ->Arg(72)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kIterations);
+    benchmark::RegisterBenchmark("BM_EndlessFrame", BM_EndlessFrame)
+        ->Arg(72)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kIterations);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

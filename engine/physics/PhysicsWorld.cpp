@@ -586,6 +586,7 @@ void WorldCore::SyncBody(Rigidbody& body) {
                 if (actor.inWorld) {
                     WakeTouching(&obj);
                     world->updateSingleAabb(&obj);
+                    WakeWhereItIs(obj);
                 }
             }
         }
@@ -648,6 +649,9 @@ void WorldCore::PlaceLone(Collider& collider, bool force) {
                 WakeTouching(&obj);
             }
             world->updateSingleAabb(&obj);
+            if (actor.role == Actor::Role::Static) {
+                WakeWhereItIs(obj);
+            }
         }
     }
 }
@@ -753,9 +757,6 @@ struct WakeOverlapping final : btBroadphaseAabbCallback {
 void WorldCore::WakeAhead(float stepSec) {
     constexpr float kLin2 = Tuning::kWakeLinearSpeed * Tuning::kWakeLinearSpeed;
     constexpr float kAng2 = Tuning::kWakeAngularSpeed * Tuning::kWakeAngularSpeed;
-    // Bullet keeps contacts up to this far apart; a body that close is touched.
-    const btScalar reach = gContactBreakingThreshold;
-    WakeOverlapping wake;
     for (Rigidbody* body : bodies) {
         Actor& actor = *body->actor_;
         btRigidBody& obj = *actor.object;
@@ -783,11 +784,30 @@ void WorldCore::WakeAhead(float stepSec) {
             lo.setMin(aheadLo);
             hi.setMax(aheadHi);
         }
-        lo -= btVector3(reach, reach, reach);
-        hi += btVector3(reach, reach, reach);
-        wake.self = obj.getBroadphaseHandle();
-        broadphase->aabbTest(lo, hi, wake);
+        WakeInBounds(obj, lo, hi);
     }
+}
+
+void WorldCore::WakeInBounds(const btCollisionObject& self, btVector3 lo, btVector3 hi) {
+    // Bullet keeps contacts up to this far apart; a body that close is touched.
+    const btScalar reach = gContactBreakingThreshold;
+    lo -= btVector3(reach, reach, reach);
+    hi += btVector3(reach, reach, reach);
+    WakeOverlapping wake;
+    wake.self = self.getBroadphaseHandle();
+    broadphase->aabbTest(lo, hi, wake);
+}
+
+// An object moved by hand jumps: whatever sleeps where it lands is woken, as a body moving there
+// would wake it.
+void WorldCore::WakeWhereItIs(const btCollisionObject& obj) {
+    if (obj.getBroadphaseHandle() == nullptr || !obj.hasContactResponse()) {
+        return;
+    }
+    btVector3 lo;
+    btVector3 hi;
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    WakeInBounds(obj, lo, hi);
 }
 
 void WorldCore::FreezeSleepers() {

@@ -157,6 +157,8 @@ private:
     void Extract(Actor& actor);
     void WakeTouching(const btCollisionObject* obj);
     void WakeAhead(float stepSec);
+    void WakeInBounds(const btCollisionObject& self, btVector3 lo, btVector3 hi);
+    void WakeWhereItIs(const btCollisionObject& obj);
     void FreezeSleepers();
     void ThawSleepers();
     void SleepStillBodies(float stepSec);

@@ -93,5 +93,21 @@ INSTANTIATE_TEST_SUITE_P(Ways, PhysicsSleepingBoxHit,
                                            Hit{"ThrownAtFromAbove", {-1.5f, 2.5f, 0}, {5, 0, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PhysicsSleep, AToyWithoutABodyMovedByHandPushesTheSleepingToysInItsWay) {
+    MakeTable();
+    Rigidbody* target = MakeBox("target", {0, 0.5f, 0});
+    GameObject* flying = GameObject::Create("flying");
+    flying->SetLayer(Layer("SceneObj"));
+    flying->GetTransform()->SetPosition({-3, 0.5f, 0});
+    flying->AddComponent<BoxCollider>(Vec3{}, Vec3::One());  // A picked toy: its parts, no body.
+    app.StepSeconds(1.0f);
+    ASSERT_TRUE(target->IsSleeping());
+    for (int frame = 1; frame <= 30; ++frame) {
+        flying->GetTransform()->SetPosition({-3 + 2.5f * frame / 30.0f, 0.5f, 0});
+        app.StepFrames(1);
+    }
+    EXPECT_GT(target->GetTransform()->Position().x, 0.3f) << "pushed ahead of the flying toy";
+}
+
 }  // namespace
 }  // namespace eng::physics_test
