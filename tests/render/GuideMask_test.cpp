@@ -7,21 +7,15 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Headless.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
-#include "engine/resources/ComponentRegistry.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
-#include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/GuideUI.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/BattleWindow.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/ShellWindow.h"
 
 namespace game {
 namespace {
@@ -36,24 +30,7 @@ Region Around(eng::Vec3 p, int half) {
     return {int(p.x) - half, int(p.y) - half, int(p.x) + half, int(p.y) + half};
 }
 
-class GuideOverAButton : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
-        eng::Audio::Init(true);
-        eng::RegisterEngineComponents();
-        RegisterBattleComponents();
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-    }
-    void TearDown() override {
-        eng::ProcessReset::All();
-        eng::PlayerPrefs::Close();
-    }
-
-    eng::Headless app_{{.screenWidth = 750, .screenHeight = 1334}};
-    eng::test::PhoneScreen screen_;
-};
+using GuideOverAButton = test::ShellWindow;
 
 TEST_F(GuideOverAButton, DarkensTheScreenAndLeavesTheButtonInItsHoleWithTheFingerBeside) {
     eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();

@@ -18,19 +18,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Clock.h"
-#include "engine/app/Headless.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
-#include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/Template.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/cash/CashComponents.h"
 #include "game/cash/DailyRewardUI.h"
 #include "game/cash/FlowMoneyHelper.h"
 #include "game/cash/GainMoneyUI.h"
@@ -43,7 +37,7 @@
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/ShellWindow.h"
 
 namespace game {
 namespace {
@@ -53,31 +47,20 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class CashWindowsScreenshot : public ::testing::Test {
+class CashWindowsScreenshot : public test::ShellWindow {
 protected:
     void SetUp() override {
-        eng::ProcessReset::All();
-        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
-        eng::Audio::Init(true);
-        eng::RegisterEngineComponents();
-        RegisterCashWindows();
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-        PlayerData::serverData() = protocol::RedPacketServerData{};
+        ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());
         PlayerData::serverData()->redOpen = true;
         eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
         cam->backgroundColor = Hex("#4A9BF0");
     }
-    void TearDown() override { eng::PlayerPrefs::Close(); }
-
-    eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(CashWindowsScreenshot, TheWinsPacketClosedAndOpened) {
     auto* packet = UIManager::instance()->Show<NormalRedPacketUI>(eUIType::NormalRedPacketUI);
     ASSERT_NE(packet, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("red_packet_closed.png");
     const Region panel = RegionOf(packet->GetTransform()->Find("panel")->GetGameObject());
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, panel), eng::test::Area(panel) / 4) << "the red envelope";
@@ -90,21 +73,21 @@ TEST_F(CashWindowsScreenshot, TheWinsPacketClosedAndOpened) {
     money->GetGameObject()->SetActive(true);
     money->SetContent("0.35");
     packet->OpenButton.Get()->GetGameObject()->SetActive(false);
-    app.StepFrames(2);
+    app_.StepFrames(2);
     img = screen_.Shoot("red_packet_open.png");
     EXPECT_GT(CountNear(img, Hex("#FFE27A"), 40, RegionOf(money)), 1500) << "the gold amount";
 }
 
 TEST_F(CashWindowsScreenshot, TheInBattlePacketTheGainAndTheWithdrawalNote) {
     ASSERT_NE(UIManager::instance()->Show(eUIType::BattleRedPacketUI), nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("battle_red_packet.png");
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, {100, 300, 650, 1100}), 50000) << "the red envelope";
     UIManager::instance()->CloseAll();
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
 
     UIManager::ShowGainMoneyUI(0.35f);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     auto* gain = dynamic_cast<GainMoneyUI*>(UIManager::instance()->GetShowInstance(eUIType::GainMoneyUI));
     ASSERT_NE(gain, nullptr);
     img = screen_.Shoot("gain_money.png");
@@ -112,11 +95,11 @@ TEST_F(CashWindowsScreenshot, TheInBattlePacketTheGainAndTheWithdrawalNote) {
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(gain->changgui.Get())), 3000)
         << "the packet picture";
     UIManager::instance()->CloseAll();
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
 
     UIBase* note = UIManager::instance()->Show(eUIType::TiXianSuccessUI);
     ASSERT_NE(note, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     img = screen_.Shoot("tixian_success.png");
     EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, RegionOf(note, "panel/note")), 500) << "the note's text";
     EXPECT_GT(CountNear(img, Hex("#5FC441"), 60, RegionOf(note, "panel/tick")), 2000) << "the green tick";
@@ -129,7 +112,7 @@ TEST_F(CashWindowsScreenshot, TheStarBoxWithItsCountdown) {
     PlayerData::SetStarNum(7);
     auto* stars = UIManager::instance()->Show<StarsUI>(eUIType::StarsUI);
     ASSERT_NE(stars, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("stars.png");
     EXPECT_GT(CountNear(img, Hex("#B35C00"), 50, RegionOf(stars->activityTime.Get())), 200)
         << "the countdown";
@@ -150,7 +133,7 @@ TEST_F(CashWindowsScreenshot, TheWithdrawalWindowOnEachKindOfOption) {
     d.adTimesToday = 1, d.adTimesTodayTask = 3, d.adTimesTotal = 4, d.adTimesTotalTask = 10;
     auto* w = UIManager::instance()->Show<RedPacketRegularUI>(eUIType::RedPacketRegularUI);
     ASSERT_NE(w, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("withdraw_first.png");
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 50, RegionOf(w->totalMoney.Get())), 300) << "the balance";
     EXPECT_GT(CountNear(img, Hex("#FFC23C"), 60, RegionOf(w->tixians[0].Get())), 3000) << "the selected step";
@@ -161,22 +144,22 @@ TEST_F(CashWindowsScreenshot, TheWithdrawalWindowOnEachKindOfOption) {
     EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->ChuangGuanTXButton.Get())), 8000) << "withdraw";
 
     w->tixians[1].Get()->button.Get()->Click();
-    app.StepFrames(2);
+    app_.StepFrames(2);
     img = screen_.Shoot("withdraw_later.png");
     EXPECT_FALSE(w->ChuangGuanTXButton.Get()->GetGameObject()->ActiveSelf());
     EXPECT_GT(CountNear(img, Hex("#9AA8BC"), 40, RegionOf(w->part4.Get())), 300) << "the later-step note";
 
     w->tixians[6].Get()->button.Get()->Click();
-    app.StepFrames(2);
+    app_.StepFrames(2);
     img = screen_.Shoot("withdraw_cash.png");
     EXPECT_GT(CountNear(img, Hex("#FF8A1F"), 60, RegionOf(w->qiangTiButtonNo.fill.Get())), 100)
         << "0.25 of 5";
     UIManager::instance()->CloseAll();
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
 
     UIBase* qq = UIManager::instance()->Show(eUIType::AddQQUI);
     ASSERT_NE(qq, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     img = screen_.Shoot("add_qq.png");
     EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(qq, "panel/OK")), 8000) << "the join button";
     Configs::Update();
@@ -188,7 +171,7 @@ TEST_F(CashWindowsScreenshot, TheFlashWindowAndItsResultPanels) {
     PlayerData::SetMiaoShaSelected(2);
     auto* w = UIManager::instance()->Show<ZhengDianKaiQiangUI>(eUIType::ZhengDianKaiQiangUI);
     ASSERT_NE(w, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("flash.png");
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(w->red1Comp.Get())), 10000) << "the first packet";
     EXPECT_GT(CountNear(img, Hex("#3FAE2A"), 40, RegionOf(w->red2Comp.Get()->baoming.Get())), 800)
@@ -198,13 +181,13 @@ TEST_F(CashWindowsScreenshot, TheFlashWindowAndItsResultPanels) {
 
     w->tixianIndex = 2;
     w->ShowMiaoShaSuccess(true);
-    app.StepFrames(2);
+    app_.StepFrames(2);
     img = screen_.Shoot("flash_win.png");
     EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->TiXianButton.Get())), 8000)
         << "withdraw by video";
     w->ShowMiaoShaSuccess(false);
     w->miaoShaSuccess.Get()->SetActive(false);
-    app.StepFrames(2);
+    app_.StepFrames(2);
     img = screen_.Shoot("flash_loss.png");
     EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->CloseFailButton.Get())), 8000)
         << "the close button";
@@ -218,7 +201,7 @@ TEST_F(CashWindowsScreenshot, TheDailyRewardAndItsWinners) {
                           {4, {4, 1200}}, {5, {5, 1200}}, {6, {6, 1200}}};
     auto* w = UIManager::instance()->Show<DailyRewardUI>(eUIType::DailyRewardUI);
     ASSERT_NE(w, nullptr);
-    app.StepSeconds(0.7f);
+    app_.StepSeconds(0.7f);
     eng::CapturedImage img = screen_.Shoot("daily_reward.png");
     ASSERT_EQ(w->dailyRewardItems.size(), 6u);
     EXPECT_GT(CountNear(img, Hex("#FFA31A"), 60, RegionOf(w->dailyRewardItems[0].Get()->DaBiao.Get())), 3000)
@@ -228,7 +211,7 @@ TEST_F(CashWindowsScreenshot, TheDailyRewardAndItsWinners) {
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 50, RegionOf(w->level.Get())), 200) << "the level";
 
     w->rewardRank.Get()->Click();
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     auto* rank =
         dynamic_cast<DailyRewardRankUI*>(UIManager::instance()->GetShowInstance(eUIType::DailyRewardRankUI));
     ASSERT_NE(rank, nullptr);
@@ -252,7 +235,7 @@ TEST_F(CashWindowsScreenshot, TheBalanceWidget) {
     auto suit = eng::Instantiate(**suitTmpl, UIManager::instance()->contentRoot.Get());
     ASSERT_TRUE(suit) << suit.error().message;
     (*suit)->GetComponent<eng::RectTransform>()->anchoredPosition = {0, -300};
-    app.StepSeconds(0.5f);
+    app_.StepSeconds(0.5f);
     eng::CapturedImage img = screen_.Shoot("regular_red_packet.png");
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, RegionOf(widget->OpenButton.Get())), 4000) << "the packet";
     EXPECT_EQ(widget->nLevel.Get()->text, "还差0.2元可提现");
@@ -266,11 +249,11 @@ TEST_F(CashWindowsScreenshot, TheBalanceWidget) {
 TEST_F(CashWindowsScreenshot, TheGrabNoticeAndTheThreeRulesPages) {
     UIBase* notice = UIManager::instance()->Show(eUIType::RedPacketQiangTiUI);
     ASSERT_NE(notice, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("qiang_ti.png");
     EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, RegionOf(notice, "panel/note")), 500) << "the notice's text";
     UIManager::instance()->CloseAll();
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     struct Page {
         eTipsType type;
         const char* file;
@@ -281,7 +264,7 @@ TEST_F(CashWindowsScreenshot, TheGrabNoticeAndTheThreeRulesPages) {
         auto* tips = UIManager::instance()->Show<TipsUI>(eUIType::TipsUI);
         ASSERT_NE(tips, nullptr);
         tips->SetData(p.type);
-        app.StepSeconds(0.6f);
+        app_.StepSeconds(0.6f);
         screen_.Shoot(p.file);
         eng::GameObject* page = p.type == eTipsType::ChangGui      ? tips->changgui.Get()
                                 : p.type == eTipsType::DailyReward ? tips->meirijiangli.Get()
@@ -289,7 +272,7 @@ TEST_F(CashWindowsScreenshot, TheGrabNoticeAndTheThreeRulesPages) {
         ASSERT_NE(page, nullptr);
         EXPECT_TRUE(page->ActiveSelf()) << p.file;
         UIManager::instance()->CloseAll();
-        app.StepSeconds(0.6f);
+        app_.StepSeconds(0.6f);
     }
 }
 

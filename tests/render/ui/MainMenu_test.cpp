@@ -10,24 +10,16 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Headless.h"
-#include "engine/app/Settings.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
-#include "engine/resources/ComponentRegistry.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
-#include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/MainUI.h"
-#include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/ShellWindow.h"
 
 namespace game {
 namespace {
@@ -38,22 +30,11 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class MainMenuScreenshot : public ::testing::Test {
+class MainMenuScreenshot : public test::ShellWindow {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
-        eng::Audio::Init(true);
-        eng::RegisterEngineComponents();
-        RegisterBattleComponents();
-        Configs::Update();
-        eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // The ranking reward asks nobody.
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
+        ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());  // The ranking reward asks nobody.
         eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>()->backgroundColor = Hex("#7FD3FF");
-    }
-    void TearDown() override {
-        eng::ProcessReset::All();
-        eng::PlayerPrefs::Close();
     }
 
     MainUI* Open(int stage) {
@@ -62,7 +43,7 @@ protected:
         PlayerData::serverData()->hasSignInToday = true;
         MainUI* menu = UIManager::instance()->Show<MainUI>(eUIType::MainUI, true);
         EXPECT_NE(menu, nullptr);
-        app.StepSeconds(0.5f);
+        app_.StepSeconds(0.5f);
         return menu;
     }
 
@@ -89,9 +70,6 @@ protected:
         Region coins = RegionOf(menu, "CoinCounter/icon");
         EXPECT_GT(CountNear(img, Hex("#FFC629"), 50, coins), Area(coins) / 4) << what << ": the coin counter";
     }
-
-    eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(MainMenuScreenshot, ANewPlayerAtLevel1SeesTheFeaturesBehindPadlocks) {

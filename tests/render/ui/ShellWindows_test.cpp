@@ -11,13 +11,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Headless.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
 #include "engine/resources/Resources.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Canvas.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
@@ -29,7 +25,7 @@
 #include "game/shell/TipsUI.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/ShellWindow.h"
 
 namespace game {
 namespace {
@@ -39,17 +35,8 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class ShellWindowsScreenshot : public ::testing::Test {
+class ShellWindowsScreenshot : public test::ShellWindow {
 protected:
-    void SetUp() override {
-        eng::ProcessReset::All();
-        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
-        eng::Audio::Init(true);
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-    }
-    void TearDown() override { eng::PlayerPrefs::Close(); }
-
     // A camera and a scene canvas with the sky below the windows, as the loading or main screen.
     static void SkyScene() {
         eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
@@ -63,9 +50,6 @@ protected:
         sky->gradient = true;
         sky->gradientBottom = Hex("#4A9BF0");
     }
-
-    eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(ShellWindowsScreenshot, AConfirmDialogWithAFloatingMessageAndItemGains) {
@@ -74,13 +58,13 @@ TEST_F(ShellWindowsScreenshot, AConfirmDialogWithAFloatingMessageAndItemGains) {
     UIManager* ui = UIManager::instance();
     auto* dialog = ui->Show<ConfirmUI>(eUIType::ConfirmUI);
     ASSERT_NE(dialog, nullptr);
-    app.StepSeconds(0.6f);  // "PopUpIn" has settled.
+    app_.StepSeconds(0.6f);  // "PopUpIn" has settled.
     screen_.Shoot("confirm.png");
     UIManager::ShowMessage("网络连接失败，请稍后再试");
     EventCenter::GainItem.Invoke(3001, 2);
     EventCenter::GainItem.Invoke(3004, 1);
     EventCenter::GainItem.Invoke(3005, 3);
-    app.StepSeconds(0.35f);
+    app_.StepSeconds(0.35f);
 
     const eng::CapturedImage img = screen_.Shoot("confirm_message.png");
 
@@ -106,15 +90,15 @@ TEST_F(ShellWindowsScreenshot, TheRulesDialogAndTheCountdown) {
     auto* tips = ui->Show<TipsUI>(eUIType::TipsUI);
     ASSERT_NE(tips, nullptr);
     tips->SetData(eTipsType::MiaoSha);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("tips.png");
     Region page = RegionOf(tips->zhengdianmiaosha.Get());
     EXPECT_GT(CountNear(img, Hex("#5A3A1A"), 40, page), 1500) << "the rules text";
 
     tips->Close();
-    app.StepSeconds(0.3f);
+    app_.StepSeconds(0.3f);
     ASSERT_NE(ui->Show(eUIType::CountingDownUI), nullptr);
-    app.StepSeconds(0.35f);
+    app_.StepSeconds(0.35f);
     img = screen_.Shoot("countdown.png");
     EXPECT_GT(CountNear(img, Hex("#FF8A1F"), 50, {200, 500, 550, 1000}), 2000) << "the orange 3";
 }
@@ -138,7 +122,7 @@ TEST_F(ShellWindowsScreenshot, TheShareWindowOffersTheStagesGold) {
     auto* share = dynamic_cast<ShareRecordUI*>(
         UIManager::instance()->GetShowInstance(eUIType::DouYinShareRecordScreen));
     ASSERT_NE(share, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     const eng::CapturedImage img = screen_.Shoot("share_record.png");
     SDKManager::ResetProcessState();
     eng::Resources::UnregisterText("Configs/base");

@@ -8,17 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Headless.h"
-#include "engine/app/Settings.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
-#include "engine/resources/ComponentRegistry.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
-#include "game/battlefront/BattleComponents.h"
 #include "game/battlefront/MainUI.h"
 #include "game/features/DailyTaskUI.h"
 #include "game/features/LampTipsScrollView.h"
@@ -27,12 +20,11 @@
 #include "game/features/SettingUI.h"
 #include "game/features/ShopItem.h"
 #include "game/features/ShopUI.h"
-#include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/gamedata/Utils.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/ShellWindow.h"
 
 namespace game {
 namespace {
@@ -43,38 +35,26 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class SideWindowsScreenshot : public ::testing::Test {
+class SideWindowsScreenshot : public test::ShellWindow {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
-        eng::Audio::Init(true);
-        eng::RegisterEngineComponents();
-        RegisterBattleComponents();
-        Configs::Update();
-        eng::Settings::Set("serverBaseUrl", "https://127.0.0.1:9/");  // The menu's requests ask nobody.
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
+        ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());  // The menu's requests ask nobody.
         eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>()->backgroundColor = Hex("#7FD3FF");
-        PlayerData::serverData() = protocol::RedPacketServerData{};
         PlayerData::serverData()->stage = 16;
         PlayerData::serverData()->hasSignInToday = true;
         PlayerData::serverData()->_id = "5f3a9c2e7b1d4a6f8e0c2b4d6f8a0c2e";
         PlayerData::SetName("快乐小熊");
         PlayerData::SetCoin(12850);
     }
-    void TearDown() override {
-        eng::ProcessReset::All();
-        eng::PlayerPrefs::Close();
-    }
     void OpenMenu() {
         ASSERT_NE(UIManager::instance()->Show<MainUI>(eUIType::MainUI, true), nullptr);
-        app.StepSeconds(0.5f);
+        app_.StepSeconds(0.5f);
     }
     template <typename T>
     T* Over(eUIType type) {
         T* w = UIManager::instance()->Show<T>(type);
         EXPECT_NE(w, nullptr);
-        app.StepSeconds(0.6f);
+        app_.StepSeconds(0.6f);
         return w;
     }
     // The white panel fills most of its rectangle, and the header carries the white title.
@@ -88,9 +68,6 @@ protected:
         EXPECT_GT(CountNear(img, eng::Color::White(), 10, RegionOf(w, "panel/header/title")), 400)
             << what << ": the title";
     }
-
-    eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(SideWindowsScreenshot, TheSettings) {
@@ -172,7 +149,7 @@ TEST_F(SideWindowsScreenshot, TheMenuWithTheNoticeLamp) {
     // Forced on, as with red packets on (a record taken in never has them).
     lamp->GetGameObject()->SetActive(true);
     // The first line waits up to 2 s and slides in over 1 s; it stays 1 s.
-    ASSERT_TRUE(app.StepUntil(
+    ASSERT_TRUE(app_.StepUntil(
         [&] {
             return !lamp->lampTipsItems.empty() && lamp->lampTipsItems.back() &&
                    lamp->lampTipsItems.back()->root->anchoredPosition.x == 0;

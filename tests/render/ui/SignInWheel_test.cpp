@@ -7,24 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/Headless.h"
-#include "engine/audio/Audio.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/ProcessReset.h"
 #include "engine/render/Camera.h"
-#include "engine/resources/ComponentRegistry.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/cash/CashComponents.h"
-#include "game/features/FeatureComponents.h"
 #include "game/features/LuckyWheelUI.h"
 #include "game/features/SignInUI.h"
 #include "game/gamedata/PlayerData.h"
 #include "game/shell/UIManager.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/ShellWindow.h"
 
 namespace game {
 namespace {
@@ -34,25 +27,13 @@ using eng::test::Hex;
 using eng::test::Region;
 using eng::test::RegionOf;
 
-class SignInWheelScreenshot : public ::testing::Test {
+class SignInWheelScreenshot : public test::ShellWindow {
 protected:
     void SetUp() override {
-        eng::ProcessReset::All();
-        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
-        eng::Audio::Init(true);
-        eng::RegisterEngineComponents();
-        RegisterCashWindows();
-        RegisterFeatureWindows();
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-        PlayerData::serverData() = protocol::RedPacketServerData{};
+        ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());
         eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
         cam->backgroundColor = Hex("#4A9BF0");
     }
-    void TearDown() override { eng::PlayerPrefs::Close(); }
-
-    eng::Headless app{{.screenWidth = 750, .screenHeight = 1334}};
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(SignInWheelScreenshot, TheWeekWithThreeDaysSignedAndTheFourthNext) {
@@ -60,7 +41,7 @@ TEST_F(SignInWheelScreenshot, TheWeekWithThreeDaysSignedAndTheFourthNext) {
     PlayerData::serverData()->hasSignInToday = false;
     auto* week = UIManager::instance()->Show<SignInUI>(eUIType::SingInUI);
     ASSERT_NE(week, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("sign_in.png");
     for (int d = 0; d < 7; ++d) {
         SignInItem* day = week->items[static_cast<size_t>(d)].Get();
@@ -80,7 +61,7 @@ TEST_F(SignInWheelScreenshot, TheWheelAtRestAndInTheMiddleOfASpin) {
     PlayerData::serverData()->freeWheelTime = 3;
     auto* wheel = UIManager::instance()->Show<LuckyWheelUI>(eUIType::LuckyWheelUI);
     ASSERT_NE(wheel, nullptr);
-    app.StepSeconds(0.6f);
+    app_.StepSeconds(0.6f);
     eng::CapturedImage img = screen_.Shoot("lucky_wheel.png");
     const Region disc = RegionOf(wheel->RollPanel.Get());
     EXPECT_GT(CountNear(img, Hex("#E53A30"), 40, disc), 2000) << "the sectors' red amounts and packets";
@@ -89,7 +70,7 @@ TEST_F(SignInWheelScreenshot, TheWheelAtRestAndInTheMiddleOfASpin) {
 
     PlayerData::serverData()->extra = R"({"wheelSeed": 6})";
     wheel->StartSpin();
-    app.StepSeconds(1.0f);
+    app_.StepSeconds(1.0f);
     ASSERT_EQ(wheel->curState, LuckyWheelUI::RollState::SpeedUp);
     img = screen_.Shoot("lucky_wheel_spin.png");
     EXPECT_GT(CountNear(img, Hex("#FFF1C9"), 20, disc), 20000) << "the turned tiles still drawn";

@@ -8,18 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Clock.h"
-#include "engine/app/Headless.h"
-#include "engine/audio/Audio.h"
-#include "engine/core/ProcessReset.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "engine/resources/ComponentRegistry.h"
 #include "engine/resources/SceneLoader.h"
-#include "engine/storage/PlayerPrefs.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/battlefront/BattleComponents.h"
 #include "game/features/MiracleUI.h"
 #include "game/features/MiracleUpgradeUI.h"
 #include "game/features/ToyRoomAdapter.h"
@@ -27,7 +21,7 @@
 #include "game/shell/UIManager.h"
 #include "game/shell/startup/SceneManager.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/ShellWindow.h"
 
 namespace game {
 namespace {
@@ -49,24 +43,11 @@ double Brightness(const eng::CapturedImage& img) {
     return sum;
 }
 
-class ToyRoomScreenshot : public ::testing::Test {
+class ToyRoomScreenshot : public test::ShellWindow {
 protected:
-    void SetUp() override {
-        eng::ProcessReset::All();
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
-        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
-        eng::Audio::Init(true);
-        eng::RegisterEngineComponents();
-        RegisterBattleComponents();
-        Configs::Update();
-        PlayerData::serverData() = protocol::RedPacketServerData{};
-    }
     void TearDown() override {
-        eng::ProcessReset::All();
+        ShellWindow::TearDown();
         eng::WallClock::UseSystem();
-        eng::PlayerPrefs::Close();
-        screen_ = {};
     }
     void Enter(int stage, int hour, int coins = 12000) {
         eng::WallClock::SetFake(kMidnightChinaMs + hour * 3600LL * 1000, 8 * 3600);
@@ -91,7 +72,6 @@ protected:
         return dynamic_cast<MiracleUpgradeUI*>(
             UIManager::instance()->GetShowInstance(eUIType::MiracleUpgradeUI));
     }
-    eng::CapturedImage Shoot(const std::string& name) { return screen_.Shoot(name); }
     // The four labels float over the room, each a white card with its orange name band.
     static void ExpectLabels(const eng::CapturedImage& img) {
         auto* list = dynamic_cast<MiracleUI*>(UIManager::instance()->GetShowInstance(eUIType::MiracleUI));
@@ -104,9 +84,6 @@ protected:
             EXPECT_GT(CountNear(img, eng::Color::White(), 10, r), Area(r) / 12) << item->id << "'s card";
         }
     }
-
-    eng::Headless app_;
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(ToyRoomScreenshot, TheRoomByDayAndByNight) {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/ProcessReset.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -20,7 +19,7 @@
 #include "game/features/FreeUseUI.h"
 #include "tests/render/support/BattleWindow.h"
 #include "tests/render/support/Pixels.h"
-#include "tests/support/PhoneScreen.h"
+#include "tests/render/support/ShellWindow.h"
 
 namespace game::battle_test {
 namespace {
@@ -78,29 +77,13 @@ TEST_F(ToyWindowsScreenshot, TheNewToysSpinningAfterAWin) {
     EXPECT_GT(CountNear(img, eng::Color::White(), 6, p), (p.x1 - p.x0) * (p.y1 - p.y0) / 8) << "white panel";
 }
 
-class FreeUseScreenshot : public ::testing::Test {
+class FreeUseScreenshot : public test::ShellWindow {
 protected:
     void SetUp() override {
-        eng::ProcessReset::All();
-        ASSERT_TRUE(eng::PlayerPrefs::Open(":memory:"));
-        eng::Audio::Init(true);
+        ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());
         ASSERT_TRUE(eng::PhysicsWorld::Get().LoadLayerSettings());
-        eng::RegisterEngineComponents();
-        RegisterBattleComponents();
-        Configs::Update();
-        PlayerData::serverData() = protocol::RedPacketServerData{};
         PlayerData::SetString(ePlayerKey::specialToies, "2305,2306");
-        screen_ = eng::test::OpenPhoneScreen();
-        ASSERT_TRUE(screen_.Ready()) << screen_.error;
     }
-    void TearDown() override {
-        eng::ProcessReset::All();
-        eng::PlayerPrefs::Close();
-        screen_ = {};
-    }
-
-    eng::Headless app_;
-    eng::test::PhoneScreen screen_;
 };
 
 TEST_F(FreeUseScreenshot, Toy2308OfferedForFreeTurningInItsView) {
