@@ -45,6 +45,11 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec3 origin, Vec3 direction, float m
     return detail::Core().Raycast(origin, direction, maxDistance, layerMask, triggers, false);
 }
 
+void Physics::RaycastParallel(std::span<const Vec3> origins, Vec3 direction, float maxDistance,
+                              uint32_t layerMask, std::vector<RaycastHit>& hits) {
+    detail::Core().RaycastParallel(origins, direction, maxDistance, layerMask, hits);
+}
+
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
     PhysicsWorld::Get().SetLayersCollide(a, b, !ignore);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/ObjRef.h"
@@ -73,6 +74,13 @@ public:
     static std::vector<RaycastHit> RaycastAll(Vec3 origin, Vec3 direction, float maxDistance,
                                               uint32_t layerMask,
                                               QueryTriggers triggers = QueryTriggers::Ignore);
+
+    // The nearest non-trigger hit on each of many parallel rays, one per origin, as Raycast finds it,
+    // with the hand moves brought in once for the whole batch (a grid of camera rays between two
+    // frames costs its rays, not a sync of every body per ray). hits gets one entry per origin,
+    // its collider null where that ray meets nothing.
+    static void RaycastParallel(std::span<const Vec3> origins, Vec3 direction, float maxDistance,
+                                uint32_t layerMask, std::vector<RaycastHit>& hits);
 
     // The collision matrix: layers a and b (0..31) touch unless ignored. Takes effect at once.
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);

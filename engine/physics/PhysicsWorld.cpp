@@ -1112,13 +1112,7 @@ struct RayCallback final : btCollisionWorld::RayResultCallback {
 
 }  // namespace
 
-std::vector<RaycastHit> WorldCore::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
-                                           QueryTriggers triggers, bool nearestOnly) {
-    std::vector<RaycastHit> hits;
-    const float length = direction.Length();
-    if (!(maxDistance > 0.0f) || length < 1e-6f || layerMask == 0) {
-        return hits;
-    }
+void WorldCore::PrepareQuery() {
     if (!inStep) {
         Sync();
     }
@@ -1126,6 +1120,16 @@ std::vector<RaycastHit> WorldCore::Raycast(Vec3 origin, Vec3 direction, float ma
         world->updateAabbs();  // Bodies that moved in the last step still have the bounds from before.
         aabbsStale = false;
     }
+}
+
+std::vector<RaycastHit> WorldCore::Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
+                                           QueryTriggers triggers, bool nearestOnly) {
+    std::vector<RaycastHit> hits;
+    const float length = direction.Length();
+    if (!(maxDistance > 0.0f) || length < 1e-6f || layerMask == 0) {
+        return hits;
+    }
+    PrepareQuery();
     const float reach = std::min(maxDistance, 1e5f);
     RayCallback callback;
     callback.layerMask = layerMask;
@@ -1138,6 +1142,180 @@ std::vector<RaycastHit> WorldCore::Raycast(Vec3 origin, Vec3 direction, float ma
     std::stable_sort(hits.begin(), hits.end(),
                      [](const RaycastHit& x, const RaycastHit& y) { return x.distance < y.distance; });
     return hits;
+}
+
+namespace {
+
+// The slab test of a ray against axis-aligned bounds: the fraction of the ray (0 to 1) at which it
+// enters them, or a negative number when it misses them.
+btScalar EnterBounds(const btVector3& from, const btVector3& span, const btVector3& lo, const btVector3& hi) {
+    btScalar enter = 0, leave = 1;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(span[k]) < btScalar(1e-12)) {
+            if (from[k] < lo[k] || from[k] > hi[k]) {
+                return -1;
+            }
+            continue;
+        }
+        btScalar a = (lo[k] - from[k]) / span[k];
+        btScalar b = (hi[k] - from[k]) / span[k];
+        if (a > b) {
+            std::swap(a, b);
+        }
+        enter = std::max(enter, a);
+        leave = std::min(leave, b);
+        if (enter > leave) {
+            return -1;
+        }
+    }
+    return enter;
+}
+
+// Bullet's ray test of one object, boxes done exactly: a box, or a compound of boxes (what our
+// colliders make), by the slab test in each box's own frame; any other shape by Bullet's convex
+// cast. Reports to the callback as Bullet would: world normal, the child's index in a compound.
+void RayTestBoxes(const btTransform& from, const btTransform& to, btCollisionObject& object,
+                  btCollisionWorld::RayResultCallback& callback) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    const auto testBox = [&](const btBoxShape& box, const btTransform& pose, int child) {
+        const btTransform inv = pose.inverse();
+        const btVector3 he = box.getHalfExtentsWithMargin();
+        btScalar fraction = 1;
+        btVector3 normal;
+        if (!btRayAabb(inv * from.getOrigin(), inv * to.getOrigin(), -he, he, fraction, normal) ||
+            normal.length2() < btScalar(1e-4) || fraction >= callback.m_closestHitFraction) {
+            return;  // Missed, or the ray starts inside (Bullet's cast reports no normal there).
+        }
+        btCollisionWorld::LocalShapeInfo info{-1, child};
+        // btRayAabb's normal points into the box.
+        btCollisionWorld::LocalRayResult result(&object, child >= 0 ? &info : nullptr,
+                                                pose.getBasis() * -normal, fraction);
+        callback.addSingleResult(result, true);
+    };
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        testBox(*static_cast<const btBoxShape*>(shape), object.getWorldTransform(), -1);
+        return;
+    }
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        bool boxes = true;
+        for (int c = 0; c < compound->getNumChildShapes() && boxes; ++c) {
+            boxes = compound->getChildShape(c)->getShapeType() == BOX_SHAPE_PROXYTYPE;
+        }
+        if (boxes) {
+            for (int c = 0; c < compound->getNumChildShapes(); ++c) {
+                testBox(*static_cast<const btBoxShape*>(compound->getChildShape(c)),
+                        object.getWorldTransform() * compound->getChildTransform(c), c);
+            }
+            return;
+        }
+    }
+    btCollisionWorld::rayTestSingle(from, to, &object, shape, object.getWorldTransform(), callback);
+}
+
+}  // namespace
+
+void WorldCore::RaycastParallel(std::span<const Vec3> origins, Vec3 direction, float maxDistance,
+                                uint32_t layerMask, std::vector<RaycastHit>& hits) {
+    hits.assign(origins.size(), RaycastHit{});
+    const float length = direction.Length();
+    if (!(maxDistance > 0.0f) || length < 1e-6f || layerMask == 0 || origins.empty()) {
+        return;
+    }
+    PrepareQuery();  // Once for the whole batch: nothing moves between its rays.
+    const btVector3 span = ToBt(direction * (std::min(maxDistance, 1e5f) / length));
+    RayCallback filter;
+    filter.layerMask = layerMask;
+
+    // The rays are parallel, so every object's bounds are sorted once into a grid of cells across
+    // the rays (the plane across `span`, axes u and v): a ray then tests the bounds of its cell
+    // only, where Bullet's broadphase would walk its whole tree for every ray.
+    const btVector3 d = span.normalized();
+    btVector3 u, v;
+    btPlaneSpace1(d, u, v);
+    struct Box {
+        btCollisionObject* object;
+        btVector3 lo, hi;
+    };
+    std::vector<Box> boxes;
+    btScalar u0 = BT_LARGE_FLOAT, u1 = -BT_LARGE_FLOAT, v0 = BT_LARGE_FLOAT, v1 = -BT_LARGE_FLOAT;
+    for (const Vec3& o : origins) {
+        const btVector3 p = ToBt(o);
+        u0 = std::min(u0, p.dot(u));
+        u1 = std::max(u1, p.dot(u));
+        v0 = std::min(v0, p.dot(v));
+        v1 = std::max(v1, p.dot(v));
+    }
+    constexpr int kCells = 24;
+    const btScalar cu = std::max((u1 - u0) / kCells, btScalar(1e-4));
+    const btScalar cv = std::max((v1 - v0) / kCells, btScalar(1e-4));
+    const auto cell = [](btScalar x, btScalar x0, btScalar size) {
+        return std::clamp(static_cast<int>(std::floor((x - x0) / size)), 0, kCells - 1);
+    };
+    std::vector<std::vector<int>> cells(kCells * kCells);
+    const btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    for (int n = 0; n < objects.size(); ++n) {
+        btCollisionObject* object = objects[n];
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (proxy == nullptr || !filter.needsCollision(proxy)) {
+            continue;
+        }
+        const btVector3& lo = proxy->m_aabbMin;
+        const btVector3& hi = proxy->m_aabbMax;
+        // The bounds' shadow across the rays: the extremes of their corners along u and v.
+        const btVector3 mid = (lo + hi) * 0.5f, half = (hi - lo) * 0.5f;
+        const btScalar ru =
+            std::fabs(half.x() * u.x()) + std::fabs(half.y() * u.y()) + std::fabs(half.z() * u.z());
+        const btScalar rv =
+            std::fabs(half.x() * v.x()) + std::fabs(half.y() * v.y()) + std::fabs(half.z() * v.z());
+        const btScalar mu = mid.dot(u), mv = mid.dot(v);
+        if (mu + ru < u0 || mu - ru > u1 || mv + rv < v0 || mv - rv > v1) {
+            continue;  // Beside every ray.
+        }
+        const int index = static_cast<int>(boxes.size());
+        boxes.push_back({object, lo, hi});
+        for (int a = cell(mu - ru, u0, cu); a <= cell(mu + ru, u0, cu); ++a) {
+            for (int b = cell(mv - rv, v0, cv); b <= cell(mv + rv, v0, cv); ++b) {
+                cells[static_cast<size_t>(a * kCells + b)].push_back(index);
+            }
+        }
+    }
+
+    std::vector<RaycastHit> one;
+    one.reserve(1);
+    std::vector<std::pair<btScalar, btCollisionObject*>> onRay;
+    for (size_t i = 0; i < origins.size(); ++i) {
+        const btVector3 from = ToBt(origins[i]);
+        onRay.clear();
+        for (int index :
+             cells[static_cast<size_t>(cell(from.dot(u), u0, cu) * kCells + cell(from.dot(v), v0, cv))]) {
+            const Box& box = boxes[static_cast<size_t>(index)];
+            if (const btScalar enter = EnterBounds(from, span, box.lo, box.hi); enter >= 0) {
+                onRay.emplace_back(enter, box.object);
+            }
+        }
+        // Nearest bounds first, Bullet's own test on each, until the next bounds begin beyond the
+        // nearest hit: down into a heap, the top toy is usually the only one tested.
+        std::sort(onRay.begin(), onRay.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        RayCallback callback;
+        callback.layerMask = layerMask;
+        callback.from = from;
+        callback.to = from + span;
+        callback.hits = &one;
+        one.clear();
+        btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
+        fromT.setOrigin(callback.from);
+        toT.setOrigin(callback.to);
+        for (const auto& [enter, object] : onRay) {
+            if (enter > callback.m_closestHitFraction) {
+                break;
+            }
+            RayTestBoxes(fromT, toT, *object, callback);
+        }
+        if (!one.empty()) {
+            hits[i] = one.front();
+        }
+    }
 }
 
 // ---- frame loop -----------------------------------------------------------------------------------

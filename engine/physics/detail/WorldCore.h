@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <btBulletDynamicsCommon.h>
@@ -94,11 +95,15 @@ struct WorldCore {
     void ApplyBodySettings(Rigidbody& body);  // Mass, drag, gravity, kinematic, constraints.
 
     void Sync();
+    void PrepareQuery();            // Hand moves in and bounds fresh, before a query.
     void SyncOne(Rigidbody& body);  // Just this body (and the topology), for forces at a point.
     void Step(float stepSec);
     // Hits nearest first; at most one with nearestOnly.
     std::vector<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance, uint32_t layerMask,
                                     QueryTriggers triggers, bool nearestOnly);
+    // Nearest hit per origin, null collider where none.
+    void RaycastParallel(std::span<const Vec3> origins, Vec3 direction, float maxDistance, uint32_t layerMask,
+                         std::vector<RaycastHit>& hits);
     void Attach(FrameLoop& loop);
     void Detach();
     bool IsAttached() const { return !hookAlive.expired(); }

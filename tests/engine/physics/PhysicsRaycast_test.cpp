@@ -1,5 +1,7 @@
 // Tests for ray casts: what a downward ray over a toy hits under each layer mask and trigger rule,
-// RaycastAll's order, and that casts see hand moves made since the last step.
+// RaycastAll's order, that casts see hand moves made since the last step, and that a batch of
+// parallel rays finds what each ray finds alone.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -122,6 +124,114 @@ TEST_F(PhysicsRaycastOverAToy, StopsHittingAToyOnceItIsDestroyed) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 255.0f, Physics::kAllLayers, hit));
     EXPECT_EQ(hit.gameObject->Name(), "ground");
+}
+
+// A heap of toys (one box or two, turned every way) settled on the table, a trigger above it, and
+// one toy moved by hand since the last step.
+class PhysicsRaycastOverAHeap : public PhysicsScene {
+protected:
+    void SetUp() override {
+        PhysicsScene::SetUp();
+        MakeTable();
+        for (int frame = 0; frame < 20; ++frame) {
+            for (int k = 0; k < 3; ++k) {
+                toys.push_back(SpawnToy({0, 4, 0}, frame * 3 + k));
+            }
+            app.StepFrames(1);
+        }
+        app.StepFrames(120);
+        GameObject* zone = GameObject::Create("zone");
+        zone->GetTransform()->SetPosition({1, 6, 1});
+        zone->AddComponent<BoxCollider>(Vec3{}, Vec3{2, 1, 2})->SetIsTrigger(true);
+        toys.front()->GetTransform()->SetPosition({-3, 3, -3});
+    }
+    std::vector<GameObject*> toys;
+};
+
+struct ParallelCase {
+    const char* name;
+    Vec3 direction;
+    const char* layers;
+};
+
+// How far a point lies outside a box collider, world units (0 on or in it).
+float OutsideBox(const Collider* collider, Vec3 p) {
+    const auto* box = dynamic_cast<const BoxCollider*>(collider);
+    if (box == nullptr) {
+        return 1e9f;
+    }
+    const Transform* t = box->GetTransform();
+    const Vec3 local = t->InverseTransformPoint(p) - box->Center();
+    const Vec3 scale = t->LossyScale();
+    const Vec3 size = box->Size();
+    const Vec3 out{std::max(0.0f, std::abs(local.x) - std::abs(size.x) / 2) * std::abs(scale.x),
+                   std::max(0.0f, std::abs(local.y) - std::abs(size.y) / 2) * std::abs(scale.y),
+                   std::max(0.0f, std::abs(local.z) - std::abs(size.z) / 2) * std::abs(scale.z)};
+    return out.Length();
+}
+
+// Parallel rays cast as one batch find what each finds alone, where Raycast is sure of it. Its
+// convex cast takes a ray passing within about a hundredth of a box for a hit (early, on a ray
+// grazing a face), and a long ray now and then meets a box beyond the table; the batch takes each
+// box exactly. So the batch's hit is on a face of the box it names, never beyond a point of a box
+// the single ray found, and the two differ only on the few rays grazing an edge.
+TEST_F(PhysicsRaycastOverAHeap, ParallelRaysFindWhatEachRayFindsAlone) {
+    constexpr float kCastTolerance = 0.02f;  // Of the distance, where both name the same box.
+    const ParallelCase cases[] = {
+        {"straight down onto toys and table", {0, -1, 0}, "SceneObj Ground"},
+        {"straight down, toys only", {0, -2, 0}, "SceneObj"},
+        {"slanted, every layer", {0.3f, -1, 0.2f}, "all"},
+        {"a mask of an empty layer", {0, -1, 0}, "UI"},
+    };
+    for (const ParallelCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t mask = MaskOf(c.layers);
+        const Vec3 unit = c.direction.Normalized();
+        std::vector<Vec3> origins;
+        for (int i = 0; i < 48; ++i) {
+            for (int j = 0; j < 48; ++j) {
+                origins.push_back(Vec3{-4.5f + 0.19f * i, 10, -4.5f + 0.19f * j} - unit * 2.0f);
+            }
+        }
+        std::vector<RaycastHit> batch;
+        Physics::RaycastParallel(origins, c.direction, 255.0f, mask, batch);
+        ASSERT_EQ(batch.size(), origins.size());
+        int hits = 0, differ = 0, wrong = 0;
+        for (size_t i = 0; i < origins.size(); ++i) {
+            const RaycastHit& b = batch[i];
+            RaycastHit alone;
+            const bool hit = Physics::Raycast(origins[i], c.direction, 255.0f, mask, alone);
+            hits += hit ? 1 : 0;
+            std::string fault;
+            if (b.collider && (OutsideBox(b.collider.Get(), b.point) > 1e-3f ||
+                               std::abs(b.normal.Length() - 1) > 1e-4f || Vec3::Dot(b.normal, unit) >= 0 ||
+                               (b.point - (origins[i] + unit * b.distance)).Length() > 1e-3f)) {
+                fault = "the batch's hit is not on the face of its box it names";
+            } else if (hit && OutsideBox(alone.collider.Get(), alone.point) < 1e-4f &&
+                       (!b.collider || b.distance > alone.distance + 1e-3f)) {
+                // The single ray's point is in a box, so the ray entered one at or before it.
+                fault = "the batch missed a box nearer than a point in a box";
+            }
+            differ += (hit != static_cast<bool>(b.collider)) ||
+                              (hit && (b.collider != alone.collider.Get() ||
+                                       std::abs(b.distance - alone.distance) > kCastTolerance))
+                          ? 1
+                          : 0;
+            if (!fault.empty() && wrong++ < 5) {
+                ADD_FAILURE() << "ray " << i << ": " << fault << "; alone "
+                              << (hit ? alone.gameObject->Name() + " at " + std::to_string(alone.distance)
+                                      : "none")
+                              << ", in the batch "
+                              << (b.gameObject ? b.gameObject->Name() + " at " + std::to_string(b.distance)
+                                               : "none");
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_LT(differ, static_cast<int>(origins.size()) / 20) << "rays grazing an edge only";
+        if (mask != Layers::Mask("UI")) {
+            EXPECT_GT(hits, static_cast<int>(origins.size()) / 3);
+        }
+    }
 }
 
 }  // namespace
