@@ -145,6 +145,19 @@ bool TouchPanelOnTop(eng::Vec2 screen) {
     return !ui.empty() && ui.front().gameObject && ui.front().gameObject->Name() == kTouchPanel;
 }
 
+// What a ray's hit stands for: a toy's part for the toy, the table for itself.
+eng::GameObject* HitObject(const eng::RaycastHit& hit) {
+    eng::GameObject* g = hit.gameObject.Get();
+    if (g == nullptr) {
+        return nullptr;
+    }
+    eng::Transform* parent = g->GetTransform()->Parent();
+    return parent == nullptr || g->Layer() == Layers::Ground() ||
+                   parent->GetGameObject()->Name() == "birthroot"
+               ? g
+               : parent->GetGameObject();
+}
+
 // The object the camera ray through a screen point meets first on the given layers, controls
 // ignored; a toy's part stands for the toy.
 eng::GameObject* FirstOnRay(eng::Vec2 screen, uint32_t layers) {
@@ -155,13 +168,10 @@ eng::GameObject* FirstOnRay(eng::Vec2 screen, uint32_t layers) {
     const eng::Vec3 p = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
     // The nearest hit, as the screen takes the nearest of all its ray meets.
     eng::RaycastHit hit;
-    if (!eng::Physics::Raycast(p, cam->GetTransform()->Forward(), kPickRange, layers, hit) ||
-        !hit.gameObject) {
+    if (!eng::Physics::Raycast(p, cam->GetTransform()->Forward(), kPickRange, layers, hit)) {
         return nullptr;
     }
-    eng::GameObject* g = hit.gameObject.Get();
-    eng::Transform* parent = g->GetTransform()->Parent();
-    return parent == nullptr || parent->GetGameObject()->Name() == "birthroot" ? g : parent->GetGameObject();
+    return HitObject(hit);
 }
 
 // What the eye meets: the toys and the table. A press goes through the table to a toy sunk below
@@ -249,20 +259,32 @@ BotView Bot::Look(float gridPx) const {
     const float right = std::min(w, std::max(r.x, r.z) + kTableMarginPx);
     const float bottom = std::max(0.0f, std::min(r.y, r.w) - kTableMarginPx);
     const float top = std::min(h, std::max(r.y, r.w) + kTableMarginPx);
+    eng::Camera* cam = eng::Camera::Main();
+    if (cam == nullptr) {
+        return view;
+    }
     const float step = gridPx;
+    grid_.clear();
+    origins_.clear();
     for (float y = bottom + step / 2; y < top; y += step) {
         for (float x = left + step / 2; x < right; x += step) {
-            eng::GameObject* toy = FirstOnRay({x, y}, SeenLayers());
-            if (toy == nullptr || toy->GetComponent<Toy>() == nullptr) {
-                continue;
-            }
-            auto [it, fresh] = seen.try_emplace(toy);
-            if (fresh) {
-                order.push_back(toy);
-            }
-            it->second.sum = it->second.sum + eng::Vec2{x, y};
-            it->second.points.push_back({x, y});
+            grid_.push_back({x, y});
+            origins_.push_back(cam->ScreenToWorldPoint({x, y, 0}));
         }
+    }
+    // One batch: nothing moves between the rays of a look.
+    eng::Physics::RaycastParallel(origins_, cam->GetTransform()->Forward(), kPickRange, SeenLayers(), hits_);
+    for (size_t i = 0; i < grid_.size(); ++i) {
+        eng::GameObject* toy = HitObject(hits_[i]);
+        if (toy == nullptr || toy->GetComponent<Toy>() == nullptr) {
+            continue;
+        }
+        auto [it, fresh] = seen.try_emplace(toy);
+        if (fresh) {
+            order.push_back(toy);
+        }
+        it->second.sum = it->second.sum + grid_[i];
+        it->second.points.push_back(grid_[i]);
     }
     const auto inSlot = [b](const eng::GameObject* g) {
         return std::any_of(b->slots.restoreObjs.begin(), b->slots.restoreObjs.end(),

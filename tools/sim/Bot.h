@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/math/Vec.h"
+#include "engine/physics/Physics.h"
 
 namespace eng {
 class GameObject;
@@ -126,6 +127,10 @@ private:
 
     BotOptions options_;
     std::mt19937 rng_;
+    // A look's grid points, their camera rays' origins and hits, kept between looks.
+    mutable std::vector<eng::Vec2> grid_;
+    mutable std::vector<eng::Vec3> origins_;
+    mutable std::vector<eng::RaycastHit> hits_;
     int stuckLooks_ = 0;
 };
 
