@@ -558,8 +558,10 @@ void BattleUI::OnPointerDown(const eng::PointerEventData& e) {
     }
     const Vec3 p = camera->ScreenToWorldPoint({e.position.x, e.position.y, 0});
     const Vec3 forward = camera->GetTransform()->Forward();
+    // The table is on the ray too: a toy sunk below its top is hidden there, and a press on the
+    // table takes nothing.
     const std::vector<eng::RaycastHit> hits =
-        eng::Physics::RaycastAll(p, forward, kPickRange, Layers::SceneObjMask());
+        eng::Physics::RaycastAll(p, forward, kPickRange, Layers::SceneObjMask() | Layers::GroundMask());
     const eng::RaycastHit* nearest = nullptr;
     float best = 0;
     for (const eng::RaycastHit& hit : hits) {
@@ -569,7 +571,7 @@ void BattleUI::OnPointerDown(const eng::PointerEventData& e) {
             best = d;
         }
     }
-    if (nearest == nullptr) {
+    if (nearest == nullptr || nearest->gameObject->Layer() == Layers::Ground()) {
         return;
     }
     GameObject* hitObj = nearest->gameObject.Get();

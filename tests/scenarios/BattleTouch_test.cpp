@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,81 @@ TEST_F(BattleTouch, TheNearestOfTwoOverlappingToysIsPicked) {
         app_.PointerUp(ScreenOf(base));
         app_.StepFrames(1);
         Settle();
+    }
+}
+
+// Where a toy has sunk into the table, its top just under the table's top, a player sees only
+// table there: a press on it takes nothing. The same toy resting on the table there is taken.
+TEST_F(BattleTouch, APressOnTheTableTakesNoToySunkBelowItsTop) {
+    Open(5);
+    GameObject* toy = Pile().front();
+    toy->GetTransform()->SetRotation(eng::Quat::Identity());
+    // How far the toy's boxes reach above its pivot.
+    float top = -1e9f;
+    for (const auto* box : toy->GetComponentsInChildren<eng::BoxCollider>()) {
+        const eng::Transform* t = box->GetTransform();
+        top = std::max(top, t->TransformPoint(box->Center()).y + 0.5f * box->Size().y * t->LossyScale().y -
+                                toy->GetTransform()->Position().y);
+    }
+    auto* body = toy->GetComponent<eng::Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    const auto onRay = [](Vec2 s, uint32_t mask) {
+        const Vec3 p = Cam().ScreenToWorldPoint({s.x, s.y, 0});
+        return eng::Physics::RaycastAll(p, Cam().GetTransform()->Forward(), 255, mask);
+    };
+    const auto isToy = [toy](const GameObject* g) {
+        return g != nullptr && (g == toy || g->GetTransform()->Parent() == toy->GetTransform());
+    };
+    const auto placeAt = [&](Vec3 spot, float pivotY) {
+        toy->GetTransform()->SetPosition({spot.x, pivotY, spot.z});
+        body->SetConstraints(eng::RigidbodyConstraints::FreezeAll);
+        eng::Physics::SyncTransforms();
+    };
+    // A spot of the table away from the pile, where the camera's ray through the toy (held up
+    // there) meets the toy and then the table, nothing else.
+    const auto aloneOverTable = [&] {
+        for (const eng::RaycastHit& hit :
+             onRay(ScreenOf(toy), Layers::SceneObjMask() | Layers::GroundMask())) {
+            if (hit.gameObject && hit.gameObject->Layer() == Layers::Ground()) {
+                return test::PickAt(ScreenOf(toy)) == toy;
+            }
+            if (!isToy(hit.gameObject.Get())) {
+                return false;
+            }
+        }
+        return false;
+    };
+    std::optional<Vec3> spot;
+    for (float z : {4.0f, -2.4f, 3.0f}) {
+        for (float x : {-2.6f, 2.6f, 0.0f}) {
+            if (!spot) {
+                placeAt({x, 0, z}, 1.0f - top);
+                spot = aloneOverTable() ? std::optional<Vec3>(Vec3{x, 0, z}) : std::nullopt;
+            }
+        }
+    }
+    ASSERT_TRUE(spot) << "a bare spot of the table";
+    struct Case {
+        const char* name;
+        float topY;  // Of the toy's highest box; the table's top is at 0.
+        bool taken;
+    };
+    const Case cases[] = {{"sunk below the table's top", -0.05f, false},
+                          {"resting on the table", 0.9f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeAt(*spot, c.topY - top);
+        const Vec2 point = ScreenOf(toy);
+        const auto toys = onRay(point, Layers::SceneObjMask());
+        ASSERT_TRUE(!toys.empty() && isToy(toys.front().gameObject.Get())) << "the toy is on the press's ray";
+        app_.PointerDown(point);
+        app_.StepFrames(1);
+        EXPECT_EQ(ui_->selectObj.Get() == toy, c.taken);
+        body->SetConstraints(eng::RigidbodyConstraints::None);
+        app_.PointerUp(point);
+        app_.StepFrames(1);
+        EXPECT_EQ(InSlots(toy), c.taken);
+        EXPECT_EQ(AuditToys(), "");
     }
 }
 

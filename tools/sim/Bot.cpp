@@ -174,8 +174,8 @@ eng::GameObject* FirstOnRay(eng::Vec2 screen, uint32_t layers) {
     return HitObject(hit);
 }
 
-// What the eye meets: the toys and the table. A press goes through the table to a toy sunk below
-// its top, but the eye sees only the table there.
+// What the eye meets, and what a press meets: the toys and the table. A toy sunk below the
+// table's top is hidden behind it.
 uint32_t SeenLayers() {
     return Layers::SceneObjMask() | Layers::GroundMask();
 }
@@ -183,7 +183,11 @@ uint32_t SeenLayers() {
 }  // namespace
 
 eng::GameObject* ToyAt(eng::Vec2 screen) {
-    return TouchPanelOnTop(screen) ? FirstOnRay(screen, Layers::SceneObjMask()) : nullptr;
+    if (!TouchPanelOnTop(screen)) {
+        return nullptr;
+    }
+    eng::GameObject* g = FirstOnRay(screen, SeenLayers());
+    return g != nullptr && g->Layer() != Layers::Ground() ? g : nullptr;
 }
 
 Bot::Bot(BotOptions options) : options_(options), rng_(options.seed) {}
