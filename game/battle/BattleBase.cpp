@@ -589,6 +589,7 @@ eng::Routine BattleBase::ResultAni(eng::ObjRef<Transform> root, Vec3 size, bool 
 }
 
 void BattleBase::ReContinue(float addtime) {
+    BattleReplay::ContinueBattle();
     AddTime(addtime);
     reStartGameCount += 1;
     const std::vector<ToyRef> held = slots.restoreObjs;

@@ -29,6 +29,9 @@ struct State {
     eng::FrameLoop* loop = nullptr;
     uint64_t hook = 0;
     int lastLogged = -1;  // The last frame whose events are in the log.
+    // The events after a result, kept while the battle may still be continued (a revival after a
+    // loss): its taps on the result's window are how the run goes on.
+    std::vector<ReplayEvent> afterResult;
 };
 
 State& S() {
@@ -48,8 +51,9 @@ void Unhook() {
 void LogThisFrame() {
     State& s = S();
     s.lastLogged = eng::Time::FrameCount();
+    std::vector<ReplayEvent>& log = s.recording ? s.replay.events : s.afterResult;
     for (const eng::PointerEvent& e : eng::Input::FramePointerEvents()) {
-        s.replay.events.push_back({s.lastLogged - s.startFrame, e.type, e.position});
+        log.push_back({s.lastLogged - s.startFrame, e.type, e.position});
     }
 }
 
@@ -210,7 +214,8 @@ void BattleReplay::BeginBattle(int stage) {
     if (eng::FrameLoop* loop = eng::FrameLoop::Current()) {
         s.loop = loop;
         s.hook = loop->AddHook(eng::FramePhase::Input, [] {
-            if (S().recording) {
+            // The result's frame may have been logged already, by EndBattle.
+            if (S().lastLogged != eng::Time::FrameCount()) {
                 LogThisFrame();
             }
         });
@@ -243,7 +248,7 @@ void BattleReplay::EndBattle(bool win) {
     s.recording = false;
     s.replay.resultFrame = eng::Time::FrameCount() - s.startFrame;
     s.replay.win = win;
-    Unhook();
+    s.afterResult.clear();  // The log stays hooked: the battle may yet be continued.
     if (!eng::Settings::GetBool("writeReplay")) {
         return;
     }
@@ -254,6 +259,18 @@ void BattleReplay::EndBattle(bool win) {
     if (!out) {
         ENG_LOG_WARN("game", "BattleReplay: cannot write {}", path);
     }
+}
+
+void BattleReplay::ContinueBattle() {
+    State& s = S();
+    if (s.recording || s.startFrame < 0 || s.loop == nullptr) {
+        return;
+    }
+    s.replay.events.insert(s.replay.events.end(), s.afterResult.begin(), s.afterResult.end());
+    s.afterResult.clear();
+    s.replay.resultFrame = -1;
+    s.replay.win = false;
+    s.recording = true;
 }
 
 bool BattleReplay::Recording() {

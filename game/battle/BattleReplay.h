@@ -57,6 +57,10 @@ public:
     static void BeginWave(int wave);
     // Called with the level's result: stops the log and, with "writeReplay" on, writes the file.
     static void EndBattle(bool win);
+    // Called as a lost battle is continued (a revival): the log goes on from where it stopped,
+    // with the taps made since the result, so the replay covers the whole run; its result is the
+    // next one. Nothing after another battle began.
+    static void ContinueBattle();
     static bool Recording();
     // Frames since the last BeginBattle; -1 before any.
     static int BattleFrame();

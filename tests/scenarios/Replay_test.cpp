@@ -10,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Settings.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/battle/BattleReplay.h"
 #include "game/battle/EndlessBattle.h"
+#include "game/battlefront/SettleFailUI.h"
 #include "game/gamedata/GlobalData.h"
 #include "game/gamedata/PlayerData.h"
+#include "game/shell/UIManager.h"
 #include "tests/scenarios/support/ToyFinger.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/SimBattle.h"
@@ -245,6 +249,67 @@ TEST_F(ReplayTest, AnEndlessRunOfSeveralWavesReplaysExactly) {
     EXPECT_EQ(WaveOf(), recordedWave);
     StepToFrame(**level, run.resultFrame + kAfterResultFrames);
     EXPECT_EQ(FinalStateHash(), recordedHash);
+}
+
+// A lost battle continued from the defeat window (watching its video brings the slot toys back
+// and adds time): the replay goes on past the loss, through the tap on the window's button, to
+// the run's real end, and plays back to the same result frame and end state.
+TEST_F(ReplayTest, ARunContinuedAfterALossReplaysToItsRealEnd) {
+    struct Case {
+        const char* name;
+        bool endless;
+        int stage;
+        uint32_t seed;
+    };
+    const Case cases[] = {{"a level", false, 5, 31}, {"an endless run", true, 0, 77}};
+    const auto open = [](const Case& c) {
+        return c.endless ? SimBattle::OpenEndless(c.seed) : SimBattle::Open(c.stage, c.seed);
+    };
+    const auto defeatWindow = [] {
+        return dynamic_cast<SettleFailUI*>(UIManager::instance()->GetShowInstance(eUIType::SettleFailUI));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int firstLoss = -1;
+        std::string recordedHash;
+        Replay recorded;
+        {
+            auto level = open(c);
+            ASSERT_TRUE(level) << level.error().message;
+            // Random taps fill the slots soon.
+            Bot poor({.strength = BotStrength::Random, .seed = 5});
+            for (int i = 0; i < 3000 && BattleReplay::Recording(); ++i) {
+                poor.Step(**level);
+            }
+            ASSERT_FALSE(BattleReplay::Recording());
+            ASSERT_FALSE(BattleReplay::Last().win);
+            firstLoss = BattleReplay::Last().resultFrame;
+            ASSERT_TRUE((*level)->App().StepUntil([&] { return defeatWindow() != nullptr; }, 600));
+            (*level)->App().StepFrames(60);
+            const eng::Button* revive = defeatWindow()->continueButton.Get();
+            ASSERT_NE(revive, nullptr);
+            ASSERT_TRUE(revive->GetGameObject()->ActiveInHierarchy()) << "the first loss offers a revival";
+            (*level)->App().Tap(revive->GetGameObject()->GetComponent<eng::RectTransform>()->ScreenCenter());
+            ASSERT_TRUE(GlobalData::InBattle) << "the revival continues the battle";
+            EXPECT_TRUE(BattleReplay::Recording()) << "and its replay";
+            for (int i = 0; i < 3000 && BattleReplay::Recording(); ++i) {
+                poor.Step(**level);
+            }
+            ASSERT_FALSE(BattleReplay::Recording()) << "the continued run came to its end";
+            StepToFrame(**level, BattleReplay::Last().resultFrame + kAfterResultFrames);
+            recordedHash = FinalStateHash();
+            recorded = BattleReplay::Last();
+        }
+        EXPECT_GT(recorded.resultFrame, firstLoss) << "the replay covers the run past its first loss";
+
+        auto level = open(c);
+        ASSERT_TRUE(level) << level.error().message;
+        const ReplayRun run = PlayReplay(**level, recorded);
+        ASSERT_EQ(run.error, "");
+        EXPECT_EQ(run.resultFrame, recorded.resultFrame);
+        StepToFrame(**level, run.resultFrame + kAfterResultFrames);
+        EXPECT_EQ(FinalStateHash(), recordedHash);
+    }
 }
 
 }  // namespace

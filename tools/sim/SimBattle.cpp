@@ -177,7 +177,8 @@ ReplayRun PlayReplay(SimBattle& level, const Replay& replay, int maxFrames) {
         return run;
     }
     size_t next = 0;
-    for (int i = 0; i < maxFrames && BattleReplay::Recording(); ++i) {
+    // Past a result while events remain: a lost battle continued goes on with the taps after it.
+    for (int i = 0; i < maxFrames && (BattleReplay::Recording() || next < replay.events.size()); ++i) {
         const int frame = BattleReplay::BattleFrame() + 1;
         if (next < replay.events.size() && replay.events[next].frame < frame) {
             run.error = fmt::format("the event of frame {} came too late (frame {})",

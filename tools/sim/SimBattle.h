@@ -49,7 +49,8 @@ struct ReplayRun {
 
 // Plays a replay into the open level: each event is queued so that it applies in its own frame
 // (frames counted from the battle's reseed). The level must have been opened with the replay's
-// seed and stage and the tables must hash alike. Steps until the result or maxFrames.
+// seed and stage and the tables must hash alike. Steps until the result (the last one, when the
+// battle was continued after a loss) or maxFrames.
 ReplayRun PlayReplay(SimBattle& level, const Replay& replay, int maxFrames = 60 * 60 * 8);
 
 }  // namespace game::sim
