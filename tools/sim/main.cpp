@@ -6,7 +6,8 @@
 //   brightlake-sim --stages 1-120 --seeds 20 --bot greedy --jobs 4 [--items] [--out DIR]
 //
 // Writes DIR/sim.csv (figures per stage), DIR/sim.png (win rate and time left against the curve)
-// and DIR/balance.md (the stages off the curve). A progress line goes to the terminal.
+// and DIR/balance.md (the stages off the curve), and the replay of every level lost into
+// DIR/losses/. A progress line goes to the terminal.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "game/battle/BattleReplay.h"
 #include "tools/sim/Balance.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/SimBattle.h"
@@ -116,6 +118,12 @@ int RunWorker(const Options& o, const std::vector<Job>& jobs, int fd) {
             BotOptions bot = o.bot;
             bot.seed = j.seed;
             run = Bot(bot).Play(**level, o.maxFrames);
+            // A lost level's replay, for finding out why (PlayReplay plays it into a level
+            // opened with its stage and seed).
+            if (run.ended && !run.win) {
+                std::ofstream(fmt::format("{}/losses/stage{}-seed{}.replay", o.out, j.stage, j.seed))
+                    << game::FormatReplay(game::BattleReplay::Last());
+            }
         }
         const std::string line =
             fmt::format("{} {} {} {} {:.3f} {:.0f} {} {} {} {} {} {}\n", j.stage, j.seed, run.ended ? 1 : 0,
@@ -158,6 +166,8 @@ int main(int argc, char** argv) {
         }
     }
     o.jobs = std::min<int>(o.jobs, static_cast<int>(all.size()));
+    std::error_code made;
+    std::filesystem::create_directories(o.out + "/losses", made);
     std::fflush(nullptr);
 
     struct Worker {
