@@ -23,7 +23,8 @@ struct MustWait {};
 // the first run must have changed and answered nothing.
 struct MustFetch {
     using Resume = std::function<void()>;
-    std::function<void(const boost::asio::any_io_executor& loop, Resume resume)> start;
+    using Start = std::function<void(const boost::asio::any_io_executor& loop, Resume resume)>;
+    Start start;
 };
 
 // True inside a WaitFreeScope, where a read may be fetched on the loop (MustFetch) rather than waited for.

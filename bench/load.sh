@@ -29,6 +29,7 @@ threads=4
 connections=64
 players=256
 stores="sqlite postgres"
+cases="login console grant rank"
 keep=0
 
 usage() {
@@ -40,6 +41,7 @@ usage: bench/load.sh [options]
   --connections N    wrk connections [$connections]
   --players N        players the requests spread over [$players]
   --stores LIST      "sqlite postgres", or one of them [$stores]
+  --cases LIST       which of "$cases" to run (console runs login too) [all]
   --keep             keep the work folder (logs, databases) and print its path
 EOF
 }
@@ -52,6 +54,7 @@ while [ $# -gt 0 ]; do
         --connections) connections=$2; shift 2 ;;
         --players) players=$2; shift 2 ;;
         --stores) stores=$2; shift 2 ;;
+        --cases) cases=$2; shift 2 ;;
         --keep) keep=1; shift ;;
         -h | --help) usage; exit 0 ;;
         *) echo "load.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
@@ -422,6 +425,8 @@ rank_players() {  # rank_players STORE: $ranked more players, each with one run 
     [ "$ok" -eq "$ranked" ] || die "ranking: $ok of $ranked runs ranked"
 }
 
+wants() { [[ " $cases " == *" $1 "* ]]; }
+
 first_store=1
 for store in $stores; do
     case "$store" in
@@ -436,25 +441,33 @@ for store in $stores; do
         start_nginx "$server_dir/tls/server.pem" "$server_dir/tls/server-key.pem"
         first_store=0
     fi
-    say "$store: login by _id"
-    plain=$(run_case "login-$store" "$store" "$login_query&type=1")
-    echo "$plain"
-    say "$store: login by _id with the console's metrics page open, then again without"
-    with=$(run_case "login-$store-console" "$store" "$login_query&type=1" console)
-    again=$(run_case "login-$store-again" "$store" "$login_query&type=1")
-    echo "$again"
-    login_rps=$(field "$plain" rps)
-    # Against the mean of the runs without, just before and just after: the machine's own drift
-    # (other work on it) then weighs on both sides alike.
-    echo "$with" | sed 's/}$//' | tr -d '\n'
-    awk -v a="$(field "$plain" rps)" -v a2="$(field "$again" rps)" -v b="$(field "$with" rps)" \
-        -v pa="$(field "$plain" p99_ms)" -v pa2="$(field "$again" p99_ms)" -v pb="$(field "$with" p99_ms)" \
-        'BEGIN {r = (a + a2) / 2; p = (pa + pa2) / 2;
-                printf ", \"rps_ratio\": %.3f, \"p99_ratio\": %.3f}\n", (r > 0 ? b / r : 0), (p > 0 ? pb / p : 0)}'
-    say "$store: grant"
-    run_case "grant-$store" "$store" "$login_query&type=4&from=19"
-    say "$store: ranking ($ranked ranked players)"
-    rank_players "$store"
-    run_case "rank-$store" "$store" "plat=dev&limit=100" "" "/Brightlake_Get?userid=" "$work/rank-ids-$store"
+    if wants login || wants console; then
+        say "$store: login by _id"
+        plain=$(run_case "login-$store" "$store" "$login_query&type=1")
+        echo "$plain"
+        login_rps=$(field "$plain" rps)
+    fi
+    if wants console; then
+        say "$store: login by _id with the console's metrics page open, then again without"
+        with=$(run_case "login-$store-console" "$store" "$login_query&type=1" console)
+        again=$(run_case "login-$store-again" "$store" "$login_query&type=1")
+        echo "$again"
+        # Against the mean of the runs without, just before and just after: the machine's own drift
+        # (other work on it) then weighs on both sides alike.
+        echo "$with" | sed 's/}$//' | tr -d '\n'
+        awk -v a="$(field "$plain" rps)" -v a2="$(field "$again" rps)" -v b="$(field "$with" rps)" \
+            -v pa="$(field "$plain" p99_ms)" -v pa2="$(field "$again" p99_ms)" -v pb="$(field "$with" p99_ms)" \
+            'BEGIN {r = (a + a2) / 2; p = (pa + pa2) / 2;
+                    printf ", \"rps_ratio\": %.3f, \"p99_ratio\": %.3f}\n", (r > 0 ? b / r : 0), (p > 0 ? pb / p : 0)}'
+    fi
+    if wants grant; then
+        say "$store: grant"
+        run_case "grant-$store" "$store" "$login_query&type=4&from=19"
+    fi
+    if wants rank; then
+        say "$store: ranking ($ranked ranked players)"
+        rank_players "$store"
+        run_case "rank-$store" "$store" "plat=dev&limit=100" "" "/Brightlake_Get?userid=" "$work/rank-ids-$store"
+    fi
     stop_server
 done

@@ -72,6 +72,7 @@ struct Router::Routed {
     std::string player = "-";  // ShortId only.
     std::string code;          // The CloudError code, or the outcome.
     Outcome outcome = Outcome::Ok;
+    MustFetch::Start fetch;  // Set instead of a reply: read the player first (PrefetchPlayer).
 };
 
 std::string_view HttpRequest::Header(std::string_view name) const {
@@ -109,6 +110,10 @@ void Router::AddTyped(std::string_view function, int type, CloudHandler handler)
 void Router::Add(std::string_view function, CloudHandler handler) {
     functions_[std::string(function)].untyped = std::move(handler);
     metrics_.AddSeries(function);
+}
+
+void Router::PrefetchPlayer(std::string_view function, int type, PlayerPrefetch prefetch) {
+    functions_[std::string(function)].prefetch[type] = std::move(prefetch);
 }
 
 void Router::AddPage(std::string_view path, PageHandler handler, bool guarded) {
@@ -149,6 +154,11 @@ HttpReply Router::Handle(const HttpRequest& request) {
         routed.reply = CloudErrorReply(CloudErrorCode::Internal, "the server failed; request " + requestId);
         routed.outcome = Outcome::Refused;
         routed.code = CloudErrorCodeName(CloudErrorCode::Internal);
+    }
+    if (routed.fetch) {
+        HttpReply again;
+        again.fetch = std::move(routed.fetch);
+        return again;
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (routed.code.empty()) {
@@ -252,9 +262,11 @@ Router::Routed Router::CallFunction(const std::string& name, const Function& fun
     if (!query) {
         return refuse(CloudErrorCode::BadParameter, query.error().message);
     }
+    std::string_view playerId;
     for (std::string_view idName : {"_id", "userid"}) {
         if (const std::string* id = query->Find(idName); id != nullptr && !id->empty()) {
             routed.player = ShortId(*id);
+            playerId = *id;
         }
     }
 
@@ -273,6 +285,13 @@ Router::Routed Router::CallFunction(const std::string& name, const Function& fun
                           fmt::format("{} has no request of type {}", name, type));
         }
         handler = &typed->second;
+    }
+    if (auto prefetch = function.prefetch.find(type);
+        prefetch != function.prefetch.end() && !playerId.empty() && OnWaitFreeLoop()) {
+        if (MustFetch::Start start = prefetch->second(playerId)) {
+            routed.fetch = std::move(start);
+            return routed;
+        }
     }
 
     Call call{name, type, *query, requestId, clientAddress};

@@ -16,6 +16,7 @@
 
 #include <boost/asio/any_io_executor.hpp>
 
+#include "backend/Waiting.h"
 #include "backend/http/CloudError.h"
 #include "backend/http/Metrics.h"
 #include "backend/http/Query.h"
@@ -69,6 +70,9 @@ using CloudHandler = std::function<HttpReply(const Call& call)>;
 using PageHandler = std::function<HttpReply()>;
 // An operator endpoint gets the request (its method) and its query text.
 using OperatorHandler = std::function<HttpReply(const HttpRequest& request, std::string_view queryText)>;
+// Starts reading a player on the calling worker's loop (MustFetch's start); an empty function where
+// that read cannot be made there (the store has no such read, or this is not a worker).
+using PlayerPrefetch = std::function<MustFetch::Start(std::string_view playerId)>;
 
 class Router {
 public:
@@ -78,6 +82,11 @@ public:
     // is dispatched by its "type" parameter; one without takes no "type".
     void AddTyped(std::string_view function, int type, CloudHandler handler);
     void Add(std::string_view function, CloudHandler handler);
+    // A request of this function and type that names a player (_id or userid) starts reading
+    // that player on the worker's loop before its handler runs, so the handler finds the row
+    // already read instead of stopping at its first read to ask for it. For the types whose
+    // handler reads the named player first, nearly always without writing.
+    void PrefetchPlayer(std::string_view function, int type, PlayerPrefetch prefetch);
     // Adds an operator page at an exact path ("/health"); GET and POST, query ignored. A guarded
     // page answers only a request with "Authorization: Bearer TOKEN" of SetPageToken's token, and
     // 401 to every other (all of them while no token is set).
@@ -100,8 +109,9 @@ public:
 
 private:
     struct Function {
-        CloudHandler untyped;               // Set for functions without types.
-        std::map<int, CloudHandler> typed;  // Set for functions dispatched by "type".
+        CloudHandler untyped;                    // Set for functions without types.
+        std::map<int, CloudHandler> typed;       // Set for functions dispatched by "type".
+        std::map<int, PlayerPrefetch> prefetch;  // By type (0 for functions without types).
     };
     struct Routed;  // The reply and what the log line says about it.
     Routed Dispatch(const HttpRequest& request, const std::string& requestId);

@@ -396,6 +396,16 @@ std::optional<std::string> Dispatch(const Call& call, RouteContext& context, Pla
     }
 }
 
+std::string VersionReply(const Rules& rules) {
+    return nlohmann::json{{"needUpdate", rules.version.needUpdate},
+                          {"forceUpdate", rules.version.forceUpdate},
+                          {"apkUrl", rules.version.apkUrl},
+                          {"log", rules.version.log}}
+        .dump();
+}
+
+}  // namespace
+
 // The requests that move money or count a video: they write unless refused, so a read-only first
 // run of their body would only be done again.
 bool AlwaysWrites(RequestType type) {
@@ -411,16 +421,6 @@ bool AlwaysWrites(RequestType type) {
             return false;
     }
 }
-
-std::string VersionReply(const Rules& rules) {
-    return nlohmann::json{{"needUpdate", rules.version.needUpdate},
-                          {"forceUpdate", rules.version.forceUpdate},
-                          {"apkUrl", rules.version.apkUrl},
-                          {"log", rules.version.log}}
-        .dump();
-}
-
-}  // namespace
 
 HttpReply HandlePlayerRequest(const Call& call, RouteContext& context) {
     bool release = call.function == "Login_VOR";

@@ -46,6 +46,15 @@ void AddRoutes(Router& router, RouteContext& context, const LiveRules* live) {
     for (std::string_view function : kLoginFunctions) {
         for (int type = kFirstRequestType; type <= kLastRequestType; ++type) {
             router.AddTyped(function, type, OnRules(context, live, HandlePlayerRequest));
+            auto request = static_cast<RequestType>(type);
+            // These read the player of _id first. A writer goes to the wait threads at once; a
+            // version check and a registration read no player by _id.
+            if (!AlwaysWrites(request) && request != RequestType::CheckVersion &&
+                request != RequestType::Regester) {
+                router.PrefetchPlayer(function, type, [&store = context.store](std::string_view id) {
+                    return store.PrefetchPlayer(id);
+                });
+            }
         }
     }
     for (std::string_view function : kRankFunctions) {

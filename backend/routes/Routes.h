@@ -46,5 +46,7 @@ void AddRoutes(Router& router, RouteContext& context, const LiveRules* live = nu
 // The handlers, by family (PlayerRoutes.cpp, RankRoutes.cpp).
 HttpReply HandlePlayerRequest(const Call& call, RouteContext& context);
 HttpReply HandleRankRequest(const Call& call, RouteContext& context);
+// The requests that move money or count a video: they write unless refused (PlayerRoutes.cpp).
+bool AlwaysWrites(RequestType type);
 
 }  // namespace srv

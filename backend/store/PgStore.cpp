@@ -162,9 +162,11 @@ private:
 
 // One worker thread's own connection, in non-blocking pipeline mode: the worker sends a statement
 // and serves its other connections until the answer is in, and statements of many requests share
-// the connection's round trips. Each statement is followed by a sync, so each is its own implicit
-// transaction (one snapshot) and a failure ends no other's. Lives as long as its thread; every
-// callback runs on that thread's loop.
+// the connection's round trips. The statements sent in one turn of the loop share one sync and
+// one write: one implicit transaction, in which each statement still reads from a snapshot of its
+// own (READ COMMITTED). A statement that fails aborts the rest of its batch, whose requests then
+// read the way a wait thread does. Lives as long as its thread; every callback runs on that
+// thread's loop.
 class LoopConnection {
 public:
     static constexpr std::chrono::seconds kConnectTimeout{2};
@@ -217,12 +219,29 @@ private:
             return FailLater(std::move(done), "postgres: " + why);
         }
         queue_.push_back(Entry{Entry::Statement, std::move(done), nullptr});
-        if (PQpipelineSync(conn_.get()) != 1) {
-            return FailAll(PrimaryMessage(nullptr, conn_.get()));
+        SyncSoon();
+    }
+
+    // Ends the batch of statements sent in this turn of the loop with one sync and one write, once
+    // the handlers that are ready now (other requests of this worker) have had their turn: the
+    // database then answers the whole batch in one reply, not one per request.
+    void SyncSoon() {
+        if (syncPosted_) {
+            return;
         }
-        queue_.push_back(Entry{Entry::Sync, {}, nullptr});
-        Flush();
-        WaitReadable();
+        syncPosted_ = true;
+        asio::post(loop_, [this, alive = std::weak_ptr<void>(alive_), generation = generation_] {
+            if (alive.expired() || generation != generation_) {
+                return;  // Closed meanwhile: its statements have failed already.
+            }
+            syncPosted_ = false;
+            if (PQpipelineSync(conn_.get()) != 1) {
+                return FailAll(PrimaryMessage(nullptr, conn_.get()));
+            }
+            queue_.push_back(Entry{Entry::Sync, {}, nullptr});
+            Flush();
+            WaitReadable();
+        });
     }
 
     // Starts connecting without blocking the loop (a database that does not answer would stall
@@ -330,7 +349,7 @@ private:
         connectTimer_.cancel();
         conn_.reset();
         connected_ = false;
-        waitingRead_ = waitingWrite_ = false;
+        waitingRead_ = waitingWrite_ = syncPosted_ = false;
         ++generation_;
     }
 
@@ -452,6 +471,8 @@ private:
     std::deque<Entry> queue_;  // What the connection will answer, in order.
     bool waitingRead_ = false;
     bool waitingWrite_ = false;
+    bool syncPosted_ = false;                                 // SyncSoon's handler is on its way.
+    std::shared_ptr<void> alive_ = std::make_shared<int>(0);  // Posted handlers outlive no connection.
     uint64_t generation_ = 0;  // A wait from before a Close finds its connection gone.
     std::chrono::steady_clock::time_point retryAt_{};
 };

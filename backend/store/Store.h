@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backend/Waiting.h"
 #include "engine/core/Result.h"
 
 namespace srv {
@@ -196,6 +197,10 @@ public:
     [[nodiscard]] virtual eng::Result<bool> WithPlayer(std::string_view id, const TxStamp& stamp,
                                                        const TxBody& body,
                                                        TxExpect expect = TxExpect::MostlyReads) = 0;
+    // Starts, on the calling worker's loop, the read that WithPlayer(id) on this worker would ask
+    // for first (MustFetch's start); the request's next run there finds it done. Empty where the
+    // store has no such read, off the workers, and in a run that has fetched already.
+    virtual MustFetch::Start PrefetchPlayer(std::string_view /*id*/) { return {}; }
 
     // The player's ledger, oldest first.
     [[nodiscard]] virtual eng::Result<std::vector<LedgerRow>> Ledger(std::string_view playerId) = 0;

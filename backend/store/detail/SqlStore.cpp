@@ -1091,13 +1091,9 @@ private:
     std::optional<Result<bool>> OneStatementRead(std::string_view id, const TxStamp& stamp,
                                                  const TxBody& body, const std::string& what,
                                                  bool& wantsWrite) {
-        static const std::string kReadRow = fmt::format("SELECT {}, {} FROM players WHERE id = $1",
-                                                        kPlayerColumns, BalanceColumns(std::size(kAccounts)));
+        const std::string& kReadRow = OneStatementSql();
         uint64_t version = cache_ ? cache_->Version(id) : 0;  // Before the statement's snapshot.
-        std::vector<SqlParam> params{id};
-        for (std::string_view kind : kAccounts) {
-            params.emplace_back(kind);
-        }
+        std::vector<SqlParam> params = OneStatementParams(id);
         std::optional<Result<SqlRows>> fetched = TakeFetched(id);
         if (!fetched && dialect_.loopReader && OnWaitFreeLoop() && !InFetchedRun()) {
             throw MustFetch{LoopFetch(id, kReadRow, params)};
@@ -1124,6 +1120,29 @@ private:
         }
         return RunWithoutSession(SqlPlayerTx(nullptr, stamp, std::move(player), true, std::move(balances)),
                                  body, wantsWrite);
+    }
+
+    static const std::string& OneStatementSql() {
+        static const std::string sql = fmt::format("SELECT {}, {} FROM players WHERE id = $1", kPlayerColumns,
+                                                   BalanceColumns(std::size(kAccounts)));
+        return sql;
+    }
+    static std::vector<SqlParam> OneStatementParams(std::string_view id) {
+        std::vector<SqlParam> params{id};
+        for (std::string_view kind : kAccounts) {
+            params.emplace_back(kind);
+        }
+        return params;
+    }
+
+    // OneStatementRead's statement, sent before the request's first run (so that run need not
+    // stop at the read to ask for it). A run that reads another player first then finds nothing
+    // fetched for it and waits the usual way.
+    MustFetch::Start PrefetchPlayer(std::string_view id) override {
+        if (!dialect_.loopReader || !OnWaitFreeLoop() || InFetchedRun() || !IsPlayerId(id)) {
+            return {};
+        }
+        return LoopFetch(id, OneStatementSql(), OneStatementParams(id));
     }
 
     // What this thread's request, run again after MustFetch, fetched for this store.
