@@ -1,6 +1,7 @@
 // PgStore: libpq sessions with per-connection prepared statements.
 #include "backend/store/PgStore.h"
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <deque>
@@ -15,6 +16,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <fmt/format.h>
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include "backend/store/detail/SqlStore.h"
 
@@ -77,6 +79,13 @@ SqlRows ReadRows(const PGresult* result) {
 // Quiet NOTICEs ("relation already exists, skipping") that libpq would print to stderr.
 void IgnoreNotice(void*, const char*) {}
 
+// How long a wait thread's statement may go unanswered. A lock wait counts too, so it is well
+// above any this store makes; a database that accepts and then says nothing still ends here, and
+// the request is refused rather than holding its wait thread for good.
+constexpr std::chrono::seconds kAnswerTimeout{5};
+// A wait thread's connect gives up after this (libpq's connect_timeout, in seconds).
+constexpr const char* kConnectTimeoutSec = "2";
+
 class PgSession final : public detail::SqlSession {
 public:
     static Result<std::unique_ptr<PgSession>> Open(const std::string& conninfo) {
@@ -103,8 +112,15 @@ public:
                 values[i] = texts[i].c_str();
             }
         }
-        PgResultPtr result(PQexecPrepared(conn_.get(), (*name)->c_str(), static_cast<int>(params.size()),
-                                          values.data(), nullptr, nullptr, 0));
+        if (PQsendQueryPrepared(conn_.get(), (*name)->c_str(), static_cast<int>(params.size()), values.data(),
+                                nullptr, nullptr, 0) != 1) {
+            return Fail(fmt::format("postgres: {}", PrimaryMessage(nullptr, conn_.get())));
+        }
+        Result<PgResultPtr> answered = Answer();
+        if (!answered) {
+            return answered.error();
+        }
+        PgResultPtr result = std::move(answered).value();
         ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             return Fail(fmt::format("postgres: {}", PrimaryMessage(result.get(), conn_.get())));
@@ -121,17 +137,48 @@ public:
         return {};
     }
 
-    bool IsBroken() override { return PQstatus(conn_.get()) != CONNECTION_OK; }
+    bool IsBroken() override { return !conn_ || PQstatus(conn_.get()) != CONNECTION_OK; }
 
     Result<void> Reconnect() override { return Connect(); }
 
 private:
     explicit PgSession(std::string conninfo) : conninfo_(std::move(conninfo)) {}
 
+    // The statement's last result once every result is in, as PQexec gives it; fails when the
+    // database says nothing for kAnswerTimeout, and the connection is dropped (the next lease
+    // connects again), since its answer may still come and would be taken for the next one's.
+    Result<PgResultPtr> Answer() {
+        auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        PgResultPtr last;
+        for (;;) {
+            while (PQisBusy(conn_.get()) != 0) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd socket{.fd = PQsocket(conn_.get()), .events = POLLIN, .revents = 0};
+                int ready = left.count() > 0 ? poll(&socket, 1, static_cast<int>(left.count())) : 0;
+                if (ready == 0) {
+                    conn_.reset();
+                    return Fail(fmt::format("postgres: no answer in {} s", kAnswerTimeout.count()));
+                }
+                if ((ready < 0 && errno != EINTR) || (ready > 0 && PQconsumeInput(conn_.get()) != 1)) {
+                    return Fail(fmt::format("postgres: {}", PrimaryMessage(nullptr, conn_.get())));
+                }
+            }
+            PgResultPtr result(PQgetResult(conn_.get()));
+            if (!result) {
+                return last;
+            }
+            last = std::move(result);
+        }
+    }
+
     Result<void> Connect() {
         // A new connection has none of the old one's prepared statements.
         prepared_.clear();
-        conn_.reset(PQconnectdb(conninfo_.c_str()));
+        // The setting first, so that one in the operator's conninfo wins.
+        const char* keywords[] = {"connect_timeout", "dbname", nullptr};
+        const char* values[] = {kConnectTimeoutSec, conninfo_.c_str(), nullptr};
+        conn_.reset(PQconnectdbParams(keywords, values, 1));
         if (!conn_ || PQstatus(conn_.get()) != CONNECTION_OK) {
             std::string why = conn_ ? PrimaryMessage(nullptr, conn_.get()) : "out of memory";
             return Fail(fmt::format("postgres: connect: {}", why));
@@ -146,10 +193,15 @@ private:
             return &it->second;
         }
         std::string name = fmt::format("s{}", prepared_.size() + 1);
-        PgResultPtr result(
-            PQprepare(conn_.get(), name.c_str(), std::string(sql).c_str(), paramCount, nullptr));
-        if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-            return Fail(fmt::format("postgres: prepare: {}", PrimaryMessage(result.get(), conn_.get())));
+        if (PQsendPrepare(conn_.get(), name.c_str(), std::string(sql).c_str(), paramCount, nullptr) != 1) {
+            return Fail(fmt::format("postgres: prepare: {}", PrimaryMessage(nullptr, conn_.get())));
+        }
+        Result<PgResultPtr> result = Answer();
+        if (!result) {
+            return result.error();
+        }
+        if (!*result || PQresultStatus(result->get()) != PGRES_COMMAND_OK) {
+            return Fail(fmt::format("postgres: prepare: {}", PrimaryMessage(result->get(), conn_.get())));
         }
         auto [inserted, fresh] = prepared_.emplace(std::string(sql), std::move(name));
         return &inserted->second;
@@ -170,6 +222,9 @@ private:
 class LoopConnection {
 public:
     static constexpr std::chrono::seconds kConnectTimeout{2};
+    // A read the database has not answered by then fails, and its request reads the way a wait
+    // thread does (its own time limit then applies): plain reads by key answer in well under that.
+    static constexpr std::chrono::seconds kAnswerTimeout{2};
 
     LoopConnection(const void* owner, std::string conninfo, const asio::any_io_executor& loop)
         : owner_(owner), conninfo_(std::move(conninfo)), loop_(loop) {}
@@ -241,6 +296,24 @@ private:
             queue_.push_back(Entry{Entry::Sync, {}, nullptr});
             Flush();
             WaitReadable();
+            if (!answerArmed_) {
+                ArmAnswerTimer();
+            }
+        });
+    }
+
+    // From now, the oldest statement still out has kAnswerTimeout to be answered.
+    void ArmAnswerTimer() {
+        answerArmed_ = true;
+        answerTimer_.expires_after(kAnswerTimeout);
+        answerTimer_.async_wait([this, arm = ++answerArm_](boost::system::error_code ec) {
+            if (ec || arm != answerArm_) {
+                return;  // Cancelled, or armed again since.
+            }
+            answerArmed_ = false;
+            if (!queue_.empty()) {
+                FailAll(fmt::format("no answer in {} s", kAnswerTimeout.count()));
+            }
         });
     }
 
@@ -347,6 +420,9 @@ private:
             socket_.reset();
         }
         connectTimer_.cancel();
+        answerTimer_.cancel();
+        answerArmed_ = false;
+        ++answerArm_;
         conn_.reset();
         connected_ = false;
         waitingRead_ = waitingWrite_ = syncPosted_ = false;
@@ -404,7 +480,9 @@ private:
         if (PQconsumeInput(conn_.get()) != 1) {
             return FailAll(PrimaryMessage(nullptr, conn_.get()));
         }
-        while (!queue_.empty() && conn_ && PQisBusy(conn_.get()) == 0) {
+        size_t waiting = queue_.size();
+        uint64_t generation = generation_;
+        while (!queue_.empty() && generation == generation_ && PQisBusy(conn_.get()) == 0) {
             PgResultPtr result(PQgetResult(conn_.get()));
             Entry& front = queue_.front();
             if (front.kind == Entry::Sync) {
@@ -428,6 +506,16 @@ private:
             if (done.kind == Entry::Statement) {
                 done.done(Rows(done.result.get()));
             }
+        }
+        if (generation != generation_) {
+            return;  // A callback's request closed the connection (and may have opened another).
+        }
+        if (queue_.empty()) {
+            answerTimer_.cancel();
+            answerArmed_ = false;
+            ++answerArm_;
+        } else if (queue_.size() < waiting) {
+            ArmAnswerTimer();  // Answers are coming: the next statement's time starts now.
         }
         WaitReadable();
     }
@@ -468,6 +556,9 @@ private:
     bool connected_ = false;    // conn_ is made, not still connecting.
     std::vector<Early> early_;  // Sent while connecting.
     asio::steady_timer connectTimer_{loop_};
+    asio::steady_timer answerTimer_{loop_};
+    bool answerArmed_ = false;
+    uint64_t answerArm_ = 0;   // A timer handler from an earlier arming finds its number gone.
     std::deque<Entry> queue_;  // What the connection will answer, in order.
     bool waitingRead_ = false;
     bool waitingWrite_ = false;

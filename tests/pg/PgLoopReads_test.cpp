@@ -1,12 +1,14 @@
 // Tests for PostgreSQL reads on the server's worker loops: a login by _id reads its player on the
 // worker's own pipelined connection, so it answers while every wait thread is stuck, and it still
-// answers when the database drops those connections.
+// answers when the database drops those connections; a database that stops answering costs a
+// request a refusal in bounded time, not the server.
 #include <chrono>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
@@ -14,6 +16,7 @@
 
 #include "tests/backend/support/HttpsClient.h"
 #include "tests/backend/support/ServerProcess.h"
+#include "tests/pg/support/MuteRelay.h"
 #include "tests/pg/support/PgCluster.h"
 #include "tests/support/TempDir.h"
 
@@ -54,7 +57,10 @@ struct OnePostgresServer {
     TempDir dir;
     std::unique_ptr<ServerProcess> server;
 
-    explicit OnePostgresServer(int waitThreads) {
+    explicit OnePostgresServer(int waitThreads, std::string through = "") {
+        if (!through.empty()) {
+            conninfo = std::move(through);
+        }
         eng::Result<std::unique_ptr<ServerProcess>> started =
             ServerProcess::Start({.dataDir = dir.File("data"),
                                   .args = {"--store", "postgres", "--pg", conninfo, "--threads", "2",
@@ -133,6 +139,52 @@ TEST(PostgresLoginsOnTheWorkerLoops, AnswerWhenTheDatabaseDropsTheLoopsConnectio
         EXPECT_EQ(one.LoginId(client, id), id) << "login after the pause " << i;
     }
     EXPECT_NE(outside.Exec(loops), "0") << "the workers should have connected again";
+    EXPECT_EQ(one.server->SignalAndWait(SIGTERM), 0) << one.server->Stderr();
+}
+
+TEST(PostgresLoginsOnTheWorkerLoops, AreRefusedInBoundedTimeWhileTheDatabaseSaysNothing) {
+    eng::Result<std::unique_ptr<MuteRelay>> relay = MuteRelay::Start(SharedPgCluster().Port());
+    ASSERT_TRUE(relay.has_value()) << relay.error().message;
+    std::string database = SharedPgCluster().CreateDatabase().value();
+    OnePostgresServer one(
+        2, fmt::format("host=127.0.0.1 port={} user=postgres dbname={}", (*relay)->Port(), database));
+    ASSERT_TRUE(one.server);
+    HttpsClient client(one.server->CaFile());
+    std::string id = one.Register(client, 4);
+    ASSERT_EQ(id.size(), 32U);
+    ASSERT_EQ(one.LoginId(client, id), id);  // The first writes; the worker's connection is made by now.
+    ASSERT_EQ(one.LoginId(client, id), id);
+
+    (*relay)->Mute();
+    auto started = std::chrono::steady_clock::now();
+    auto login = std::async(std::launch::async, [&] {
+        HttpsClient mine(one.server->CaFile());
+        return mine.Post(one.server->Url(kLogin + id));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The worker loops are not held by the login that waits for the database.
+    HttpsReply version = client.Post(one.server->Url("/Login_VOR_Test?platform=dev&release=0&type=12"));
+    EXPECT_EQ(version.status, 200);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2))
+        << "a request that needs no database waited for it";
+    ASSERT_EQ(login.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the login still waits for a database that says nothing";
+    HttpsReply refused = login.get();
+    EXPECT_EQ(refused.status, 200);
+    nlohmann::json body = nlohmann::json::parse(refused.body, nullptr, false);
+    EXPECT_FALSE(body.value("code", "").empty()) << refused.body;
+    EXPECT_NE(refused.body.find("the server failed"), std::string::npos) << refused.body;
+    EXPECT_FALSE(body.contains("_id")) << refused.body;
+
+    (*relay)->Unmute();
+    std::string again;
+    for (int i = 0; i < 50 && again != id; ++i) {
+        again = one.LoginId(client, id);
+        if (again != id) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    EXPECT_EQ(again, id) << "no login by _id once the database answered again";
     EXPECT_EQ(one.server->SignalAndWait(SIGTERM), 0) << one.server->Stderr();
 }
 

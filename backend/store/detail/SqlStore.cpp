@@ -17,7 +17,9 @@
 //   4. SQLite, one writer at a time: WriteInBatch queues the request for group commit; whoever
 //      finds no batch running runs every queued body in one transaction, a savepoint each, and
 //      commits once.
-//   5. PostgreSQL, many writers: the request's own transaction, committed on its own.
+//   5. PostgreSQL, many writers: the request's own transaction, committed on its own. A request
+//      whose body wanted to write on the row read on the worker's loop comes here at once on its
+//      wait thread, without reading the row there first (NoteWriter).
 // Every commit, failed or not, makes the cache forget its players before anyone hears the outcome.
 //
 // How a read gives up. The body is the route's code, written once against PlayerTx, and cannot
@@ -39,6 +41,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include <fmt/format.h>
@@ -568,6 +571,9 @@ public:
                             TxExpect expect) override {
         std::string what = fmt::format("WithPlayer({})", ShortId(id));
         bool readFirst = expect == TxExpect::MostlyReads;
+        if (readFirst && dialect_.loopReader && !OnWaitFreeLoop() && TakeWriter(id)) {
+            readFirst = false;  // Its run on the loop read the row and found that the body writes.
+        }
         if (readFirst) {
             bool wantsWrite = false;
             std::optional<Result<bool>> read;
@@ -582,6 +588,9 @@ public:
             }
             // Both hold what a snapshot would show: that would want to write as well.
             readFirst = !wantsWrite;
+            if (wantsWrite && dialect_.loopReader && OnWaitFreeLoop()) {
+                NoteWriter(id);  // The writers are next, on a wait thread (MustWait).
+            }
         }
         if (dialect_.serializeWriters) {
             // Counted while it reads, so a batch about to start can wait a moment for it.
@@ -1283,6 +1292,37 @@ private:
         return listed;
     }
 
+    // A request whose body, run on a worker's loop on the row read there, wants to write goes on
+    // to a wait thread and runs from its start again. There it goes straight to the writers, whose
+    // transaction reads the row anew under its lock, rather than reading the row a second time
+    // first. Keyed by player: should another request of the same player take the note, it only
+    // runs its body under the lock, which is as correct. A note not taken within a second lapses.
+    static constexpr std::chrono::seconds kWriterNoteLife{1};
+    void NoteWriter(std::string_view id) {
+        auto now = std::chrono::steady_clock::now();
+        std::lock_guard lock(writersMutex_);
+        if (writers_.size() >= 1024) {
+            std::erase_if(writers_,
+                          [now](const auto& note) { return now - note.second.at > kWriterNoteLife; });
+        }
+        WriterNote& note = writers_[std::string(id)];
+        note.count = now - note.at > kWriterNoteLife ? 1 : note.count + 1;
+        note.at = now;
+    }
+    bool TakeWriter(std::string_view id) {
+        auto now = std::chrono::steady_clock::now();
+        std::lock_guard lock(writersMutex_);
+        auto it = writers_.find(std::string(id));
+        if (it == writers_.end()) {
+            return false;
+        }
+        bool fresh = now - it->second.at <= kWriterNoteLife;
+        if (!fresh || --it->second.count == 0) {
+            writers_.erase(it);
+        }
+        return fresh;
+    }
+
     std::optional<std::unique_lock<std::mutex>> WriterLock() {
         ExpectWait();  // Every writer commits, and a commit waits for the disk.
         if (!dialect_.serializeWriters) {
@@ -1309,6 +1349,12 @@ private:
     std::vector<QueuedWrite*> queue_;
     bool writing_ = false;
     std::mutex writerMutex_;
+    struct WriterNote {
+        int count = 0;
+        std::chrono::steady_clock::time_point at{};
+    };
+    std::mutex writersMutex_;                              // Guards writers_.
+    std::unordered_map<std::string, WriterNote> writers_;  // NoteWriter's, by player id.
     SessionPool pool_;
     std::unique_ptr<RowCache> cache_;  // Only for a store that is its database's only writer.
     std::shared_ptr<void> held_;       // What keeps it so (a lock on the file), released last.

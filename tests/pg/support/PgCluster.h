@@ -25,6 +25,7 @@ public:
 
     // "host=127.0.0.1 port=N user=postgres dbname=<database>"
     std::string Conninfo(const std::string& database = "postgres") const;
+    int Port() const { return port_; }  // On 127.0.0.1.
     // Runs SQL (no parameters) on a database, for setting up tests: CREATE DATABASE and the like.
     [[nodiscard]] eng::Result<void> Exec(const std::string& sql,
                                          const std::string& database = "postgres") const;

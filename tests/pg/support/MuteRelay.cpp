@@ -1,0 +1,176 @@
+// MuteRelay on blocking sockets, a thread per connection pair.
+#include "tests/pg/support/MuteRelay.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace srv::test {
+namespace {
+
+int ConnectLoopback(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool SendAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        data += sent;
+        size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+}  // namespace
+
+struct MuteRelay::Impl {
+    int upstreamPort = 0;
+    int listenFd = -1;
+    int port = 0;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> muted{false};
+    std::thread acceptor;
+    std::mutex mutex;
+    std::vector<int> openFds;  // Every connection's socket, both sides, and the unanswered ones.
+    std::vector<std::thread> pipes;
+
+    ~Impl() {
+        stopping.store(true);
+        if (acceptor.joinable()) {
+            acceptor.join();
+        }
+        CloseAll();
+        for (std::thread& thread : pipes) {
+            thread.join();
+        }
+        std::lock_guard lock(mutex);
+        for (int fd : openFds) {
+            ::close(fd);  // The unanswered ones; every pipe has closed its own.
+        }
+        ::close(listenFd);
+    }
+
+    void CloseAll() {
+        std::lock_guard lock(mutex);
+        for (int fd : openFds) {
+            ::shutdown(fd, SHUT_RDWR);
+        }
+    }
+
+    void AcceptLoop() {
+        while (!stopping.load()) {
+            pollfd pfd{listenFd, POLLIN, 0};
+            if (::poll(&pfd, 1, 50) <= 0) {
+                continue;
+            }
+            int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0) {
+                continue;
+            }
+            std::lock_guard lock(mutex);
+            openFds.push_back(client);
+            if (!muted.load()) {
+                pipes.emplace_back([this, client] { Serve(client); });
+            }
+        }
+    }
+
+    void Forget(int fd) {
+        std::lock_guard lock(mutex);
+        openFds.erase(std::remove(openFds.begin(), openFds.end(), fd), openFds.end());
+        ::close(fd);
+    }
+
+    void Serve(int client) {
+        int upstream = ConnectLoopback(upstreamPort);
+        if (upstream >= 0) {
+            {
+                std::lock_guard lock(mutex);
+                openFds.push_back(upstream);
+            }
+            Pipe(client, upstream);
+            Forget(upstream);
+        }
+        Forget(client);
+    }
+
+    void Pipe(int client, int upstream) {
+        char buffer[16384];
+        pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
+        while (!stopping.load()) {
+            if (muted.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;  // Held back: neither side hears from the other.
+            }
+            if (::poll(fds, 2, 20) < 0) {
+                return;
+            }
+            for (int i = 0; i < 2; ++i) {
+                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                    continue;
+                }
+                ssize_t got = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+                if (got <= 0 || !SendAll(fds[1 - i].fd, buffer, static_cast<size_t>(got))) {
+                    return;  // One side closed: end both.
+                }
+            }
+        }
+    }
+};
+
+MuteRelay::MuteRelay(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+MuteRelay::~MuteRelay() = default;
+
+eng::Result<std::unique_ptr<MuteRelay>> MuteRelay::Start(int upstreamPort) {
+    auto impl = std::make_unique<Impl>();
+    impl->upstreamPort = upstreamPort;
+    impl->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(impl->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(impl->listenFd, 256) != 0 ||
+        ::getsockname(impl->listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return eng::Fail("MuteRelay: cannot listen on loopback");
+    }
+    impl->port = ntohs(address.sin_port);
+    impl->acceptor = std::thread([raw = impl.get()] { raw->AcceptLoop(); });
+    return std::unique_ptr<MuteRelay>(new MuteRelay(std::move(impl)));
+}
+
+int MuteRelay::Port() const {
+    return impl_->port;
+}
+
+void MuteRelay::Mute() {
+    impl_->muted.store(true);
+}
+
+void MuteRelay::Unmute() {
+    impl_->CloseAll();
+    impl_->muted.store(false);
+}
+
+}  // namespace srv::test
