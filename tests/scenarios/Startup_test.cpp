@@ -55,6 +55,7 @@
 #include "tests/engine/support/FakeSntpServer.h"
 #include "tests/scenarios/support/GameProcess.h"
 #include "tests/scenarios/support/RecordingHost.h"
+#include "tests/support/OpenerScript.h"
 #include "tests/support/TempDir.h"
 
 namespace game {
@@ -180,30 +181,15 @@ TEST_F(StartupScenario, WithoutTheAgreementALoginTapShowsTheHintAndThePrivacyPop
 class BrowserLog {
 public:
     explicit BrowserLog(const std::filesystem::path& dir) : script_(dir / "browser.sh") {
-        std::ofstream(script_) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n";
-        std::filesystem::permissions(script_, std::filesystem::perms::owner_all);
         eng::Device::Set(std::make_unique<eng::DesktopDevice>(
-            eng::DesktopDeviceDef{.dataDir = dir.string(), .openCommand = script_.string()}));
+            eng::DesktopDeviceDef{.dataDir = dir.string(), .openCommand = script_.Path()}));
     }
     ~BrowserLog() { eng::Device::Set(nullptr); }
-    // The addresses, once `count` are there (the script runs on its own), or what came in 5 s.
-    std::vector<std::string> Opened(size_t count) const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 500 && lines.size() < count; ++i) {
-            lines.clear();
-            std::ifstream in(script_.string() + ".log");
-            for (std::string line; std::getline(in, line);) {
-                lines.push_back(line);
-            }
-            if (lines.size() < count) {
-                ::usleep(10000);
-            }
-        }
-        return lines;
-    }
+    // The addresses, once `count` are there.
+    std::vector<std::string> Opened(size_t count) const { return script_.Opened(count); }
 
 private:
-    std::filesystem::path script_;
+    eng::test::OpenerScript script_;
 };
 
 TEST_F(StartupScenario, BothAgreementLinksOpenOurOwnPrivacyPageInTheBrowser) {

@@ -18,6 +18,7 @@
 #include "engine/app/Settings.h"
 #include "engine/core/Log.h"
 #include "engine/core/ProcessReset.h"
+#include "tests/support/OpenerScript.h"
 #include "tests/support/TempDir.h"
 
 namespace eng {
@@ -26,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::MatchesRegex;
 
+using test::OpenerScript;
 using test::TempDir;
 
 // Never a real browser in a test: a name that is on no PATH.
@@ -123,48 +125,30 @@ protected:
         dir_.Write("outside.html", "<html></html>");
         dir_.Write("res-evil/a.html", "<html></html>");
         fs::create_symlink(dir_.File("outside.html"), res_ + "/link.html");
-        opener_ = dir_.Write("opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n");
-        fs::permissions(opener_, fs::perms::owner_all);
         Settings::Set("resourcesDir", res_);
     }
     void TearDown() override { ProcessReset::All(); }
 
-    // The arguments the opener wrote down, once `count` of them are there. Each opener runs on its
-    // own, so they come in any order, and on a busy machine late: the wait ends when they are in.
-    std::vector<std::string> Opened(size_t count) const {
-        std::vector<std::string> lines;
-        for (int i = 0; i < 3000 && lines.size() < count; ++i) {
-            lines.clear();
-            std::ifstream in(opener_ + ".log");
-            for (std::string line; std::getline(in, line);) {
-                lines.push_back(line);
-            }
-            if (lines.size() < count) {
-                ::usleep(10000);
-            }
-        }
-        return lines;
-    }
-
     TempDir dir_;
     std::string res_;
-    std::string opener_;
+    OpenerScript opener_{dir_.File("opener.sh")};
 };
 
 TEST_F(DesktopDeviceOpenFile, HandsAPageInsideTheResourcesFolderToTheOpener) {
-    DesktopDevice device({.dataDir = "", .openCommand = opener_});
+    DesktopDevice device({.dataDir = "", .openCommand = opener_.Path()});
     EXPECT_TRUE(device.OpenURL(FileUrl(res_ + "/privacy/privacy.html")));
     EXPECT_TRUE(device.OpenURL("FILE://" + res_ + "/privacy/../privacy/privacy.html"));
     EXPECT_TRUE(device.OpenURL(FileUrl(res_ + "/privacy/隐私 政策.html")));
     const std::string page = FileUrl(fs::canonical(res_ + "/privacy/privacy.html").string());
-    EXPECT_THAT(Opened(3), ::testing::UnorderedElementsAre(
-                               page, page,
-                               ::testing::EndsWith("/privacy/%E9%9A%90%E7%A7%81%20%E6%94%BF%E7%AD%96.html")));
+    EXPECT_THAT(
+        opener_.Opened(3),
+        ::testing::UnorderedElementsAre(
+            page, page, ::testing::EndsWith("/privacy/%E9%9A%90%E7%A7%81%20%E6%94%BF%E7%AD%96.html")));
 }
 
 TEST_F(DesktopDeviceOpenFile, RefusesEveryOtherFile) {
     LogCapture quiet;  // The warnings below are expected.
-    DesktopDevice device({.dataDir = "", .openCommand = opener_});
+    DesktopDevice device({.dataDir = "", .openCommand = opener_.Path()});
     const std::string refused[] = {
         "file://" + res_ + "/../outside.html",     // Up and out.
         "file://" + res_ + "/link.html",           // A link that leads out.
@@ -182,7 +166,7 @@ TEST_F(DesktopDeviceOpenFile, RefusesEveryOtherFile) {
         EXPECT_FALSE(device.OpenURL(url)) << url;
         EXPECT_TRUE(log.Contains("files inside the resources folder")) << url;
     }
-    EXPECT_FALSE(fs::exists(opener_ + ".log")) << "the opener never ran";
+    EXPECT_FALSE(opener_.Ran()) << "the opener never ran";
 }
 
 TEST(DesktopDeviceNewGuid, IsARandomVersion4UuidInLowerCase) {
