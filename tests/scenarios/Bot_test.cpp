@@ -2,12 +2,16 @@
 // toy the screen takes, it never aims at a toy the camera cannot see, and the greedy bot wins.
 #include "tools/sim/Bot.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/battle/BattleBase.h"
 #include "game/battle/BattleReplay.h"
@@ -108,6 +112,76 @@ TEST(Bot, StrongerBotsMergeMoreThanTheRandomOne) {
     }
     EXPECT_GT(merges[1], merges[0]);
     EXPECT_GT(merges[2], merges[0]);
+}
+
+// The screen's x extent of a toy's boxes, pixels.
+std::pair<float, float> ScreenSpanX(const eng::GameObject* toy) {
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto* box : toy->GetComponentsInChildren<eng::BoxCollider>()) {
+        const eng::Transform* t = box->GetTransform();
+        for (int corner = 0; corner < 8; ++corner) {
+            const eng::Vec3 half = box->Size() * 0.5f;
+            const eng::Vec3 local =
+                box->Center() + eng::Vec3{corner & 1 ? half.x : -half.x, corner & 2 ? half.y : -half.y,
+                                          corner & 4 ? half.z : -half.z};
+            const float x = eng::Camera::Main()->WorldToScreenPoint(t->TransformPoint(local)).x;
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+    }
+    return {lo, hi};
+}
+
+// The last toy of a kind, the other two waiting in the slots, shows from above as a sliver a few
+// pixels wide (as a toy standing on its edge does; here it is squeezed across), which the bot's
+// grids, the closer look's too, can fall either side of. A player who knows a toy is left searches
+// the table; so does the bot, and it taps that toy.
+TEST(Bot, FindsTheLastToyOfAKindStandingOnItsEdge) {
+    constexpr float kSliverPx = 5;
+    auto level = SimBattle::Open(2, 4242);
+    ASSERT_TRUE(level) << level.error().message;
+    (*level)->App().StepFrames(180);  // The whole pile dealt.
+    BattleBase& b = *(*level)->Battle();
+    std::vector<eng::GameObject*> kind, others;
+    for (const auto& ref : *b.pile.allObjs) {
+        eng::GameObject* g = ref.Get();
+        (g->Name() == b.pile.allObjs->front()->Name() ? kind : others).push_back(g);
+    }
+    ASSERT_EQ(kind.size(), 3u);
+    const auto hold = [](eng::GameObject* g, eng::Vec3 at) {
+        g->GetTransform()->SetPosition(at);
+        g->GetComponent<eng::Rigidbody>()->SetIsKinematic(true);
+    };
+    // Only that kind is left.
+    for (eng::GameObject* g : others) {
+        std::erase_if(*b.pile.allObjs, [g](const auto& ref) { return ref.Get() == g; });
+        eng::Object::Destroy(g);
+    }
+    b.SetObjectStat(kind[0], true);
+    b.SetObjectStat(kind[1], true);
+    eng::GameObject* last = kind[2];
+    last->GetTransform()->SetRotation(eng::Quat::Identity());
+    hold(last, {0.37f, 0.6f, 0.2f});
+    const auto [lo, hi] = ScreenSpanX(last);
+    last->GetTransform()->SetLocalScale({kSliverPx / (hi - lo), 1, 1});
+    hold(last, {0.37f, 0.6f, 0.2f});
+    (*level)->App().StepFrames(60);
+    ASSERT_EQ(b.slots.restoreObjs.size(), 2u);
+    const auto [slo, shi] = ScreenSpanX(last);
+    ASSERT_LT(shi - slo, kSliverPx + 1) << "a sliver";
+
+    Bot bot({.strength = BotStrength::Greedy});
+    const eng::GameObject* aimed = nullptr;
+    const eng::GameObject* taken = nullptr;
+    bot.onToyTap = [&](const SeenToy& meant, eng::GameObject* picked) {
+        aimed = meant.toy;
+        taken = picked;
+    };
+    for (int i = 0; i < 20 && aimed == nullptr; ++i) {
+        bot.Step(**level);
+    }
+    EXPECT_EQ(aimed, last) << (aimed != nullptr ? "aimed at a " + aimed->Name() : "nothing found");
+    EXPECT_EQ(taken, last);
 }
 
 TEST(Bot, OverTwoHundredRandomLevelsNoPickAimsAtAToyTheCameraCannotSee) {

@@ -37,10 +37,9 @@ constexpr int kFreeze = 3004;
 constexpr int kBomb = 3005;
 constexpr float kFreezeBelowShare = 0.2f;  // Of the time limit.
 constexpr int kWaitFrames = 10;            // When there is nothing worth tapping.
-constexpr int kStuckLooks = 3;
+constexpr int kStuckLooks = 3;             // Looks before a bot out of safe picks takes any toy.
 constexpr float kTableMarginPx = 40;
-constexpr float kCloserLook =
-    3;  // The closer look's grid is this much finer.  // Looks before a bot out of safe picks takes any toy.
+constexpr float kCloserLook = 3;  // The closer look's grid is this much finer, and the closest's again.
 
 int CountOf(const SlotView& slots, const std::string& kind) {
     for (size_t i = 0; i < slots.kinds.size(); ++i) {
@@ -495,6 +494,13 @@ BotAction Bot::Step(eng::Headless& app) {
     // Taken when nothing shows, or just before the bot gives up on a safe pick.
     if (action.kind == BotAction::Kind::Wait && (view.toys.empty() || stuckLooks_ == kStuckLooks)) {
         view = Look(options_.gridPx / kCloserLook);
+        action = Decide(view);
+    }
+    // Still nothing in sight while toys wait in the slots for the rest of their kind: a toy
+    // standing on its edge shows as a sliver thinner than the closer grid, and a player who knows
+    // a toy is left searches the table for it.
+    if (action.kind == BotAction::Kind::Wait && view.toys.empty() && view.slots.used > 0) {
+        view = Look(options_.gridPx / (kCloserLook * kCloserLook));
         action = Decide(view);
     }
     // A toy whose every point lies under a control is out of reach: it is dropped from the view
