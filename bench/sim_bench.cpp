@@ -4,10 +4,16 @@
 //   BM_SimLevel/N              the same level and frames played by the greedy bot: every 4 frames it
 //                              looks (a grid of camera rays), decides and taps, the tap going through
 //                              the screen's touch path. Target: at most 1.25 x the frames above.
+//                              Its play is not the script's (fewer merges, more still frames), so
+//                              bot_share also says what the bot itself costs beside the frames it
+//                              watched: the time outside them (looks, decisions, the press's way
+//                              through the screen's input) over the time in them.
 //   BM_WholeLevels             whole levels (stages 2-11, the bot at full speed, open to result),
 //                              one after the other on one core: items/s is levels per second.
 // The --jobs speed-up is a property of the process pool, measured with brightlake-sim itself
 // (bench/sim_jobs.sh).
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include "bench/BattleLevel.h"
@@ -30,6 +36,16 @@ void BM_SimLevel(benchmark::State& state) {
     int merges = 0, taps = 0;
     // Press, release and two frames of thought: one tap every kPickEvery frames, as the script.
     sim::BotOptions options{.strength = sim::BotStrength::Greedy, .thinkFrames = kPickEvery - 2};
+    // The frames' own time, from a frame's input hooks to its render hooks; what is left of the
+    // iteration is the bot's.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point frameStart;
+    double inFrames = 0, total = 0;
+    const uint64_t begin =
+        level.app.Loop().AddHook(eng::FramePhase::Input, [&] { frameStart = Clock::now(); });
+    const uint64_t end = level.app.Loop().AddHook(eng::FramePhase::Render, [&] {
+        inFrames += std::chrono::duration<double>(Clock::now() - frameStart).count();
+    });
     for (auto _ : state) {
         state.PauseTiming();
         level.Restore();
@@ -39,17 +55,22 @@ void BM_SimLevel(benchmark::State& state) {
         }
         sim::Bot bot(options);
         state.ResumeTiming();
+        const Clock::time_point start = Clock::now();
         taps = 0;
         // The same number of frames as the script, however many of them the bot spent waiting.
         for (int start = eng::Time::FrameCount(); eng::Time::FrameCount() - start < kFrames;) {
             const sim::BotAction a = bot.Step(level.app);
             taps += a.kind == sim::BotAction::Kind::TapToy ? 1 : 0;
         }
+        total += std::chrono::duration<double>(Clock::now() - start).count();
         merges = level.Battle().pile.ledger.merged / 3;
     }
+    level.app.Loop().RemoveHook(begin);
+    level.app.Loop().RemoveHook(end);
     state.counters["frames"] = kFrames;
     state.counters["merges"] = merges;
     state.counters["taps"] = taps;
+    state.counters["bot_share"] = inFrames > 0 ? (total - inFrames) / inFrames : 0;
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
