@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -91,9 +92,15 @@ std::string RecordReply(PlayerChange& change) {
     d.redPacketMoney = FenToYuan(Take(change.tx.Balance(kAccounts[0])));
     d.starMoney = FenToYuan(Take(change.tx.Balance(kAccounts[1])));
     d.tixianTotal = FenToYuan(Take(change.tx.Balance(kAccounts[2])));
-    protocol::RedPacketServerData reply = d;
-    reply._id = change.tx.Player().id;
-    return RecordJson(reply);
+    // The reply names the player; the stored record need not. Lent for the reply rather than a
+    // copy of the whole record made.
+    std::string storedId = std::exchange(d._id, change.tx.Player().id);
+    struct Restore {
+        std::string& id;
+        std::string& stored;
+        ~Restore() { id = std::move(stored); }
+    } restore{d._id, storedId};
+    return RecordJson(d);
 }
 
 std::string ChangePlayer(const Call& call, RouteContext& context, std::string_view playerId,

@@ -57,7 +57,9 @@ bool PutFloat(std::string& out, float value) {
     }
     double shortest = 0;
     std::from_chars(text, end, shortest);
-    out += nlohmann::json(shortest).dump();
+    // What json(shortest).dump() prints, without a json value and a string for each number.
+    char printed[64];
+    out.append(printed, nlohmann::detail::to_chars(printed, printed + sizeof printed, shortest));
     return true;
 }
 
