@@ -78,6 +78,7 @@ const Field kFields[] = {
     {"adminOperators", &ServerSettings::adminOperators, "console operators: NAME=HASH,... (hashes from --hash-admin-password)"},
     {"adminSessionSec", &ServerSettings::adminSessionSec, "a console session ends this long after its last request", 60, 604800},
     {"adminOperator", &ServerSettings::adminOperator, "payouts command: the operator it logs in as (password on stdin)"},
+    {"rankListMaxAgeSec", &ServerSettings::rankListMaxAgeSec, "a ranking list is read again when older; another process's settlements show within it", 0, 3600},
     {"testClockMs", &ServerSettings::testClockMs, "tests: the rules' clock stands at this Unix ms", 0, 4.0e15},
     {"testRandomSeed", &ServerSettings::testRandomSeed, "tests: seed of the rules' draws", 0, 9.0e15},
 };

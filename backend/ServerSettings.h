@@ -67,8 +67,11 @@ struct ServerSettings {
     std::string adminOperators;
     double adminSessionSec = 3600;  // A console session ends this long after its last request.
     std::string adminOperator;      // The operator the payouts command logs in as.
-    int64_t testClockMs = 0;        // Non-zero: the rules' clock stands still at this Unix ms.
-    int64_t testRandomSeed = 0;     // Non-zero: the rules draw a repeatable sequence from this seed.
+    // A ranking list is read again when older than this; this process's own settlements and
+    // renames show at once, another process's within it.
+    double rankListMaxAgeSec = 1;
+    int64_t testClockMs = 0;     // Non-zero: the rules' clock stands still at this Unix ms.
+    int64_t testRandomSeed = 0;  // Non-zero: the rules draw a repeatable sequence from this seed.
 };
 
 struct CommandLine {

@@ -397,7 +397,7 @@ int Run(const std::vector<std::string>& args) {
 
     Router router;
     RegistrationLimits registrations;
-    RankCache rankCache;
+    RankCache rankCache(static_cast<int64_t>(settings.rankListMaxAgeSec * 1000));
     RouteContext context{**store, *rules,    *clock,          *random,       *wechat,
                          payouts, *identity, *identityHasher, registrations, rankCache};
     LiveRules liveRules(*rules);

@@ -1,6 +1,11 @@
 #include "backend/routes/RankCache.h"
 
+#include <algorithm>
 #include <climits>
+
+#include <nlohmann/json.hpp>
+
+#include "backend/routes/DisplayName.h"
 
 namespace srv {
 
@@ -27,7 +32,17 @@ eng::Result<std::shared_ptr<const RankCache::Snapshot>> RankCache::Get(Store& st
         return eng::Fail(rows.error().message);
     }
     auto snapshot = std::make_shared<Snapshot>();
-    snapshot->top = std::move(*top);
+    snapshot->list = "[";
+    for (const RankRow& row : *top) {
+        // A name stored before names were cleaned is cleaned on its way out.
+        eng::Result<std::string> clean =
+            row.name.empty() ? eng::Fail("no name") : CleanDisplayName(row.name, 20);
+        if (snapshot->list.size() > 1) {
+            snapshot->list += ',';
+        }
+        snapshot->list += nlohmann::json{{"name", clean ? *clean : "玩家"}, {"trophy", row.trophies}}.dump();
+        snapshot->ends.push_back(snapshot->list.size());
+    }
     snapshot->places.reserve(rows->size());
     int64_t place = 0;
     for (const PeriodRow& row : *rows) {
@@ -40,6 +55,16 @@ eng::Result<std::shared_ptr<const RankCache::Snapshot>> RankCache::Get(Store& st
         entries_[key] = {snapshot, now};
     }
     return std::shared_ptr<const Snapshot>(std::move(snapshot));
+}
+
+void RankCache::Snapshot::AppendList(std::string& out, size_t count) const {
+    count = std::min(count, ends.size());
+    if (count == 0) {
+        out += "[]";
+        return;
+    }
+    out.append(list, 0, ends[count - 1]);
+    out += ']';
 }
 
 void RankCache::Forget(int64_t period) {

@@ -1,7 +1,11 @@
 // The order of a ranking period as this process last read it: the top of the list with its names,
 // and every ranked player's place. Asking for the list with one's own place is the most frequent
 // ranking request, and counting the rows ahead of a player costs thousands of index entries each
-// time, so one read of the period serves every request for a short while.
+// time, so one read of the period serves every request for a short while. The list is kept as the
+// reply's text, its names cleaned: a request only adds its player's own figures to it.
+//
+// A read copies the whole period (every player's id and place): a few hundred kilobytes at ten
+// thousand ranked players, once per bound; at millions a place would rather be counted per request.
 #pragma once
 
 #include <chrono>
@@ -27,8 +31,13 @@ public:
 
     // A period's order as read at one moment; never changed once built, so readers share it.
     struct Snapshot {
-        std::vector<RankRow> top;                         // At most kTopSize, best first.
+        // The JSON array of the top (at most kTopSize, best first), each entry {"name", "trophy"}.
+        std::string list;
+        std::vector<size_t> ends;                         // Where each entry of list ends.
         std::unordered_map<std::string, int64_t> places;  // Player id -> place, 1 = best.
+
+        // Appends the JSON array of the first `count` entries (all of them when fewer).
+        void AppendList(std::string& out, size_t count) const;
     };
 
     // Another process's trophies show within maxAgeMs; this process's own at once (Forget).

@@ -3,6 +3,7 @@
 // no release flag: a player's id finds them, and they rank among players of their own release.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
@@ -72,32 +73,25 @@ std::string ShownName(const eng::Result<PlayerState>& state) {
     return clean ? *clean : "玩家";
 }
 
-json RanksData(RouteContext& context, const std::string& playerId, const PlayerState& state, bool release,
-               int limit, int64_t oldrank) {
+// The reply's text, written out here in the order (and with the numbers) json::dump gives its keys.
+std::string RanksData(RouteContext& context, const std::string& playerId, const PlayerState& state,
+                      bool release, int limit, int64_t oldrank) {
     int64_t nowMs = context.clock.NowMs();
     int64_t period = RankPeriod(context.rules.ranking, nowMs);
     std::shared_ptr<const RankCache::Snapshot> order =
         Take(context.rankCache.Get(context.store, period, release));
-    json datas = json::array();
-    size_t shown = std::min(order->top.size(), static_cast<size_t>(std::max(limit, 0)));
-    for (size_t i = 0; i < shown; ++i) {
-        const RankRow& row = order->top[i];
-        eng::Result<std::string> clean =
-            row.name.empty() ? eng::Fail("no name") : CleanDisplayName(row.name, 20);
-        datas.push_back({{"name", clean ? *clean : "玩家"}, {"trophy", row.trophies}});
-    }
     auto place = order->places.find(playerId);
-    std::optional<int64_t> myrank;
-    if (place != order->places.end()) {
-        myrank = place->second;
-    }
+    int64_t myrank = place != order->places.end() ? place->second : 0;
     int64_t freeLeft = std::max<int64_t>(0, context.rules.freeEndlessPerDay - state.endlessToday);
-    return {{"datas", datas},
-            {"myrank", myrank.value_or(0)},
-            {"secondFlush", SecondsToNextRankPeriod(context.rules.ranking, nowMs)},
-            {"trophy", state.rankPeriod == period ? state.trophies : 0},
-            {"trophyCount", freeLeft},
-            {"oldrank", oldrank}};
+    std::string reply;
+    reply.reserve(order->list.size() + 128);
+    reply += R"({"datas":)";
+    order->AppendList(reply, static_cast<size_t>(std::max(limit, 0)));
+    fmt::format_to(std::back_inserter(reply),
+                   R"(,"myrank":{},"oldrank":{},"secondFlush":{},"trophy":{},"trophyCount":{}}})", myrank,
+                   oldrank, SecondsToNextRankPeriod(context.rules.ranking, nowMs),
+                   state.rankPeriod == period ? state.trophies : 0, freeLeft);
+    return reply;
 }
 
 HttpReply Get(const Call& call, RouteContext& context) {
@@ -124,7 +118,7 @@ HttpReply Get(const Call& call, RouteContext& context) {
         // The list shows names; a listed player's new one shows at once in this process.
         context.rankCache.Forget(RankPeriod(context.rules.ranking, context.clock.NowMs()));
     }
-    return JsonReply(RanksData(context, playerId, state, release, limit, 0).dump());
+    return JsonReply(RanksData(context, playerId, state, release, limit, 0));
 }
 
 // Thrown out of the transaction of a repeated mesid, so it rolls back whatever the day change did.
@@ -138,7 +132,7 @@ HttpReply UnchangedList(const Call& call, RouteContext& context, const std::stri
     LogInfo("rules", "{} player={}: {}", call.function, ShortId(playerId), why);
     Ranked ranked = ReadPlayer(context, playerId);
     HttpReply reply =
-        JsonReply(RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0).dump());
+        JsonReply(RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0));
     reply.refusalCode = CloudErrorCodeName(CloudErrorCode::Refused);
     return reply;
 }
@@ -201,7 +195,7 @@ HttpReply Update(const Call& call, RouteContext& context) {
     // Committed (or a repeat): this process's next list has these trophies in it.
     context.rankCache.Forget(period);
     Ranked ranked = ReadPlayer(context, playerId);
-    std::string reply = RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0).dump();
+    std::string reply = RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0);
     ChangePlayer(call, context, playerId, std::nullopt,
                  [&](PlayerChange& change) -> std::optional<std::string> {
                      if (!Take(change.tx.FindMesidReply(mesid))) {
@@ -230,7 +224,7 @@ HttpReply Reward(const Call& call, RouteContext& context) {
                      state = change.state;
                      return std::string();
                  });
-    return JsonReply(RanksData(context, playerId, state, release, kUpdateListSize, oldrank).dump());
+    return JsonReply(RanksData(context, playerId, state, release, kUpdateListSize, oldrank));
 }
 
 // Other players' ids are their credentials, so the list carries none; the client does not use them.

@@ -152,7 +152,7 @@ TEST_P(GameSuite, AddsTrophiesOncePerMesidAndPaysTheRankRewardOncePerPeriod) {
     EXPECT_EQ(game.Post("/Brightlake_Reward" + rank).value("oldrank", -1), 0);
 }
 
-TEST_P(GameSuite, ShowsASettlementInTheNextListAtOnceAndAnotherWritersWithinASecond) {
+TEST_P(GameSuite, ShowsASettlementOrARenameInTheNextListAtOnceAndAnotherWritersWithinASecond) {
     TempDir dir;
     Game game(GetParam(), dir);
     game.Start(kMondayTenAm);
@@ -171,6 +171,14 @@ TEST_P(GameSuite, ShowsASettlementInTheNextListAtOnceAndAnotherWritersWithinASec
     EXPECT_EQ(after["datas"][0].value("trophy", 0), 12);
     EXPECT_EQ(after.value("myrank", 0), 2);
     EXPECT_EQ(game.Post("/Brightlake_Get" + second + "&limit=1").value("myrank", 0), 1);
+
+    // The list is kept as text: a listed player's new name must not wait for it to expire.
+    game.Post("/Brightlake_Get" + first + "&limit=1&name=%E5%B0%8F%E7%BA%A2");
+    HttpsReply renamed = game.PostRaw("/Brightlake_Get" + second + "&limit=100");
+    json list = json::parse(renamed.body, nullptr, false);
+    ASSERT_EQ(list["datas"].size(), 2u) << renamed.body;
+    EXPECT_EQ(list["datas"][1].value("name", ""), "小红");
+    EXPECT_EQ(renamed.body, list.dump()) << "not the text the reply always was";
 
     // Trophies another server process wrote to the same store.
     std::unique_ptr<Store> other = game.OpenStore();
