@@ -49,13 +49,20 @@ std::string RequireMesid(const Query& query) {
     return mesid;
 }
 
-// The player as the ranking reads them, without changing anything.
-struct Ranked {
-    PlayerState state;
+// What a ranking reply says of its own player; taken out of the state, which is costly to copy.
+struct Own {
     bool release = false;
+    int64_t rankPeriod = 0;
+    int64_t trophies = 0;
+    int64_t endlessToday = 0;
 };
 
-Ranked ReadPlayer(RouteContext& context, const std::string& playerId) {
+Own OwnOf(const PlayerState& state, bool release) {
+    return {release, state.rankPeriod, state.trophies, state.endlessToday};
+}
+
+// The player as the ranking reads them, without changing anything.
+Own ReadPlayer(RouteContext& context, const std::string& playerId) {
     std::optional<PlayerRow> row = Take(context.store.FindPlayer(playerId));
     if (!row) {
         throw Refusal(CloudErrorCode::UnknownPlayer, "no player has this id");
@@ -63,7 +70,7 @@ Ranked ReadPlayer(RouteContext& context, const std::string& playerId) {
     int64_t nowMs = context.clock.NowMs();
     PlayerState state = Take(ParsePlayerState(row->recordJson, context.rules, nowMs));
     ApplyTime(state, context.rules, nowMs);
-    return {std::move(state), row->release};
+    return OwnOf(state, row->release);
 }
 
 // A name stored before names were cleaned is cleaned on its way out.
@@ -74,15 +81,15 @@ std::string ShownName(const eng::Result<PlayerState>& state) {
 }
 
 // The reply's text, written out here in the order (and with the numbers) json::dump gives its keys.
-std::string RanksData(RouteContext& context, const std::string& playerId, const PlayerState& state,
-                      bool release, int limit, int64_t oldrank) {
+std::string RanksData(RouteContext& context, const std::string& playerId, const Own& own, int limit,
+                      int64_t oldrank) {
     int64_t nowMs = context.clock.NowMs();
     int64_t period = RankPeriod(context.rules.ranking, nowMs);
     std::shared_ptr<const RankCache::Snapshot> order =
-        Take(context.rankCache.Get(context.store, period, release));
+        Take(context.rankCache.Get(context.store, period, own.release));
     auto place = order->places.find(playerId);
     int64_t myrank = place != order->places.end() ? place->second : 0;
-    int64_t freeLeft = std::max<int64_t>(0, context.rules.freeEndlessPerDay - state.endlessToday);
+    int64_t freeLeft = std::max<int64_t>(0, context.rules.freeEndlessPerDay - own.endlessToday);
     std::string reply;
     reply.reserve(order->list.size() + 128);
     reply += R"({"datas":)";
@@ -90,7 +97,7 @@ std::string RanksData(RouteContext& context, const std::string& playerId, const 
     fmt::format_to(std::back_inserter(reply),
                    R"(,"myrank":{},"oldrank":{},"secondFlush":{},"trophy":{},"trophyCount":{}}})", myrank,
                    oldrank, SecondsToNextRankPeriod(context.rules.ranking, nowMs),
-                   state.rankPeriod == period ? state.trophies : 0, freeLeft);
+                   own.rankPeriod == period ? own.trophies : 0, freeLeft);
     return reply;
 }
 
@@ -101,24 +108,22 @@ HttpReply Get(const Call& call, RouteContext& context) {
     if (call.query.Has("name")) {
         name = Require(CleanDisplayName(*call.query.Find("name"), 20));
     }
-    bool release = false;
     bool renamed = false;
-    PlayerState state;
+    Own own;
     ChangePlayer(call, context, playerId, std::nullopt,
                  [&](PlayerChange& change) -> std::optional<std::string> {
                      if (name && change.state.name != *name) {
                          change.state.name = *name;
                          renamed = true;
                      }
-                     release = change.tx.Player().release;
-                     state = change.state;
+                     own = OwnOf(change.state, change.tx.Player().release);
                      return std::string();
                  });
     if (renamed) {
         // The list shows names; a listed player's new one shows at once in this process.
         context.rankCache.Forget(RankPeriod(context.rules.ranking, context.clock.NowMs()));
     }
-    return JsonReply(RanksData(context, playerId, state, release, limit, 0));
+    return JsonReply(RanksData(context, playerId, own, limit, 0));
 }
 
 // Thrown out of the transaction of a repeated mesid, so it rolls back whatever the day change did.
@@ -130,9 +135,8 @@ struct RepeatedMesid {
 HttpReply UnchangedList(const Call& call, RouteContext& context, const std::string& playerId,
                         std::string_view why) {
     LogInfo("rules", "{} player={}: {}", call.function, ShortId(playerId), why);
-    Ranked ranked = ReadPlayer(context, playerId);
     HttpReply reply =
-        JsonReply(RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0));
+        JsonReply(RanksData(context, playerId, ReadPlayer(context, playerId), kUpdateListSize, 0));
     reply.refusalCode = CloudErrorCodeName(CloudErrorCode::Refused);
     return reply;
 }
@@ -194,8 +198,7 @@ HttpReply Update(const Call& call, RouteContext& context) {
     }
     // Committed (or a repeat): this process's next list has these trophies in it.
     context.rankCache.Forget(period);
-    Ranked ranked = ReadPlayer(context, playerId);
-    std::string reply = RanksData(context, playerId, ranked.state, ranked.release, kUpdateListSize, 0);
+    std::string reply = RanksData(context, playerId, ReadPlayer(context, playerId), kUpdateListSize, 0);
     ChangePlayer(call, context, playerId, std::nullopt,
                  [&](PlayerChange& change) -> std::optional<std::string> {
                      if (!Take(change.tx.FindMesidReply(mesid))) {
@@ -213,18 +216,16 @@ HttpReply Reward(const Call& call, RouteContext& context) {
     int64_t previous = RankPeriod(context.rules.ranking, context.clock.NowMs()) - 1;
     std::optional<int64_t> rank = Take(context.store.RankOf(playerId, previous));
     int64_t oldrank = 0;
-    bool release = false;
-    PlayerState state;
+    Own own;
     ChangePlayer(call, context, playerId, std::nullopt,
                  [&](PlayerChange& change) -> std::optional<std::string> {
                      if (rank && Take(change.tx.ClaimRankReward(previous))) {
                          oldrank = *rank;
                      }
-                     release = change.tx.Player().release;
-                     state = change.state;
+                     own = OwnOf(change.state, change.tx.Player().release);
                      return std::string();
                  });
-    return JsonReply(RanksData(context, playerId, state, release, kUpdateListSize, oldrank));
+    return JsonReply(RanksData(context, playerId, own, kUpdateListSize, oldrank));
 }
 
 // Other players' ids are their credentials, so the list carries none; the client does not use them.
