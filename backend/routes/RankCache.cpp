@@ -14,14 +14,37 @@ eng::Result<std::shared_ptr<const RankCache::Snapshot>> RankCache::Get(Store& st
     Key key{period, release};
     uint64_t generation = 0;
     auto now = std::chrono::steady_clock::now();
+    bool claimed = false;  // This request reads again an order that only aged.
     {
         std::lock_guard lock(mutex_);
         auto found = entries_.find(key);
-        if (found != entries_.end() && now - found->second.readAt < maxAge_) {
-            return found->second.snapshot;
+        if (found != entries_.end()) {
+            Entry& entry = found->second;
+            // While one request reads an aged order again, the others answer from it rather than
+            // all reading at once; they are late by that one read at most.
+            if (now - entry.readAt < maxAge_ || entry.refreshing) {
+                return entry.snapshot;
+            }
+            entry.refreshing = true;
+            claimed = true;
         }
         generation = generation_;
     }
+    // Whatever ends this read (a failure, a store that moves the request to another thread), the
+    // next request may read again.
+    struct Release {
+        RankCache& cache;
+        Key key;
+        bool claimed;
+        ~Release() {
+            if (claimed) {
+                std::lock_guard lock(cache.mutex_);
+                if (auto found = cache.entries_.find(key); found != cache.entries_.end()) {
+                    found->second.refreshing = false;
+                }
+            }
+        }
+    } unclaim{*this, key, claimed};
     // Read outside the lock: a slow database holds up only the requests that need a fresh order.
     eng::Result<std::vector<RankRow>> top = store.TopOfPeriod(period, release, kTopSize);
     if (!top) {
@@ -52,7 +75,7 @@ eng::Result<std::shared_ptr<const RankCache::Snapshot>> RankCache::Get(Store& st
     if (generation == generation_) {
         // A period over is not asked for again.
         std::erase_if(entries_, [&](const auto& entry) { return entry.first.first != period; });
-        entries_[key] = {snapshot, now};
+        entries_[key] = {snapshot, now, false};
     }
     return std::shared_ptr<const Snapshot>(std::move(snapshot));
 }

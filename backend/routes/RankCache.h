@@ -44,7 +44,7 @@ public:
     explicit RankCache(int64_t maxAgeMs = 1000) : maxAge_(std::chrono::milliseconds(maxAgeMs)) {}
 
     // The period's order among players of one release, read again when older than the bound or
-    // forgotten since.
+    // forgotten since. Past the bound, one request reads it while the others still answer from it.
     [[nodiscard]] eng::Result<std::shared_ptr<const Snapshot>> Get(Store& store, int64_t period,
                                                                    bool release);
 
@@ -55,6 +55,7 @@ private:
     struct Entry {
         std::shared_ptr<const Snapshot> snapshot;
         std::chrono::steady_clock::time_point readAt;
+        bool refreshing = false;  // A request is reading the period again.
     };
     using Key = std::pair<int64_t, bool>;
 
