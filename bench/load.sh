@@ -4,8 +4,9 @@
 #
 # Cases: login by _id (Login_VOR_Test type 1), a video-gated grant (type 4, a write transaction
 # with ledger rows) and the trophy ranking's top 100 among 10,000 ranked players (Brightlake_Get,
-# asked by ranked players; it carries ratio_to_login, against the same run's login case), each on
-# SQLite and on PostgreSQL. The server has 4 threads, nginx 4 workers,
+# asked by as many ranked players as the login case has, spread over the whole order; it carries
+# ratio_to_login, against the mean of the login case run again just before and just after it),
+# each on SQLite and on PostgreSQL. The server has 4 threads, nginx 4 workers,
 # wrk 4 threads and 64 connections. Requests spread over many registered players, so the grant's
 # daily cap is never what is measured. Prints one JSON object per case on its own line, e.g.
 #   {"case": "login-sqlite", "rps": ..., "p50_ms": ..., "p99_ms": ..., "nginx_rps": ..., ...}
@@ -348,7 +349,6 @@ metric_count() {  # metric_count FUNCTION OUTCOME
 }
 
 # ---- the cases ------------------------------------------------------------------------------------
-login_rps=0  # The store's login case, for the ranking case's ratio.
 run_case() {  # run_case NAME STORE QUERY_SUFFIX [console [PREFIX [IDS_FILE]]]; PREFIX: "/Function?idkey="
     local name=$1 store=$2 suffix=$3 console=${4:-} prefix=${5:-/Login_VOR_Test?_id=} ids=${6:-$work/ids-$store}
     local function=${prefix#/}
@@ -397,9 +397,6 @@ run_case() {  # run_case NAME STORE QUERY_SUFFIX [console [PREFIX [IDS_FILE]]]; 
         line+=$(awk -v rps="$rps" -v a="$commit_before" -v b="$commit_after" -v p="$prefix" \
             'BEGIN {c = (a + b) / 2; printf ", \"%s_commit_rps\": %d, \"%s_commit_rps_before_after\": [%d, %d], \"ratio_to_commit\": %.3f", p, c, p, a, b, (c > 0 ? rps / c : 0)}')
     fi
-    if [[ "$name" == rank-* ]]; then
-        line+=$(awk -v rps="$rps" -v l="$login_rps" 'BEGIN {printf ", \"login_rps\": %d, \"ratio_to_login\": %.3f", l, (l > 0 ? rps / l : 0)}')
-    fi
     echo "$line}"
 }
 
@@ -445,7 +442,6 @@ for store in $stores; do
         say "$store: login by _id"
         plain=$(run_case "login-$store" "$store" "$login_query&type=1")
         echo "$plain"
-        login_rps=$(field "$plain" rps)
     fi
     if wants console; then
         say "$store: login by _id with the console's metrics page open, then again without"
@@ -467,7 +463,17 @@ for store in $stores; do
     if wants rank; then
         say "$store: ranking ($ranked ranked players)"
         rank_players "$store"
-        run_case "rank-$store" "$store" "plat=dev&limit=100" "" "/Brightlake_Get?userid=" "$work/rank-ids-$store"
+        # As many askers as the login case has: asked by all 10,000 in turn, nearly every request
+        # would also read its player's record afresh (the server keeps the parsed records of a few
+        # thousand), which the login it is compared with never does.
+        awk -v step=$((ranked / players > 0 ? ranked / players : 1)) -v n="$players" 'NR % step == 0 && ++k <= n' \
+            "$work/rank-ids-$store" >"$work/rank-askers-$store"
+        login_before=$(run_case "login-$store" "$store" "$login_query&type=1")
+        rank=$(run_case "rank-$store" "$store" "plat=dev&limit=100" "" "/Brightlake_Get?userid=" "$work/rank-askers-$store")
+        login_after=$(run_case "login-$store" "$store" "$login_query&type=1")
+        echo "$rank" | sed 's/}$//' | tr -d '\n'
+        awk -v r="$(field "$rank" rps)" -v a="$(field "$login_before" rps)" -v b="$(field "$login_after" rps)" \
+            'BEGIN {l = (a + b) / 2; printf ", \"login_rps\": %d, \"login_rps_before_after\": [%d, %d], \"ratio_to_login\": %.3f}\n", l, a, b, (l > 0 ? r / l : 0)}'
     fi
     stop_server
 done
