@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "backend/Waiting.h"
 #include "backend/routes/DisplayName.h"
 
 namespace srv {
@@ -46,6 +47,9 @@ eng::Result<std::shared_ptr<const RankCache::Snapshot>> RankCache::Get(Store& st
         }
     } unclaim{*this, key, claimed};
     // Read outside the lock: a slow database holds up only the requests that need a fresh order.
+    // The whole period is thousands of rows, milliseconds even from SQLite: off the event loop,
+    // which has other connections to answer meanwhile.
+    ExpectWait();
     eng::Result<std::vector<RankRow>> top = store.TopOfPeriod(period, release, kTopSize);
     if (!top) {
         return eng::Fail(top.error().message);
