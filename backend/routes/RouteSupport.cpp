@@ -2,6 +2,7 @@
 #include "backend/routes/RouteSupport.h"
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <unordered_map>
@@ -34,10 +35,17 @@ public:
     void Keep(std::string_view id, std::string_view text, const PlayerState& state) {
         Shard& shard = ShardOf(id);
         std::lock_guard lock(shard.mutex);
-        if (shard.entries.size() >= kPerShard && !shard.entries.contains(std::string(id))) {
-            shard.entries.erase(shard.entries.begin());  // Any one: a miss costs one parse.
+        auto [found, added] =
+            shard.entries.insert_or_assign(std::string(id), Entry{std::string(text), state});
+        if (added) {
+            shard.order.push_back(found->first);
+            // The oldest goes, not just any one: a map's first entry is often its newest, and the
+            // players asking now would then push each other out while long-gone ones stayed.
+            if (shard.order.size() > kPerShard) {
+                shard.entries.erase(shard.order.front());
+                shard.order.pop_front();
+            }
         }
-        shard.entries.insert_or_assign(std::string(id), Entry{std::string(text), state});
     }
 
 private:
@@ -50,6 +58,7 @@ private:
     struct Shard {
         std::mutex mutex;
         std::unordered_map<std::string, Entry> entries;
+        std::deque<std::string> order;  // The ids of entries, first kept first.
     };
     Shard& ShardOf(std::string_view id) { return shards_[std::hash<std::string_view>{}(id) % kShards]; }
 
