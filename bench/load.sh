@@ -473,7 +473,10 @@ for store in $stores; do
         login_after=$(run_case "login-$store" "$store" "$login_query&type=1")
         echo "$rank" | sed 's/}$//' | tr -d '\n'
         awk -v r="$(field "$rank" rps)" -v a="$(field "$login_before" rps)" -v b="$(field "$login_after" rps)" \
-            'BEGIN {l = (a + b) / 2; printf ", \"login_rps\": %d, \"login_rps_before_after\": [%d, %d], \"ratio_to_login\": %.3f}\n", l, a, b, (l > 0 ? r / l : 0)}'
+            -v pa="$(field "$login_before" p99_ms)" -v pb="$(field "$login_after" p99_ms)" \
+            'BEGIN {l = (a + b) / 2;
+                    printf ", \"login_rps\": %d, \"login_rps_before_after\": [%d, %d], \"login_p99_ms_before_after\": [%.3f, %.3f], \"ratio_to_login\": %.3f}\n",
+                           l, a, b, pa, pb, (l > 0 ? r / l : 0)}'
     fi
     stop_server
 done
