@@ -43,6 +43,7 @@ CloudHandler OnRules(RouteContext& context, const LiveRules* live, Handle handle
 }  // namespace
 
 void AddRoutes(Router& router, RouteContext& context, const LiveRules* live) {
+    auto prefetch = [&store = context.store](std::string_view id) { return store.PrefetchPlayer(id); };
     for (std::string_view function : kLoginFunctions) {
         for (int type = kFirstRequestType; type <= kLastRequestType; ++type) {
             router.AddTyped(function, type, OnRules(context, live, HandlePlayerRequest));
@@ -51,15 +52,15 @@ void AddRoutes(Router& router, RouteContext& context, const LiveRules* live) {
             // version check and a registration read no player by _id.
             if (!AlwaysWrites(request) && request != RequestType::CheckVersion &&
                 request != RequestType::Regester) {
-                router.PrefetchPlayer(function, type, [&store = context.store](std::string_view id) {
-                    return store.PrefetchPlayer(id);
-                });
+                router.PrefetchPlayer(function, type, prefetch);
             }
         }
     }
     for (std::string_view function : kRankFunctions) {
         router.Add(function, OnRules(context, live, HandleRankRequest));
     }
+    // The list reads its asker first, and writes only for a new name.
+    router.PrefetchPlayer("Brightlake_Get", 0, prefetch);
     router.AddPage("/health", [&context] { return Health(context); });
     router.AddPage(
         "/metrics",
