@@ -487,35 +487,39 @@ BotAction Bot::Step(SimBattle& level) {
 }
 
 BotAction Bot::Step(eng::Headless& app) {
-    BotView view = Look();
-    BotAction action = Decide(view);
+    BotView view;
+    BotAction action;
+    // Looks at the grid spacing given and decides. A toy whose every point lies under a control,
+    // or where a press would meet something else first, is out of reach: it is dropped from the
+    // view and the bot decides again.
+    const auto lookAndDecide = [&](float gridPx) {
+        view = Look(gridPx);
+        action = Decide(view);
+        while (action.kind == BotAction::Kind::TapToy) {
+            const SeenToy& toy = *action.toy;
+            const auto reach = std::find_if(toy.points.begin(), toy.points.end(), [&toy](eng::Vec2 p) {
+                return TouchPanelOnTop(p) && FirstOnRay(p, SeenLayers()) == toy.toy;
+            });
+            if (reach != toy.points.end()) {
+                action.point = *reach;
+                return;
+            }
+            view.toys.erase(view.toys.begin() + (action.toy - view.toys.data()));
+            action = Decide(view);
+        }
+    };
+    lookAndDecide(options_.gridPx);
     // Nothing worth a tap at a glance: a closer look finds the small and the half-hidden toys
     // (a flat coin seen edge-on can fall between the points of the grid).
-    // Taken when nothing shows, or just before the bot gives up on a safe pick.
+    // Taken when nothing is in reach, or just before the bot gives up on a safe pick.
     if (action.kind == BotAction::Kind::Wait && (view.toys.empty() || stuckLooks_ == kStuckLooks)) {
-        view = Look(options_.gridPx / kCloserLook);
-        action = Decide(view);
+        lookAndDecide(options_.gridPx / kCloserLook);
     }
-    // Still nothing in sight while toys wait in the slots for the rest of their kind: a toy
+    // Still nothing in reach while toys wait in the slots for the rest of their kind: a toy
     // standing on its edge shows as a sliver thinner than the closer grid, and a player who knows
     // a toy is left searches the table for it.
     if (action.kind == BotAction::Kind::Wait && view.toys.empty() && view.slots.used > 0) {
-        view = Look(options_.gridPx / (kCloserLook * kCloserLook));
-        action = Decide(view);
-    }
-    // A toy whose every point lies under a control is out of reach: it is dropped from the view
-    // and the bot decides again.
-    while (action.kind == BotAction::Kind::TapToy) {
-        const SeenToy& toy = *action.toy;
-        const auto reach = std::find_if(toy.points.begin(), toy.points.end(), [&toy](eng::Vec2 p) {
-            return TouchPanelOnTop(p) && FirstOnRay(p, SeenLayers()) == toy.toy;
-        });
-        if (reach != toy.points.end()) {
-            action.point = *reach;
-            break;
-        }
-        view.toys.erase(view.toys.begin() + (action.toy - view.toys.data()));
-        action = Decide(view);
+        lookAndDecide(options_.gridPx / (kCloserLook * kCloserLook));
     }
     switch (action.kind) {
         case BotAction::Kind::Wait:
