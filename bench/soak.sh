@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# bench/soak.sh: the soak run's full hour of game time (CI runs 5 minutes of it, label "soak").
-# Levels and endless runs on the real battle headless, played by the bot; fails when a level
-# sticks or the resident size grows over the second half, and the sanitised build's leak checker
-# reads the process at exit. The log (one line per run, in game time) goes to stdout and to
-# <build>/soak.log.
+# bench/soak.sh: the soak runs' full hour of game time each (CI runs 5 minutes of them, label
+# "soak"). Levels and endless runs on the real battle headless, played by the bot; then the whole
+# game against the real server through the loopback relay (levels, endless runs, sign-in, the shop,
+# the winners' pictures) with faults on a schedule: server restarts, lost and late replies, a full
+# disk, game restarts. Fails when a step sticks, anything is lost (stage, gold, items, the
+# server's ledger against its balances) or the resident size grows over the second half, and the
+# sanitised build's leak checker reads the process at exit. The log (one line per step and per
+# fault, in game time) goes to stdout and to <build>/soak.log.
 #   bench/soak.sh [build dir, default build/asan] [minutes, default 60]
 set -euo pipefail
 
@@ -12,4 +15,4 @@ build=${1:-$root/build/asan}
 minutes=${2:-60}
 export BRIGHTLAKE_RESOURCES_DIR=${BRIGHTLAKE_RESOURCES_DIR:-$root/resources}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
-BRIGHTLAKE_SOAK_MINUTES=$minutes "$build/soak_tests" --gtest_filter='Soak.*' 2>&1 | tee "$build/soak.log"
+BRIGHTLAKE_SOAK_MINUTES=$minutes "$build/soak_tests" --gtest_filter='Soak.*:ServerSoak.*' 2>&1 | tee "$build/soak.log"
