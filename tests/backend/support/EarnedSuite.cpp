@@ -148,8 +148,8 @@ TEST_P(GameSuite, ClampsAHugeTrophyUpdateToTheRulesMostPerRunAndLogsIt) {
     EXPECT_TRUE(game.LogShows("trophies clamped to 500")) << game.Server().Stderr();
 }
 
-// The game's own flows in their order, the clock moving between them as a player's would (each
-// move is a restart with a later --test-clock-ms), all with the default rules but a certain draw.
+// The game's own flows in their order, the clock moving between them as a player's would (the
+// test clock's control, as the soak moves it), all with the default rules but a certain draw.
 TEST_P(GameSuite, PaysTheFlowsTheGameSendsAtThePaceOfPlay) {
     TempDir dir;
     Game game(GetParam(), dir);
@@ -160,7 +160,7 @@ TEST_P(GameSuite, PaysTheFlowsTheGameSendsAtThePaceOfPlay) {
     std::string id = game.Register();
     auto later = [&](int64_t ms) {
         now += ms;
-        game.Start(now);
+        game.MoveClock(now);
     };
     EXPECT_TRUE(game.Login(id, 10, std::string(kName) + kNumber).value("certificated", false));
     // Level 1 won: the stage report and the free level-clear packet, then the give-up of level 2.
