@@ -626,6 +626,7 @@ TEST_F(ServerSoak, LevelsRunsAndTheMenuAgainstTheServerWithFaultsLoseNothingNeve
                 break;
         }
         ASSERT_NO_FATAL_FAILURE(CheckNothingLost());
+        quiet_.Clear();  // Kept, the game's log lines of an hour would be the growth measured.
         resident.emplace_back(GameNowMs(), ResidentKb());
     }
     ASSERT_NO_FATAL_FAILURE(Refresh());
