@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -101,6 +102,8 @@ struct GpuMesh {
     GlBuffer ibo;
     GLsizei indexCount = 0;
     int triangles = 0;
+    uint64_t generation = 0;    // Tells an upload from the one it replaced, for the frame's key.
+    Vec3 boundsMin, boundsMax;  // Of the vertices, local.
 };
 
 struct GpuTexture {
@@ -164,7 +167,11 @@ public:
 
     Result<void> Init();
     void RenderFrame() override;
-    void Present() override { window_.SwapBuffers(); }
+    // After a swap the back buffer may hold anything.
+    void Present() override {
+        window_.SwapBuffers();
+        screenHoldsLayer_ = false;
+    }
     Result<CapturedImage> ReadPixels() override;
     bool IsNull() const override { return false; }
 
@@ -172,6 +179,7 @@ private:
     struct Item {
         const GpuMesh* mesh;
         GLuint texture;
+        uint64_t textureSerial;
         int variant;
         uint32_t layerBit;
         bool outlined;
@@ -192,7 +200,14 @@ private:
     void DrawMeshes(Camera& cam, const Mat4& viewProj);
     void DrawSprites(Camera& cam, const Mat4& viewProj);
     void Blur(Camera& cam, GLuint destFbo, int x, int y, int w, int h);
-    void DrawUi();
+    // How DrawUi treats the quads before `boundary` (the layer kept between frames): draw them,
+    // draw them and keep the screen they leave, or skip them (the kept screen is in place).
+    enum class UiPrefix { kDraw, kDrawAndKeep, kSkip };
+    void DrawUi(uint32_t boundary, UiPrefix prefix);
+    uint32_t UiBoundary() const;
+    bool SceneKey(const std::vector<Camera*>& screenCameras, std::vector<uint8_t>& key);
+    void KeepLayer(int w, int h);
+    void RestoreLayer(const std::vector<UiRect>& rects);
     struct UiProgramSlot {
         GlProgram program;
         GLint screen = -1, texture = -1, glyphs = -1, maskPoint = -1, maskHole = -1;
@@ -219,6 +234,22 @@ private:
     std::unordered_map<uint64_t, GpuTexture> uiTextures_;
     std::unordered_map<uint64_t, GpuTarget> targets_;
     Offscreen blurScene_, blurA_, blurB_;
+    // The screen as the scene cameras and the UI up to its first live quad (a raw image, whose
+    // camera draws it anew each frame, or a material) leave it, kept while neither changes: such a
+    // frame copies it back instead of drawing the scene and the static panels under the live part.
+    // lastKey_: the previous frame's key; keptKey_: the key of what layer_ holds.
+    Offscreen layer_;
+    bool layerKept_ = false;
+    std::vector<uint8_t> frameKey_, lastKey_, keptKey_;
+    // The screen still holds the kept layer with the last frame's live part (liveRects_) on top, so
+    // the next frame that reuses the layer copies back only where either frame's live part lies.
+    bool screenHoldsLayer_ = false;
+    std::vector<UiRect> liveRects_, lastLiveRects_;
+    GlProgram layerProgram_;
+    GLint lScreen_ = -1, lLayer_ = -1;
+    GlBuffer layerVbo_;
+    GlVertexArray layerVao_;
+    uint64_t meshGeneration_ = 0;
 
     std::vector<Item> items_;
     std::vector<InstanceData> instances_;
@@ -264,7 +295,8 @@ Result<void> GlRenderer::Init() {
     }
     for (ProgramDef s :
          {ProgramDef{"sprite", shaders::kSpriteVertex, shaders::kSpriteFragment, &spriteProgram_},
-          ProgramDef{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_}}) {
+          ProgramDef{"blur", shaders::kBlitVertex, shaders::kBlurFragment, &blurProgram_},
+          ProgramDef{"layer", shaders::kLayerVertex, shaders::kLayerFragment, &layerProgram_}}) {
         Result<GlProgram> p = Compile(s.name, s.vs, s.fs, gles);
         if (!p) {
             return Fail("CreateGlRenderer: " + p.error().message);
@@ -282,6 +314,15 @@ Result<void> GlRenderer::Init() {
     sMode_ = glGetUniformLocation(spriteProgram_.Id(), "u_mode");
     sTexture_ = glGetUniformLocation(spriteProgram_.Id(), "u_texture");
     bSource_ = glGetUniformLocation(blurProgram_.Id(), "u_source");
+    lScreen_ = glGetUniformLocation(layerProgram_.Id(), "u_screen");
+    lLayer_ = glGetUniformLocation(layerProgram_.Id(), "u_layer");
+    layerVbo_ = GlBuffer::Make();
+    layerVao_ = GlVertexArray::Make();
+    glBindVertexArray(layerVao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, layerVbo_.Id());
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindVertexArray(0);
     bDirection_ = glGetUniformLocation(blurProgram_.Id(), "u_direction");
 
     instanceVbo_ = GlBuffer::Make();
@@ -368,6 +409,16 @@ GpuMesh& GlRenderer::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
     g.ibo = GlBuffer::Make();
     g.indexCount = static_cast<GLsizei>(mesh->indices.size());
     g.triangles = mesh->TriangleCount();
+    g.generation = ++meshGeneration_;
+    if (!mesh->vertices.empty()) {
+        g.boundsMin = g.boundsMax = mesh->vertices.front().position;
+        for (const MeshVertex& v : mesh->vertices) {
+            g.boundsMin = {std::min(g.boundsMin.x, v.position.x), std::min(g.boundsMin.y, v.position.y),
+                           std::min(g.boundsMin.z, v.position.z)};
+            g.boundsMax = {std::max(g.boundsMax.x, v.position.x), std::max(g.boundsMax.y, v.position.y),
+                           std::max(g.boundsMax.z, v.position.z)};
+        }
+    }
     glBindVertexArray(g.vao.Id());
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo.Id());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->vertices.size() * sizeof(MeshVertex)),
@@ -572,6 +623,7 @@ void GlRenderer::GatherScene() {
         Item item{};
         item.mesh = &MeshFor(mesh);
         item.texture = mat.MainTexture() ? MeshTexture(mat.MainTexture()) : 0;
+        item.textureSerial = mat.MainTexture() ? mat.MainTexture()->serial : 0;
         item.layerBit = 1u << r->GetGameObject()->Layer();
         const Mat4& m = r->GetTransform()->LocalToWorldMatrix();
         for (int row = 0; row < 3; ++row) {
@@ -1097,9 +1149,13 @@ constexpr float kHiddenMinArea = 16384;  // Smaller savings do not pay for the e
 
 }  // namespace
 
-void GlRenderer::DrawUi() {
+void GlRenderer::DrawUi(uint32_t boundary, UiPrefix prefix) {
     const std::vector<UiBatch>& batches = ui_.Batches();
+    int sw = window_.DrawableWidth(), sh = window_.DrawableHeight();
     if (batches.empty()) {
+        if (prefix == UiPrefix::kDrawAndKeep) {
+            KeepLayer(sw, sh);
+        }
         return;
     }
     uiScratch_ = ui_.Vertices();
@@ -1114,15 +1170,16 @@ void GlRenderer::DrawUi() {
     };
     std::vector<Merged> merged;
     const std::vector<uint32_t>& indices = ui_.Indices();
-    for (const UiBatch& b : batches) {
+    // A batch that holds the boundary is drawn as two, so the kept layer ends between them.
+    auto add = [&](const UiBatch& b, uint32_t firstIndex, uint32_t indexCount) {
         GLuint tex = 0;
         if (b.texture) {
             const GpuTexture& g = UiTexture(b.texture);
             tex = g.id;
-            if (g.atlased && b.indexCount > 0) {
+            if (g.atlased && indexCount > 0) {
                 // The batch's vertices are a contiguous range: quads are appended in order.
-                uint32_t lo = indices[b.firstIndex], hi = lo;
-                for (uint32_t k = b.firstIndex; k < b.firstIndex + b.indexCount; ++k) {
+                uint32_t lo = indices[firstIndex], hi = lo;
+                for (uint32_t k = firstIndex; k < firstIndex + indexCount; ++k) {
                     lo = std::min(lo, indices[k]);
                     hi = std::max(hi, indices[k]);
                 }
@@ -1152,18 +1209,28 @@ void GlRenderer::DrawUi() {
             (!b.clipped ||
              (merged.back().clip.x == b.clip.x && merged.back().clip.y == b.clip.y &&
               merged.back().clip.width == b.clip.width && merged.back().clip.height == b.clip.height));
-        if (sameClip && (tex == 0 || merged.back().texture == 0 || merged.back().texture == tex) &&
-            merged.back().firstIndex + merged.back().indexCount == b.firstIndex) {
-            merged.back().indexCount += b.indexCount;
+        if (sameClip && firstIndex != boundary &&
+            (tex == 0 || merged.back().texture == 0 || merged.back().texture == tex) &&
+            merged.back().firstIndex + merged.back().indexCount == firstIndex) {
+            merged.back().indexCount += indexCount;
             if (merged.back().texture == 0) {
                 merged.back().texture = tex;
             }
         } else {
-            merged.push_back(
-                {tex, b.clipped, b.clip, material, b.materialUnitPx, b.firstIndex, b.indexCount});
+            merged.push_back({tex, b.clipped, b.clip, material, b.materialUnitPx, firstIndex, indexCount});
+        }
+    };
+    for (const UiBatch& b : batches) {
+        if (boundary > b.firstIndex && boundary < b.firstIndex + b.indexCount) {
+            add(b, b.firstIndex, boundary - b.firstIndex);
+            add(b, boundary, b.firstIndex + b.indexCount - boundary);
+        } else {
+            add(b, b.firstIndex, b.indexCount);
         }
     }
-    int sw = window_.DrawableWidth(), sh = window_.DrawableHeight();
+    // Quads from this one on are drawn every frame; a shape among them must not cut a hole into the
+    // kept layer, which outlives it.
+    const uint32_t liveQuad = boundary < indices.size() ? indices[boundary] / 4 : UINT32_MAX;
     // Each merged batch becomes runs of quads drawn by the cheapest program that serves them all
     // (a new run where a draw call costs less than giving the run features it does not need).
     struct Run {
@@ -1219,7 +1286,7 @@ void GlRenderer::DrawUi() {
                 UiRect hole{};
                 float best = 0;
                 for (const Hider& h : hiders) {
-                    if (h.quad <= quad) {
+                    if (h.quad <= quad || (quad < liveQuad && h.quad >= liveQuad)) {
                         continue;
                     }
                     const float x0 = std::max(bx0, h.rect.x), x1 = std::min(bx1, h.rect.x + h.rect.width);
@@ -1303,8 +1370,25 @@ void GlRenderer::DrawUi() {
                  uiIndices_.data(), GL_STREAM_DRAW);
     size_t current = SIZE_MAX;
     GLuint program = 0;
+    bool kept = prefix != UiPrefix::kDrawAndKeep;
+    auto keep = [&] {
+        glDisable(GL_SCISSOR_TEST);
+        KeepLayer(sw, sh);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindVertexArray(uiVao_.Id());
+        glActiveTexture(GL_TEXTURE0);
+        current = SIZE_MAX;  // The scissor and the texture are set again.
+        kept = true;
+    };
     for (const Run& r : runs) {
         const Merged& m = merged[r.merged];
+        const bool live = m.firstIndex >= boundary;
+        if (!live && prefix == UiPrefix::kSkip) {
+            continue;
+        }
+        if (live && !kept) {
+            keep();
+        }
         if (r.merged != current) {
             current = r.merged;
             if (m.clipped) {
@@ -1337,9 +1421,233 @@ void GlRenderer::DrawUi() {
         ++stats_.drawCalls;
         stats_.triangles += static_cast<int>(r.indexCount / 3);
     }
+    glDisable(GL_SCISSOR_TEST);
+    if (!kept) {
+        keep();
+    }
     stats_.uiBatches = static_cast<int>(merged.size());
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
+}
+
+namespace {
+
+template <typename T>
+void Put(std::vector<uint8_t>& key, const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    key.insert(key.end(), p, p + sizeof(T));
+}
+void PutBytes(std::vector<uint8_t>& key, const void* data, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    key.insert(key.end(), p, p + size);
+}
+
+// True when nothing of the item (its outline's hull included) can reach the view: its box lies wholly
+// beyond one side of the clip volume.
+bool OutsideView(const GpuMesh& mesh, const InstanceData& d, const Mat4& viewProj) {
+    Vec3 lo{}, hi{};
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 l{(i & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                     (i & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                     (i & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
+        const Vec3 w{d.rows[0][0] * l.x + d.rows[0][1] * l.y + d.rows[0][2] * l.z + d.rows[0][3],
+                     d.rows[1][0] * l.x + d.rows[1][1] * l.y + d.rows[1][2] * l.z + d.rows[1][3],
+                     d.rows[2][0] * l.x + d.rows[2][1] * l.y + d.rows[2][2] * l.z + d.rows[2][3]};
+        lo = i == 0 ? w : Vec3{std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+        hi = i == 0 ? w : Vec3{std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+    // The outline's hull grows by its width across the view and twice that towards the eye.
+    const float scaleX =
+        std::sqrt(d.rows[0][0] * d.rows[0][0] + d.rows[1][0] * d.rows[1][0] + d.rows[2][0] * d.rows[2][0]);
+    const float margin = 3.0f * std::abs(d.params[0]) * scaleX + 1e-3f;
+    lo = {lo.x - margin, lo.y - margin, lo.z - margin};
+    hi = {hi.x + margin, hi.y + margin, hi.z + margin};
+    int beyond[6] = {};
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        float c[4];
+        for (int r = 0; r < 4; ++r) {
+            c[r] =
+                viewProj.m[0][r] * p.x + viewProj.m[1][r] * p.y + viewProj.m[2][r] * p.z + viewProj.m[3][r];
+        }
+        for (int a = 0; a < 3; ++a) {
+            beyond[a * 2] += c[a] < -c[3] ? 1 : 0;
+            beyond[a * 2 + 1] += c[a] > c[3] ? 1 : 0;
+        }
+    }
+    return std::any_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; });
+}
+
+float RectArea(const UiRect& r) {
+    return r.width * r.height;
+}
+
+// Joins rectangles that overlap, or whose joint box is no larger than the two, so no pixel is
+// copied twice where it is cheap to avoid.
+void MergeRects(std::vector<UiRect>& rects) {
+    if (rects.size() > 64) {
+        UiRect all = rects.front();
+        for (const UiRect& r : rects) {
+            const float x1 = std::max(all.x + all.width, r.x + r.width),
+                        y1 = std::max(all.y + all.height, r.y + r.height);
+            all.x = std::min(all.x, r.x);
+            all.y = std::min(all.y, r.y);
+            all.width = x1 - all.x;
+            all.height = y1 - all.y;
+        }
+        rects = {all};
+        return;
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; ++i) {
+            for (size_t j = i + 1; j < rects.size() && !joined; ++j) {
+                const UiRect& a = rects[i];
+                const UiRect& b = rects[j];
+                const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+                const float x1 = std::max(a.x + a.width, b.x + b.width),
+                            y1 = std::max(a.y + a.height, b.y + b.height);
+                const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                                     b.y < a.y + a.height;
+                const UiRect box{x0, y0, x1 - x0, y1 - y0};
+                if (overlap || RectArea(box) <= RectArea(a) + RectArea(b)) {
+                    rects[i] = box;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+        }
+    }
+}
+
+// Keeping and restoring the layer costs about one plain pass over the screen: worth it only when
+// what it replaces covers more.
+constexpr float kLayerWorth = 1.25f;
+
+}  // namespace
+
+// The first quad drawn anew every frame: a raw image's (its camera may have drawn something else
+// into it), or any under a material (its values are read at draw time). The list's size: none.
+uint32_t GlRenderer::UiBoundary() const {
+    const std::vector<UiVertex>& verts = ui_.Vertices();
+    const std::vector<uint32_t>& indices = ui_.Indices();
+    for (const UiBatch& b : ui_.Batches()) {
+        if (b.material) {
+            return b.firstIndex;
+        }
+        if (b.renderTexture) {
+            for (uint32_t k = b.firstIndex; k < b.firstIndex + b.indexCount; k += 6) {
+                const float mode = verts[indices[k]].mode;
+                if (mode > 0.5f && mode < 1.5f) {
+                    return k;
+                }
+            }
+        }
+    }
+    return static_cast<uint32_t>(indices.size());
+}
+
+// Everything the screen cameras' pictures depend on, appended to key; false when the scene moves on
+// its own from frame to frame (particles, the shine band's sweep).
+bool GlRenderer::SceneKey(const std::vector<Camera*>& screenCameras, std::vector<uint8_t>& key) {
+    uint32_t masks = 0;
+    std::vector<Mat4> viewProjs;
+    for (const Camera* c : screenCameras) {
+        const Mat4 viewProj = c->ProjectionMatrix() * c->WorldToCameraMatrix();
+        viewProjs.push_back(viewProj);
+        Put(key, viewProj);
+        Put(key, c->GetTransform()->Position());
+        Put(key, c->GetTransform()->Forward());
+        Put(key, c->rect);
+        Put(key, c->clearFlags);
+        Put(key, c->backgroundColor);
+        Put(key, c->cullingMask);
+        Put(key, c->orthographic);
+        Put(key, c->IsBlurEnabled());
+        Put(key, c->blurRadiusPx);
+        masks |= c->cullingMask;
+    }
+    for (const Item& it : items_) {
+        bool seen = false;
+        for (size_t c = 0; c < screenCameras.size() && !seen; ++c) {
+            seen = (it.layerBit & screenCameras[c]->cullingMask) != 0 &&
+                   !OutsideView(*it.mesh, it.data, viewProjs[c]);
+        }
+        if (!seen) {
+            continue;
+        }
+        if ((it.variant == kRim || it.variant == kRimTextured) && it.data.params[1] != 0) {
+            return false;
+        }
+        Put(key, it.mesh->generation);
+        Put(key, it.textureSerial);
+        Put(key, it.variant);
+        Put(key, it.layerBit);
+        Put(key, it.data);
+    }
+    for (const ParticleBurst* burst : RenderLists::Particles().Items()) {
+        if (((1u << burst->GetGameObject()->Layer()) & masks) != 0 && !burst->Particles().empty()) {
+            return false;
+        }
+    }
+    for (const LineRenderer* line : RenderLists::Lines().Items()) {
+        if (((1u << line->GetGameObject()->Layer()) & masks) == 0) {
+            continue;
+        }
+        for (size_t i = 0; i < line->points.size(); ++i) {
+            Put(key, line->WorldPoint(i));
+        }
+        Put(key, line->points.size());
+        Put(key, line->startWidth);
+        Put(key, line->endWidth);
+        Put(key, line->startColor);
+        Put(key, line->endColor);
+    }
+    if (Light* light = Light::Main()) {
+        Put(key, light->Direction());
+        Put(key, light->color);
+        Put(key, light->intensity);
+    }
+    Put(key, RenderSettings::AmbientLight());
+    return true;
+}
+
+void GlRenderer::KeepLayer(int w, int h) {
+    EnsureOffscreen(layer_, w, h, false);
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, layer_.fbo.Id());
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// A plain copy in one draw: cheaper on llvmpipe than a blit, which samples through a filter.
+void GlRenderer::RestoreLayer(const std::vector<UiRect>& rects) {
+    std::vector<float> xy;
+    xy.reserve(rects.size() * 12);
+    for (const UiRect& r : rects) {
+        const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+        xy.insert(xy.end(), {x0, y0, x1, y0, x1, y1, x0, y0, x1, y1, x0, y1});
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, layer_.width, layer_.height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(layerProgram_.Id());
+    glUniform2f(lScreen_, float(layer_.width), float(layer_.height));
+    glUniform1i(lLayer_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, layer_.color.Id());
+    glBindVertexArray(layerVao_.Id());
+    glBindBuffer(GL_ARRAY_BUFFER, layerVbo_.Id());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(xy.size() * sizeof(float)), xy.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(xy.size() / 2));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(rects.size() * 2);
     glBindVertexArray(0);
 }
 
@@ -1348,30 +1656,112 @@ void GlRenderer::RenderFrame() {
     if (++frame_ % 60 == 0) {
         Sweep();
     }
-    Screen::SetSize(window_.DrawableWidth(), window_.DrawableHeight());
+    const int sw = window_.DrawableWidth(), sh = window_.DrawableHeight();
+    Screen::SetSize(sw, sh);
     GatherScene();
     std::vector<Camera*> cams = Camera::AllCameras();
-    std::stable_partition(cams.begin(), cams.end(),
-                          [](const Camera* c) { return c->targetTexture != nullptr; });
+    const auto screenCams = std::stable_partition(
+        cams.begin(), cams.end(), [](const Camera* c) { return c->targetTexture != nullptr; });
     bool screenCleared = false;
     for (Camera* c : cams) {
         screenCleared = screenCleared || (!c->targetTexture && c->clearFlags == CameraClear::SolidColor &&
                                           c->rect.width >= 1 && c->rect.height >= 1);
     }
-    if (!screenCleared) {
+    // The atlas may have grown while the UI was recorded this frame.
+    UploadGlyphs();
+
+    // The frame's key: the screen's size, the scene, and the UI before its first live quad.
+    const uint32_t boundary = UiBoundary();
+    float covered = screenCams != cams.end() ? float(sw) * float(sh) : 0.0f;
+    uint32_t lastVertex = 0;
+    const std::vector<uint32_t>& indices = ui_.Indices();
+    const std::vector<UiVertex>& verts = ui_.Vertices();
+    for (uint32_t k = 0; k < boundary; k += 6) {
+        const uint32_t quad = indices[k] / 4;
+        covered += QuadView(const_cast<UiVertex*>(&verts[size_t(quad) * 4])).Area();
+        lastVertex = std::max(lastVertex, quad * 4 + 4);
+    }
+    frameKey_.clear();
+    bool keepable = covered >= kLayerWorth * float(sw) * float(sh);
+    if (keepable) {
+        Put(frameKey_, sw);
+        Put(frameKey_, sh);
+        Put(frameKey_, screenCleared);
+        Put(frameKey_, GlyphAtlas::Get().generation);
+        keepable = SceneKey(std::vector<Camera*>(screenCams, cams.end()), frameKey_);
+    }
+    if (keepable) {
+        for (const UiBatch& b : ui_.Batches()) {
+            if (b.firstIndex >= boundary) {
+                break;
+            }
+            Put(frameKey_, b.textureSerial);
+            Put(frameKey_, b.clipped);
+            Put(frameKey_, b.clip);
+            Put(frameKey_, b.firstIndex);
+            Put(frameKey_, std::min(b.indexCount, boundary - b.firstIndex));
+        }
+        PutBytes(frameKey_, indices.data(), size_t(boundary) * sizeof(uint32_t));
+        PutBytes(frameKey_, verts.data(), size_t(lastVertex) * sizeof(UiVertex));
+    }
+    // Where the live part draws: each quad's box, out to whole pixels and one more for safety.
+    liveRects_.clear();
+    for (uint32_t k = boundary; keepable && k < indices.size(); k += 6) {
+        const UiVertex* v = &verts[size_t(indices[k] / 4) * 4];
+        float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, v[i].x);
+            x1 = std::max(x1, v[i].x);
+            y0 = std::min(y0, v[i].y);
+            y1 = std::max(y1, v[i].y);
+        }
+        x0 = std::max(0.0f, std::floor(x0) - 1);
+        y0 = std::max(0.0f, std::floor(y0) - 1);
+        x1 = std::min(float(sw), std::ceil(x1) + 1);
+        y1 = std::min(float(sh), std::ceil(y1) + 1);
+        if (x1 > x0 && y1 > y0) {
+            liveRects_.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+    const bool reuse =
+        keepable && layerKept_ && frameKey_ == keptKey_ && layer_.width == sw && layer_.height == sh;
+    // Kept once the same frame comes twice, so a layer that changes every frame costs no copies.
+    const bool keep = keepable && !reuse && frameKey_ == lastKey_;
+    lastKey_.swap(frameKey_);
+    if (!keepable) {
+        lastKey_.clear();
+        layerKept_ = false;
+    }
+
+    if (!screenCleared && !reuse) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, window_.DrawableWidth(), window_.DrawableHeight());
+        glViewport(0, 0, sw, sh);
         glDisable(GL_SCISSOR_TEST);
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (Camera* c : cams) {
-        RenderCamera(*c);
+    for (auto it = cams.begin(); it != (reuse ? screenCams : cams.end()); ++it) {
+        RenderCamera(**it);
     }
-    // The atlas may have grown while the UI was recorded this frame.
-    UploadGlyphs();
-    DrawUi();
+    if (reuse) {
+        if (screenHoldsLayer_ && layer_.width == sw && layer_.height == sh) {
+            std::vector<UiRect> damage = lastLiveRects_;
+            damage.insert(damage.end(), liveRects_.begin(), liveRects_.end());
+            MergeRects(damage);
+            RestoreLayer(damage);
+        } else {
+            RestoreLayer({UiRect{0, 0, float(sw), float(sh)}});
+        }
+        stats_.uiLayerReused = true;
+    }
+    DrawUi(boundary, reuse ? UiPrefix::kSkip : keep ? UiPrefix::kDrawAndKeep : UiPrefix::kDraw);
+    if (keep) {
+        keptKey_ = lastKey_;
+        layerKept_ = true;
+    }
+    screenHoldsLayer_ = reuse || keep;
+    lastLiveRects_.swap(liveRects_);
     ui_.Clear();
     if (GLenum err = glGetError(); err != GL_NO_ERROR) {
         ENG_LOG_WARN_EVERY(5.0, "render", "GL error 0x{:x} in frame {}", err, frame_);

@@ -22,6 +22,9 @@ struct RenderStats {
     int triangles = 0;
     int meshInstances = 0;  // MeshRenderers drawn, summed over cameras.
     int uiBatches = 0;
+    // The scene and the UI under its first live part were not drawn but copied back: nothing in
+    // them changed since the frame that kept them.
+    bool uiLayerReused = false;
 };
 
 struct CapturedImage {

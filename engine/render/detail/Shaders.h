@@ -250,6 +250,24 @@ void main() {
 }
 )";
 
+// The kept layer copied back into rectangles of the screen (screen pixels), texel for texel.
+inline constexpr const char* kLayerVertex = R"(
+layout(location = 0) in vec2 a_position;
+uniform vec2 u_screen;
+void main() {
+    gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kLayerFragment = R"(
+precision highp float;
+uniform sampler2D u_layer;
+out vec4 o_color;
+void main() {
+    o_color = texelFetch(u_layer, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 // Full-screen passes: a triangle from gl_VertexID. u_direction (texels) picks the blur axis; zero
 // copies.
 inline constexpr const char* kBlitVertex = R"(
