@@ -413,6 +413,8 @@ BENCHMARK(BM_RenderBare)->Arg(150)->Unit(benchmark::kMillisecond)->MeasureProces
 //   and depth by the bare GL loop above: what the toys alone cost. Target: the frame within 1.3 x.
 // BM_ToyRoomFrame: one frame of the toy room (room, four corners at level 5, the miracle list).
 // Each case steps the headless game once per frame, so Update, layout and UI recording count too.
+// Counter `kept`: 1 when the last frame copied back the kept screen under the window's live part
+// (the view's texture) instead of drawing the scene and the panels beneath it.
 
 // The game on top of the battle stage's window and renderer: tables, store, registry, windows.
 struct ToyStage {
@@ -524,6 +526,7 @@ void UnlockToyFrame(benchmark::State& state, bool withToys) {
     }
     state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
     state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+    state.counters["kept"] = s.renderer->LastFrameStats().uiLayerReused ? 1 : 0;
     CloseUnlockToy(s, ui);
 }
 
@@ -673,6 +676,7 @@ void SettleRewardFrame(benchmark::State& state, bool withCoins) {
     r.window->camera->GetGameObject()->SetActive(true);
     state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
     state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+    state.counters["kept"] = s.renderer->LastFrameStats().uiLayerReused ? 1 : 0;
 }
 
 void BM_SettleRewardFrame(benchmark::State& state) {
