@@ -29,6 +29,7 @@ using parts::SetText;
 constexpr eng::Vec3 kCoinsHome{0, -1000, 0};
 constexpr float kBeforeRainSec = 1;
 constexpr float kGoldBgBackSec = 0.5f;
+constexpr float kPopInSec = 0.35f;  // The "NextUI" state's length.
 
 int BattleGold() {
     return GlobalData::battleInfo ? GlobalData::battleInfo->Gold() : 0;
@@ -59,6 +60,7 @@ void SettleRewardUI::Awake() {
     slotMachineUI = parts::FindObject(root, "slotMachineUI");
     nextUI = parts::FindObject(root, "nextUI");
     goldBg = parts::FindObject(root, "goldBg");
+    paytable = parts::FindObject(root, "paytable");
     for (int i = 0;; ++i) {
         eng::ObjRef<eng::GameObject> badge = parts::FindObject(root, fmt::format("multiply{}", i).c_str());
         if (!badge) {
@@ -153,7 +155,11 @@ eng::Routine SettleRewardUI::Reveal() {
             }
         }
     }
-    co_await eng::Wait::Seconds(kBeforeRainSec);
+    // The reward grows over the pay table, whose lowest row reaches past the coin tray: once the
+    // reward stands at full size the table goes, or its edge would peek out under the tray.
+    co_await eng::Wait::Seconds(kPopInSec);
+    SetActive(paytable, false);
+    co_await eng::Wait::Seconds(kBeforeRainSec - kPopInSec);
     eng::Result<std::shared_ptr<eng::RenderTexture>> texture =
         eng::RenderTexture::Create(kTextureSize, kTextureSize, 24);
     if (texture) {

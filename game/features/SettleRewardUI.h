@@ -34,6 +34,7 @@ public:
     static constexpr int kTextureSize = 1024;
 
     eng::ObjRef<eng::GameObject> slotMachineUI, nextUI, goldBg;
+    eng::ObjRef<eng::GameObject> paytable;  // What the reels pay; hidden once the reward covers it.
     std::vector<eng::ObjRef<eng::GameObject>> multiplys;  // x2, x5, x10 by index mod 3.
     eng::ObjRef<eng::Text> goldAddText, goldAddText2, starAddText;
     eng::ObjRef<TigerMachine> tigerMachine;

@@ -43,6 +43,11 @@ TEST_F(SettleRewardScreenshot, TheReelsSpinningThenTheX10CoinRain) {
     EXPECT_GT(CountNear(img, Hex("#E0A100"), 60, view), 4000) << "the coins filmed into the view";
     EXPECT_GT(CountNear(img, Hex("#C05CF0"), 80, RegionOf(w->multiplys[5].Get())), 1500) << "the x10 badge";
     EXPECT_GT(CountNear(img, Hex("#FFC629"), 50, RegionOf(w->goldAddText2.Get())), 300) << "+1200";
+    // Under the tray (past the badge's shadow) only the white panel: the pay table the reward grew
+    // over reaches lower than the tray, and must not peek out.
+    const Region below{view.x0, view.y0 - 28, view.x1, view.y0 - 10};
+    EXPECT_GT(CountNear(img, Hex("#FFFFFF"), 6, below), eng::test::Area(below) * 98 / 100)
+        << "nothing under the coin tray";
 }
 
 }  // namespace
