@@ -407,8 +407,9 @@ BENCHMARK(BM_RenderBare)->Arg(150)->Unit(benchmark::kMillisecond)->MeasureProces
 // BM_UnlockToyFrame/6: one frame with the toy-unlock window open over an empty battle view: six
 //   toys (four of group 1, two skill toys) and their glows spinning, drawn by the window's camera
 //   into its 1024 x 1024 texture, then the screen with the window's UI over it.
-// BM_UnlockToyWindowOnly/6: the same frame with the window's camera off: its 2-D part alone
-//   (backdrop, panel, view, texts at 750 x 1334), so that frame minus this is the toys' share.
+// BM_UnlockToyWindowOnly/6: the same frame with the window's camera off (after one frame with it
+//   on, so the texture holds the toys): its 2-D part alone (backdrop, panel, view, texts at
+//   750 x 1334), so that frame minus this is the toys' share.
 // BM_RenderToTextureBare/6: the same meshes, at the same places, into a texture of the same size
 //   and depth by the bare GL loop above: what the toys alone cost. Target: the frame within 1.3 x.
 // BM_ToyRoomFrame: one frame of the toy room (room, four corners at level 5, the miracle list).
@@ -518,6 +519,8 @@ void UnlockToyFrame(benchmark::State& state, bool withToys) {
     if (ui == nullptr) {
         return;
     }
+    // One frame with the camera on first: the texture then holds the toys the window shows.
+    s.renderer->RenderFrame();
     ui->camera->GetGameObject()->SetActive(withToys);
     for (auto _ : state) {
         s.app->StepFrames(1);
@@ -667,6 +670,7 @@ void SettleRewardFrame(benchmark::State& state, bool withCoins) {
     }
     Stage& s = Stage::Get();
     StageAside aside(s, true);
+    s.renderer->RenderFrame();  // The texture holds the coins the window shows.
     r.window->camera->GetGameObject()->SetActive(withCoins);
     for (auto _ : state) {
         s.app->StepFrames(1);

@@ -120,6 +120,23 @@ struct GpuTarget {
     GlRenderbuffer depth;
     GlFramebuffer fbo;
     int width = 0, height = 0;
+    // Where the cameras drew since the target was last cleared to transparent: a grid of cells
+    // (bit c of row r, origin bottom-left); every texel outside them is clear, so a raw image of
+    // the target draws only these cells. anywhere: drawn over everywhere, or not known.
+    static constexpr int kCells = 32;
+    uint32_t drawn[kCells] = {};
+    bool anywhere = false;
+    void Mark(const UiRect& texels) {
+        const float cw = float(width) / kCells, ch = float(height) / kCells;
+        const int c0 = std::clamp(int(texels.x / cw), 0, kCells - 1),
+                  c1 = std::clamp(int((texels.x + texels.width) / cw), 0, kCells - 1);
+        const int r0 = std::clamp(int(texels.y / ch), 0, kCells - 1),
+                  r1 = std::clamp(int((texels.y + texels.height) / ch), 0, kCells - 1);
+        const uint32_t bits = (c1 - c0 == 31 ? ~0u : ((1u << (c1 - c0 + 1)) - 1)) << c0;
+        for (int r = r0; r <= r1; ++r) {
+            drawn[r] |= bits;
+        }
+    }
 };
 
 struct Offscreen {
@@ -198,6 +215,9 @@ private:
     void GatherScene();
     void RenderCamera(Camera& cam);
     void DrawMeshes(Camera& cam, const Mat4& viewProj);
+    void NoteDrawn(GpuTarget& target, const Camera& cam, const Mat4& viewProj, int x, int y, int w, int h,
+                   bool blur);
+    void ImageParts(const UiVertex* v, const GpuTarget* target, std::vector<UiRect>& out) const;
     void DrawSprites(Camera& cam, const Mat4& viewProj);
     void Blur(Camera& cam, GLuint destFbo, int x, int y, int w, int h);
     // How DrawUi treats the quads before `boundary` (the layer kept between frames): draw them,
@@ -955,6 +975,176 @@ void GlRenderer::Blur(Camera& cam, GLuint destFbo, int x, int y, int w, int h) {
     glBindVertexArray(0);
 }
 
+namespace {
+
+// True when nothing of the item (its outline's hull included) can reach the view: its box lies wholly
+// beyond one side of the clip volume.
+bool OutsideView(const GpuMesh& mesh, const InstanceData& d, const Mat4& viewProj) {
+    Vec3 lo{}, hi{};
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 l{(i & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                     (i & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                     (i & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
+        const Vec3 w{d.rows[0][0] * l.x + d.rows[0][1] * l.y + d.rows[0][2] * l.z + d.rows[0][3],
+                     d.rows[1][0] * l.x + d.rows[1][1] * l.y + d.rows[1][2] * l.z + d.rows[1][3],
+                     d.rows[2][0] * l.x + d.rows[2][1] * l.y + d.rows[2][2] * l.z + d.rows[2][3]};
+        lo = i == 0 ? w : Vec3{std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+        hi = i == 0 ? w : Vec3{std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+    }
+    // The outline's hull grows by its width across the view and twice that towards the eye.
+    const float scaleX =
+        std::sqrt(d.rows[0][0] * d.rows[0][0] + d.rows[1][0] * d.rows[1][0] + d.rows[2][0] * d.rows[2][0]);
+    const float margin = 3.0f * std::abs(d.params[0]) * scaleX + 1e-3f;
+    lo = {lo.x - margin, lo.y - margin, lo.z - margin};
+    hi = {hi.x + margin, hi.y + margin, hi.z + margin};
+    int beyond[6] = {};
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
+        float c[4];
+        for (int r = 0; r < 4; ++r) {
+            c[r] =
+                viewProj.m[0][r] * p.x + viewProj.m[1][r] * p.y + viewProj.m[2][r] * p.z + viewProj.m[3][r];
+        }
+        for (int a = 0; a < 3; ++a) {
+            beyond[a * 2] += c[a] < -c[3] ? 1 : 0;
+            beyond[a * 2 + 1] += c[a] > c[3] ? 1 : 0;
+        }
+    }
+    return std::any_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; });
+}
+
+float RectArea(const UiRect& r) {
+    return r.width * r.height;
+}
+
+// Joins rectangles that overlap, or whose joint box is no larger than the two, so no pixel is
+// copied twice where it is cheap to avoid.
+void MergeRects(std::vector<UiRect>& rects) {
+    if (rects.size() > 64) {
+        UiRect all = rects.front();
+        for (const UiRect& r : rects) {
+            const float x1 = std::max(all.x + all.width, r.x + r.width),
+                        y1 = std::max(all.y + all.height, r.y + r.height);
+            all.x = std::min(all.x, r.x);
+            all.y = std::min(all.y, r.y);
+            all.width = x1 - all.x;
+            all.height = y1 - all.y;
+        }
+        rects = {all};
+        return;
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; ++i) {
+            for (size_t j = i + 1; j < rects.size() && !joined; ++j) {
+                const UiRect& a = rects[i];
+                const UiRect& b = rects[j];
+                const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+                const float x1 = std::max(a.x + a.width, b.x + b.width),
+                            y1 = std::max(a.y + a.height, b.y + b.height);
+                const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+                                     b.y < a.y + a.height;
+                const UiRect box{x0, y0, x1 - x0, y1 - y0};
+                if (overlap || RectArea(box) <= RectArea(a) + RectArea(b)) {
+                    rects[i] = box;
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+        }
+    }
+}
+
+// The box (pixels of a w x h target, origin bottom-left) the item can draw into, false when it
+// reaches behind the eye (its projection has no bounds).
+bool ProjectedBox(const GpuMesh& mesh, const InstanceData& d, const Mat4& viewProj, int w, int h,
+                  UiRect& out) {
+    const float scaleX =
+        std::sqrt(d.rows[0][0] * d.rows[0][0] + d.rows[1][0] * d.rows[1][0] + d.rows[2][0] * d.rows[2][0]);
+    const float margin = 3.0f * std::abs(d.params[0]) * scaleX + 1e-3f;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 l{(i & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
+                     (i & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
+                     (i & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
+        Vec3 p{d.rows[0][0] * l.x + d.rows[0][1] * l.y + d.rows[0][2] * l.z + d.rows[0][3],
+               d.rows[1][0] * l.x + d.rows[1][1] * l.y + d.rows[1][2] * l.z + d.rows[1][3],
+               d.rows[2][0] * l.x + d.rows[2][1] * l.y + d.rows[2][2] * l.z + d.rows[2][3]};
+        for (int g = 0; g < 8; ++g) {  // The outline's growth, either way on every axis.
+            const Vec3 q{p.x + ((g & 1) ? margin : -margin), p.y + ((g & 2) ? margin : -margin),
+                         p.z + ((g & 4) ? margin : -margin)};
+            float c[4];
+            for (int r = 0; r < 4; ++r) {
+                c[r] = viewProj.m[0][r] * q.x + viewProj.m[1][r] * q.y + viewProj.m[2][r] * q.z +
+                       viewProj.m[3][r];
+            }
+            if (c[3] < 1e-4f) {
+                return false;
+            }
+            const float sx = (c[0] / c[3] * 0.5f + 0.5f) * float(w),
+                        sy = (c[1] / c[3] * 0.5f + 0.5f) * float(h);
+            x0 = std::min(x0, sx);
+            x1 = std::max(x1, sx);
+            y0 = std::min(y0, sy);
+            y1 = std::max(y1, sy);
+        }
+    }
+    // Four texels more: a raw image's pixel that rounding leaves out of the cells still samples
+    // only clear texels (see ImageParts).
+    x0 = std::max(0.0f, std::floor(x0) - 4);
+    y0 = std::max(0.0f, std::floor(y0) - 4);
+    x1 = std::min(float(w), std::ceil(x1) + 4);
+    y1 = std::min(float(h), std::ceil(y1) + 4);
+    out = {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+    return true;
+}
+
+}  // namespace
+
+// What this camera leaves drawn in its target: a whole clear to transparent starts afresh, and
+// each mesh it sees adds its projected box; anything else (an opaque clear, lines, particles, the
+// blur, a part of the target) counts as everywhere.
+void GlRenderer::NoteDrawn(GpuTarget& target, const Camera& cam, const Mat4& viewProj, int x, int y, int w,
+                           int h, bool blur) {
+    const bool whole = x == 0 && y == 0 && w == target.width && h == target.height;
+    if (cam.clearFlags == CameraClear::SolidColor || blur) {
+        if (!whole || blur || cam.backgroundColor.a > 0) {
+            target.anywhere = true;
+            return;
+        }
+        std::fill(std::begin(target.drawn), std::end(target.drawn), 0u);
+        target.anywhere = false;
+    }
+    if (target.anywhere) {
+        return;
+    }
+    for (const LineRenderer* line : RenderLists::Lines().Items()) {
+        if (((1u << line->GetGameObject()->Layer()) & cam.cullingMask) != 0 && line->points.size() >= 2) {
+            target.anywhere = true;
+            return;
+        }
+    }
+    for (const ParticleBurst* burst : RenderLists::Particles().Items()) {
+        if (((1u << burst->GetGameObject()->Layer()) & cam.cullingMask) != 0 && !burst->Particles().empty()) {
+            target.anywhere = true;
+            return;
+        }
+    }
+    for (const Item& it : items_) {
+        if ((it.layerBit & cam.cullingMask) == 0 || OutsideView(*it.mesh, it.data, viewProj)) {
+            continue;
+        }
+        UiRect box;
+        if (!ProjectedBox(*it.mesh, it.data, viewProj, w, h, box)) {
+            target.anywhere = true;
+            return;
+        }
+        if (box.width > 0 && box.height > 0) {
+            target.Mark({box.x + float(x), box.y + float(y), box.width, box.height});
+        }
+    }
+}
+
 void GlRenderer::RenderCamera(Camera& cam) {
     GLuint fbo = 0;
     Vec2 size = cam.TargetSize();
@@ -994,6 +1184,9 @@ void GlRenderer::RenderCamera(Camera& cam) {
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     Mat4 viewProj = cam.ProjectionMatrix() * cam.WorldToCameraMatrix();
+    if (cam.targetTexture) {
+        NoteDrawn(TargetFor(cam.targetTexture), cam, viewProj, x, y, w, h, blur);
+    }
     DrawMeshes(cam, viewProj);
     DrawSprites(cam, viewProj);
     glDisable(GL_SCISSOR_TEST);
@@ -1149,6 +1342,96 @@ constexpr float kHiddenMinArea = 16384;  // Smaller savings do not pay for the e
 
 }  // namespace
 
+// The screen rectangles a raw image's quad must draw: only where its target holds something, since
+// elsewhere every texel is clear and the shader discards the pixel. Empty when nothing is drawn;
+// the quad's own box when the target may hold anything or the quad is not a plain straight image.
+void GlRenderer::ImageParts(const UiVertex* v, const GpuTarget* target, std::vector<UiRect>& out) const {
+    out.clear();
+    QuadView q(const_cast<UiVertex*>(v));
+    const float qx0 = std::min(v[0].x, v[2].x), qx1 = std::max(v[0].x, v[2].x);
+    const float qy0 = std::min(v[0].y, v[2].y), qy1 = std::max(v[0].y, v[2].y);
+    const bool plain = v[0].mode > 0.5f && v[0].mode < 1.5f && v[0].fillAmount >= 1.0f && v[0].radius == 0 &&
+                       v[0].outline == 0 && v[0].softness == 0 && q.aligned && v[1].u != v[0].u &&
+                       v[3].v != v[0].v;
+    if (target == nullptr || target->anywhere || !plain) {
+        if (!q.aligned) {
+            float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
+            for (int i = 1; i < 4; ++i) {
+                x0 = std::min(x0, v[i].x);
+                x1 = std::max(x1, v[i].x);
+                y0 = std::min(y0, v[i].y);
+                y1 = std::max(y1, v[i].y);
+            }
+            out.push_back({x0, y0, x1 - x0, y1 - y0});
+        } else {
+            out.push_back({qx0, qy0, qx1 - qx0, qy1 - qy0});
+        }
+        return;
+    }
+    // Texels to screen: u and x, v and y are linear along the quad's edges.
+    const float dxdu = (v[1].x - v[0].x) / (v[1].u - v[0].u), dydv = (v[3].y - v[0].y) / (v[3].v - v[0].v);
+    // A pixel left out by the rounding below lies within a pixel of the cells; the marks reach four
+    // texels past what was drawn, and the filter reads one texel about its point: enough up to three
+    // texels a pixel, one cell more up to a cell's width, and beyond that the quad draws whole.
+    constexpr int kCells = GpuTarget::kCells;
+    const float texelsPerPixel =
+        std::max(float(target->width) / std::abs(dxdu), float(target->height) / std::abs(dydv));
+    uint32_t grid[kCells];
+    std::copy(std::begin(target->drawn), std::end(target->drawn), grid);
+    if (texelsPerPixel > float(target->width) / kCells - 1 ||
+        texelsPerPixel > float(target->height) / kCells - 1) {
+        out.push_back({qx0, qy0, qx1 - qx0, qy1 - qy0});
+        return;
+    }
+    if (texelsPerPixel > 3) {
+        for (int r = 0; r < kCells; ++r) {
+            const uint32_t row = target->drawn[r] | (r > 0 ? target->drawn[r - 1] : 0) |
+                                 (r + 1 < kCells ? target->drawn[r + 1] : 0);
+            grid[r] = row | (row << 1) | (row >> 1);
+        }
+    }
+    // Runs of cells in a row, joined with the same run in the row below; every edge is placed by
+    // one rule, so neighbouring parts share it exactly and no pixel is drawn twice.
+    struct Part {
+        int c0, c1, r0, r1;  // Cells, inclusive.
+    };
+    std::vector<Part> found;
+    for (int r = 0; r < kCells; ++r) {
+        for (int c = 0; c < kCells;) {
+            if ((grid[r] >> c & 1u) == 0) {
+                ++c;
+                continue;
+            }
+            int e = c;
+            while (e + 1 < kCells && (grid[r] >> (e + 1) & 1u) != 0) {
+                ++e;
+            }
+            auto below = std::find_if(found.begin(), found.end(),
+                                      [&](const Part& p) { return p.c0 == c && p.c1 == e && p.r1 == r - 1; });
+            if (below != found.end()) {
+                below->r1 = r;
+            } else {
+                found.push_back({c, e, r, r});
+            }
+            c = e + 1;
+        }
+    }
+    const float cw = 1.0f / kCells;  // Of the texture's width and height, in u and v.
+    auto X = [&](int c) {
+        return std::clamp(std::floor(v[0].x + (float(c) * cw - v[0].u) * dxdu), qx0, qx1);
+    };
+    auto Y = [&](int r) {
+        return std::clamp(std::floor(v[0].y + (float(r) * cw - v[0].v) * dydv), qy0, qy1);
+    };
+    for (const Part& p : found) {
+        const float a = X(p.c0), b = X(p.c1 + 1), c = Y(p.r0), d = Y(p.r1 + 1);
+        const float x0 = std::min(a, b), x1 = std::max(a, b), y0 = std::min(c, d), y1 = std::max(c, d);
+        if (x1 > x0 && y1 > y0) {
+            out.push_back({x0, y0, x1 - x0, y1 - y0});
+        }
+    }
+}
+
 void GlRenderer::DrawUi(uint32_t boundary, UiPrefix prefix) {
     const std::vector<UiBatch>& batches = ui_.Batches();
     int sw = window_.DrawableWidth(), sh = window_.DrawableHeight();
@@ -1167,12 +1450,14 @@ void GlRenderer::DrawUi(uint32_t boundary, UiPrefix prefix) {
         const Material* material;  // Null: the plain look.
         float unitPx;
         uint32_t firstIndex, indexCount;
+        const GpuTarget* target;  // The raw image's target, if any.
     };
     std::vector<Merged> merged;
     const std::vector<uint32_t>& indices = ui_.Indices();
     // A batch that holds the boundary is drawn as two, so the kept layer ends between them.
     auto add = [&](const UiBatch& b, uint32_t firstIndex, uint32_t indexCount) {
         GLuint tex = 0;
+        const GpuTarget* target = nullptr;
         if (b.texture) {
             const GpuTexture& g = UiTexture(b.texture);
             tex = g.id;
@@ -1194,7 +1479,8 @@ void GlRenderer::DrawUi(uint32_t boundary, UiPrefix prefix) {
                 }
             }
         } else if (b.renderTexture) {
-            tex = TargetFor(b.renderTexture).color.Id();
+            target = &TargetFor(b.renderTexture);
+            tex = target->color.Id();
         }
         // Only the mask is a UI material the renderer knows; any other draws the plain look.
         const Material* material =
@@ -1215,9 +1501,11 @@ void GlRenderer::DrawUi(uint32_t boundary, UiPrefix prefix) {
             merged.back().indexCount += indexCount;
             if (merged.back().texture == 0) {
                 merged.back().texture = tex;
+                merged.back().target = target;
             }
         } else {
-            merged.push_back({tex, b.clipped, b.clip, material, b.materialUnitPx, firstIndex, indexCount});
+            merged.push_back(
+                {tex, b.clipped, b.clip, material, b.materialUnitPx, firstIndex, indexCount, target});
         }
     };
     for (const UiBatch& b : batches) {
@@ -1267,6 +1555,7 @@ void GlRenderer::DrawUi(uint32_t boundary, UiPrefix prefix) {
     }
     uiIndices_.clear();
     uiIndices_.reserve(indices.size());
+    std::vector<UiRect> parts;
     for (size_t mi = 0; mi < merged.size(); ++mi) {
         const Merged& m = merged[mi];
         for (uint32_t k = m.firstIndex; k < m.firstIndex + m.indexCount; k += 6) {
@@ -1322,6 +1611,39 @@ void GlRenderer::DrawUi(uint32_t boundary, UiPrefix prefix) {
                             p.y = ys[i];
                             p.localX = corner.localX + (xs[i] - corner.x) / sx;
                             p.localY = corner.localY + (ys[i] - corner.y) / sy;
+                            uiScratch_.push_back(p);
+                        }
+                        uiIndices_.insert(uiIndices_.end(),
+                                          {base, base + 1, base + 2, base, base + 2, base + 3});
+                    }
+                }
+            }
+            if (!split && m.target != nullptr && (f & kUiTextured) != 0) {
+                ImageParts(v, m.target, parts);
+                const bool whole = parts.size() == 1 && parts[0].x <= std::min(v[0].x, v[2].x) &&
+                                   parts[0].width >= std::abs(v[2].x - v[0].x) &&
+                                   parts[0].y <= std::min(v[0].y, v[2].y) &&
+                                   parts[0].height >= std::abs(v[2].y - v[0].y);
+                if (!whole) {
+                    // Each part a quad of its own, its texture and local places read off the quad's.
+                    split = true;
+                    area = 0;
+                    const UiVertex corner = v[0];
+                    const float dudx = (v[1].u - v[0].u) / (v[1].x - v[0].x),
+                                dvdy = (v[3].v - v[0].v) / (v[3].y - v[0].y);
+                    for (const UiRect& r : parts) {
+                        area += r.width * r.height;
+                        const auto base = static_cast<uint32_t>(uiScratch_.size());
+                        const float xs[4] = {r.x, r.x + r.width, r.x + r.width, r.x};
+                        const float ys[4] = {r.y, r.y, r.y + r.height, r.y + r.height};
+                        for (int i = 0; i < 4; ++i) {
+                            UiVertex p = corner;
+                            p.x = xs[i];
+                            p.y = ys[i];
+                            p.u = corner.u + (xs[i] - corner.x) * dudx;
+                            p.v = corner.v + (ys[i] - corner.y) * dvdy;
+                            p.localX = corner.localX + (xs[i] - corner.x) / q.sx;
+                            p.localY = corner.localY + (ys[i] - corner.y) / q.sy;
                             uiScratch_.push_back(p);
                         }
                         uiIndices_.insert(uiIndices_.end(),
@@ -1441,84 +1763,6 @@ void Put(std::vector<uint8_t>& key, const T& value) {
 void PutBytes(std::vector<uint8_t>& key, const void* data, size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     key.insert(key.end(), p, p + size);
-}
-
-// True when nothing of the item (its outline's hull included) can reach the view: its box lies wholly
-// beyond one side of the clip volume.
-bool OutsideView(const GpuMesh& mesh, const InstanceData& d, const Mat4& viewProj) {
-    Vec3 lo{}, hi{};
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 l{(i & 1) ? mesh.boundsMax.x : mesh.boundsMin.x,
-                     (i & 2) ? mesh.boundsMax.y : mesh.boundsMin.y,
-                     (i & 4) ? mesh.boundsMax.z : mesh.boundsMin.z};
-        const Vec3 w{d.rows[0][0] * l.x + d.rows[0][1] * l.y + d.rows[0][2] * l.z + d.rows[0][3],
-                     d.rows[1][0] * l.x + d.rows[1][1] * l.y + d.rows[1][2] * l.z + d.rows[1][3],
-                     d.rows[2][0] * l.x + d.rows[2][1] * l.y + d.rows[2][2] * l.z + d.rows[2][3]};
-        lo = i == 0 ? w : Vec3{std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
-        hi = i == 0 ? w : Vec3{std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
-    }
-    // The outline's hull grows by its width across the view and twice that towards the eye.
-    const float scaleX =
-        std::sqrt(d.rows[0][0] * d.rows[0][0] + d.rows[1][0] * d.rows[1][0] + d.rows[2][0] * d.rows[2][0]);
-    const float margin = 3.0f * std::abs(d.params[0]) * scaleX + 1e-3f;
-    lo = {lo.x - margin, lo.y - margin, lo.z - margin};
-    hi = {hi.x + margin, hi.y + margin, hi.z + margin};
-    int beyond[6] = {};
-    for (int i = 0; i < 8; ++i) {
-        const Vec3 p{(i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z};
-        float c[4];
-        for (int r = 0; r < 4; ++r) {
-            c[r] =
-                viewProj.m[0][r] * p.x + viewProj.m[1][r] * p.y + viewProj.m[2][r] * p.z + viewProj.m[3][r];
-        }
-        for (int a = 0; a < 3; ++a) {
-            beyond[a * 2] += c[a] < -c[3] ? 1 : 0;
-            beyond[a * 2 + 1] += c[a] > c[3] ? 1 : 0;
-        }
-    }
-    return std::any_of(std::begin(beyond), std::end(beyond), [](int n) { return n == 8; });
-}
-
-float RectArea(const UiRect& r) {
-    return r.width * r.height;
-}
-
-// Joins rectangles that overlap, or whose joint box is no larger than the two, so no pixel is
-// copied twice where it is cheap to avoid.
-void MergeRects(std::vector<UiRect>& rects) {
-    if (rects.size() > 64) {
-        UiRect all = rects.front();
-        for (const UiRect& r : rects) {
-            const float x1 = std::max(all.x + all.width, r.x + r.width),
-                        y1 = std::max(all.y + all.height, r.y + r.height);
-            all.x = std::min(all.x, r.x);
-            all.y = std::min(all.y, r.y);
-            all.width = x1 - all.x;
-            all.height = y1 - all.y;
-        }
-        rects = {all};
-        return;
-    }
-    for (bool joined = true; joined;) {
-        joined = false;
-        for (size_t i = 0; i < rects.size() && !joined; ++i) {
-            for (size_t j = i + 1; j < rects.size() && !joined; ++j) {
-                const UiRect& a = rects[i];
-                const UiRect& b = rects[j];
-                const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-                const float x1 = std::max(a.x + a.width, b.x + b.width),
-                            y1 = std::max(a.y + a.height, b.y + b.height);
-                const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-                                     b.y < a.y + a.height;
-                const UiRect box{x0, y0, x1 - x0, y1 - y0};
-                if (overlap || RectArea(box) <= RectArea(a) + RectArea(b)) {
-                    rects[i] = box;
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    joined = true;
-                }
-            }
-        }
-    }
 }
 
 // Keeping and restoring the layer costs about one plain pass over the screen: worth it only when
@@ -1704,25 +1948,6 @@ void GlRenderer::RenderFrame() {
         PutBytes(frameKey_, indices.data(), size_t(boundary) * sizeof(uint32_t));
         PutBytes(frameKey_, verts.data(), size_t(lastVertex) * sizeof(UiVertex));
     }
-    // Where the live part draws: each quad's box, out to whole pixels and one more for safety.
-    liveRects_.clear();
-    for (uint32_t k = boundary; keepable && k < indices.size(); k += 6) {
-        const UiVertex* v = &verts[size_t(indices[k] / 4) * 4];
-        float x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
-        for (int i = 1; i < 4; ++i) {
-            x0 = std::min(x0, v[i].x);
-            x1 = std::max(x1, v[i].x);
-            y0 = std::min(y0, v[i].y);
-            y1 = std::max(y1, v[i].y);
-        }
-        x0 = std::max(0.0f, std::floor(x0) - 1);
-        y0 = std::max(0.0f, std::floor(y0) - 1);
-        x1 = std::min(float(sw), std::ceil(x1) + 1);
-        y1 = std::min(float(sh), std::ceil(y1) + 1);
-        if (x1 > x0 && y1 > y0) {
-            liveRects_.push_back({x0, y0, x1 - x0, y1 - y0});
-        }
-    }
     const bool reuse =
         keepable && layerKept_ && frameKey_ == keptKey_ && layer_.width == sw && layer_.height == sh;
     // Kept once the same frame comes twice, so a layer that changes every frame costs no copies.
@@ -1741,7 +1966,30 @@ void GlRenderer::RenderFrame() {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    for (auto it = cams.begin(); it != (reuse ? screenCams : cams.end()); ++it) {
+    for (auto it = cams.begin(); it != screenCams; ++it) {
+        RenderCamera(**it);  // The targets first: the live part's rectangles depend on what they hold.
+    }
+    // Where the live part draws: each quad's box (a raw image's only where its target holds
+    // something), out to whole pixels and one more for safety.
+    liveRects_.clear();
+    std::vector<UiRect> parts;
+    for (const UiBatch& b : ui_.Batches()) {
+        const GpuTarget* target = b.renderTexture ? &TargetFor(b.renderTexture) : nullptr;
+        for (uint32_t k = std::max(b.firstIndex, boundary); keepable && k < b.firstIndex + b.indexCount;
+             k += 6) {
+            ImageParts(&verts[size_t(indices[k] / 4) * 4], target, parts);
+            for (const UiRect& r : parts) {
+                const float x0 = std::max(0.0f, std::floor(r.x) - 1),
+                            y0 = std::max(0.0f, std::floor(r.y) - 1);
+                const float x1 = std::min(float(sw), std::ceil(r.x + r.width) + 1),
+                            y1 = std::min(float(sh), std::ceil(r.y + r.height) + 1);
+                if (x1 > x0 && y1 > y0) {
+                    liveRects_.push_back({x0, y0, x1 - x0, y1 - y0});
+                }
+            }
+        }
+    }
+    for (auto it = screenCams; it != cams.end() && !reuse; ++it) {
         RenderCamera(**it);
     }
     if (reuse) {

@@ -2,6 +2,7 @@
 // raw image) changed, the renderer copies that part back instead of drawing it. Each case changes
 // one thing after two equal frames, and the frame must match, pixel for pixel, the same frame drawn
 // in full; whether the kept screen was used says the key noticed what matters and only that.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -126,6 +128,19 @@ int Differing(const CapturedImage& a, const CapturedImage& b) {
     return n;
 }
 
+int MaxDifference(const CapturedImage& a, const CapturedImage& b) {
+    if (a.rgba.size() != b.rgba.size()) {
+        return 256;
+    }
+    int most = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c) {
+            most = std::max(most, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        }
+    }
+    return most;
+}
+
 TEST_F(UiLayerTest, AFrameOverTheKeptScreenMatchesTheFrameDrawnWhole) {
     const Look base;
     auto with = [&](auto change) {
@@ -179,6 +194,46 @@ TEST_F(UiLayerTest, FramesInARowOverTheKeptScreenEachMatchTheirWholeFrame) {
     const CapturedImage got = Draw(l, false);
     EXPECT_TRUE(screen_.renderer->LastFrameStats().uiLayerReused);
     EXPECT_EQ(Differing(got, Draw(l, true)), 0);
+}
+
+// A raw image draws only the cells of its texture its camera drew into (the rest is clear); the
+// picture must be the one it gives drawn whole, but for a rounding step. A line anywhere in the camera's
+// layers makes the renderer treat the texture as drawn everywhere, which gives the whole image to compare
+// with.
+TEST_F(UiLayerTest, ARawImageDrawnWhereItsCameraDrewLooksAsItDoesDrawnWhole) {
+    struct Shown {
+        const char* name;
+        UiRect rect;
+        UiRect uv;
+    };
+    const Shown shown[] = {
+        {"larger than the texture", {20, 300, 410, 410}, {0, 0, 1, 1}},
+        {"a band of it, as the coin view shows", {40, 60, 370, 190}, {0, 0.2f, 1, 0.5f}},
+        {"far smaller than the texture", {300, 700, 60, 60}, {0, 0, 1, 1}},
+    };
+    auto frame = [&](const Shown& s) {
+        const Color cream = *Color::FromHex("#FFF4DE");
+        screen_.renderer->Ui().Rect({.rect = {0, 0, 450, 800}, .top = cream, .bottom = cream});
+        screen_.renderer->Ui().Image({.rect = s.rect, .renderTexture = view_->targetTexture, .uv = s.uv});
+        screen_.renderer->RenderFrame();
+        Result<CapturedImage> img = screen_.renderer->ReadPixels();
+        EXPECT_TRUE(img.has_value());
+        return img ? std::move(*img) : CapturedImage{};
+    };
+    inView_->SetPosition({101, 0.5f, 0});
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.name);
+        const CapturedImage parts = frame(s);
+        GameObject* lineObj = GameObject::Create("line");
+        auto* line = lineObj->AddComponent<LineRenderer>();
+        line->points = {{0, 0, -500}, {1, 0, -500}};
+        const CapturedImage whole = frame(s);
+        Object::Destroy(lineObj);
+        app_.StepFrames(1);
+        // The parts take their texture places from their own corners, which can round a filtered
+        // texel to the next step now and then: never more.
+        EXPECT_LE(MaxDifference(parts, whole), 1);
+    }
 }
 
 }  // namespace
