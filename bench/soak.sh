@@ -14,5 +14,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$root/build/asan}
 minutes=${2:-60}
 export BRIGHTLAKE_RESOURCES_DIR=${BRIGHTLAKE_RESOURCES_DIR:-$root/resources}
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}
+# A small quarantine: the sanitiser's default 256 MB of freed blocks fills over the hour and reads
+# as growth (30 minutes with 8 MB: 283 -> 286 MB over the second half; with the default, +40-50 MB).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0:quarantine_size_mb=16}
 BRIGHTLAKE_SOAK_MINUTES=$minutes "$build/soak_tests" --gtest_filter='Soak.*:ServerSoak.*' 2>&1 | tee "$build/soak.log"
