@@ -12,6 +12,10 @@
 //   BM_EndlessFrame/N          a whole headless frame of the endless screen (its gauge and tips,
 //                              the combo clock between merges) with its first wave of N / 3 kinds
 //                              on the table: N = maxToy * 3, a full table that is not yet lost.
+//   BM_EndlessFramePlayPace/N  the same endless frame at a player's pace, from the table as the
+//                              player finds it: after the restore the pile is stepped alone until
+//                              every toy sleeps (untimed), then the script's next pick every 30
+//                              frames. What a pick costs the frames after it; no target.
 // N toys (N / 3 kinds) dealt by the battle on the real battle scene and settled. Each iteration
 // restores that start state (excluded from the timing: every toy re-made at its saved pose, the
 // battle's lists reset) and replays one recorded script over a fixed number of frames: a pick every
@@ -134,6 +138,32 @@ void BM_EndlessFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
+constexpr int kPlayPickEvery = 30;
+
+void BM_EndlessFramePlayPace(benchmark::State& state) {
+    Level& level = TheLevel(static_cast<int>(state.range(0)), /*endless=*/true);
+    eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
+    int asleepAtStart = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        level.Restore();
+        for (int f = 0; f < kSettleFrames && physics.Stats().sleepingBodies < physics.Stats().bodies; ++f) {
+            physics.Step(1.0f / 60.0f);
+        }
+        asleepAtStart = physics.Stats().sleepingBodies;
+        state.ResumeTiming();
+        for (int f = 0; f < kFrames; ++f) {
+            if (f % kPlayPickEvery == 0) {
+                level.PickAt(0);  // Frame 0 of the script always picks: its next pick.
+            }
+            level.app.StepFrames(1);
+        }
+    }
+    state.counters["frames"] = kFrames;
+    state.counters["asleep_at_start"] = asleepAtStart;
+    state.SetItemsProcessed(state.iterations() * kFrames);
+}
+
 }  // namespace
 
 // Grouped by size, so each level is dealt and settled once.
@@ -152,6 +182,10 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(kIterations);
     benchmark::RegisterBenchmark("BM_EndlessFrame", BM_EndlessFrame)
+        ->Arg(72)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(kIterations);
+    benchmark::RegisterBenchmark("BM_EndlessFramePlayPace", BM_EndlessFramePlayPace)
         ->Arg(72)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(kIterations);
