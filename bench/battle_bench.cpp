@@ -16,6 +16,8 @@
 //                              player finds it: after the restore the pile is stepped alone until
 //                              every toy sleeps (untimed), then the script's next pick every 30
 //                              frames. What a pick costs the frames after it; no target.
+// Counter "awake" (the endless and physics-only cases): bodies awake summed over the frames of an
+// iteration, a measure of the physics work that the machine's load does not move.
 // N toys (N / 3 kinds) dealt by the battle on the real battle scene and settled. Each iteration
 // restores that start state (excluded from the timing: every toy re-made at its saved pose, the
 // battle's lists reset) and replays one recorded script over a fixed number of frames: a pick every
@@ -70,14 +72,18 @@ void BM_StepFrameWithPhysics(benchmark::State& state) {
 
 void StepPhysicsAlone(benchmark::State& state, bool endless) {
     Level& level = TheLevel(static_cast<int>(state.range(0)), endless);
+    double awakeFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         level.Restore();
         state.ResumeTiming();
         for (int f = 0; f < kFrames; ++f) {
             eng::PhysicsWorld::Get().Step(1.0f / 60.0f);
+            awakeFrames +=
+                eng::PhysicsWorld::Get().Stats().bodies - eng::PhysicsWorld::Get().Stats().sleepingBodies;
         }
     }
+    state.counters["awake"] = awakeFrames / state.iterations();
     state.counters["frames"] = kFrames;
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
@@ -115,6 +121,7 @@ void BM_EndlessFrame(benchmark::State& state) {
     const int toys = static_cast<int>(state.range(0));
     Level& level = TheLevel(toys, /*endless=*/true);
     int merges = 0;
+    double awakeFrames = 0;
     if (static_cast<int>(level.saved.size()) != toys) {
         state.SkipWithError(fmt::format("the wave dealt {} toys, not {}", level.saved.size(), toys).c_str());
         return;
@@ -126,6 +133,8 @@ void BM_EndlessFrame(benchmark::State& state) {
         for (int f = 0; f < kFrames; ++f) {
             level.PickAt(f);
             level.app.StepFrames(1);
+            awakeFrames +=
+                eng::PhysicsWorld::Get().Stats().bodies - eng::PhysicsWorld::Get().Stats().sleepingBodies;
         }
         merges = level.Battle().pile.ledger.merged / 3;
         if (!GlobalData::InBattle) {
@@ -135,6 +144,7 @@ void BM_EndlessFrame(benchmark::State& state) {
     }
     state.counters["frames"] = kFrames;
     state.counters["merges"] = merges;
+    state.counters["awake"] = awakeFrames / state.iterations();
     state.SetItemsProcessed(state.iterations() * kFrames);
 }
 
@@ -144,6 +154,7 @@ void BM_EndlessFramePlayPace(benchmark::State& state) {
     Level& level = TheLevel(static_cast<int>(state.range(0)), /*endless=*/true);
     eng::PhysicsWorld& physics = eng::PhysicsWorld::Get();
     int asleepAtStart = 0;
+    double awakeFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         level.Restore();
@@ -157,8 +168,10 @@ void BM_EndlessFramePlayPace(benchmark::State& state) {
                 level.PickAt(0);  // Frame 0 of the script always picks: its next pick.
             }
             level.app.StepFrames(1);
+            awakeFrames += physics.Stats().bodies - physics.Stats().sleepingBodies;
         }
     }
+    state.counters["awake"] = awakeFrames / state.iterations();
     state.counters["frames"] = kFrames;
     state.counters["asleep_at_start"] = asleepAtStart;
     state.SetItemsProcessed(state.iterations() * kFrames);

@@ -729,11 +729,12 @@ void WorldCore::WriteBack() {
 // Bullet wakes a whole connected heap as soon as one of its bodies is awake, and keeps all of it
 // awake until every body has been slow for the sleep time: one picked toy wakes the table, and picks
 // a few tenths of a second apart keep it awake for good, though almost nothing in it moves. Here a
-// body is woken by what is about to reach it instead: before each step, every awake body moving
-// faster than the wake speeds (and every awake kinematic one) wakes the sleeping bodies that its
-// bounds over this step, swept, overlap. The bodies still asleep are then held fixed for the step
-// (mass 0: Bullet neither merges them into islands nor moves them), so the awake ones rest on them
-// as on the table, and sleep again as soon as they themselves are still.
+// body is woken by what reaches it instead: before each step, every awake body moving faster than
+// the wake speeds (and every awake kinematic one) wakes the sleeping bodies it touches, and one fast
+// enough to cover Bullet's contact distance within the step also those its swept bounds overlap. The bodies
+// still asleep are then held fixed for the step (mass 0: Bullet neither merges them into islands nor moves
+// them), so the awake ones rest on them as on the table, and sleep again as soon as they themselves are
+// still.
 namespace {
 
 struct WakeOverlapping final : btBroadphaseAabbCallback {
@@ -757,27 +758,56 @@ struct WakeOverlapping final : btBroadphaseAabbCallback {
 void WorldCore::WakeAhead(float stepSec) {
     constexpr float kLin2 = Tuning::kWakeLinearSpeed * Tuning::kWakeLinearSpeed;
     constexpr float kAng2 = Tuning::kWakeAngularSpeed * Tuning::kWakeAngularSpeed;
+    auto moving = [](const btCollisionObject& x) {
+        if (!x.isActive() || !x.hasContactResponse() || ActorOf(&x) == nullptr) {
+            return false;
+        }
+        if (x.isKinematicObject()) {
+            return true;
+        }
+        const btRigidBody* b = btRigidBody::upcast(&x);
+        return b != nullptr && !x.isStaticObject() &&
+               (b->getLinearVelocity().length2() > kLin2 || b->getAngularVelocity().length2() > kAng2);
+    };
+    // What a moving body touches (Bullet keeps contacts up to gContactBreakingThreshold apart).
+    const int manifolds = dispatcher->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (m->getNumContacts() == 0) {
+            continue;
+        }
+        auto* a = const_cast<btCollisionObject*>(m->getBody0());
+        auto* b = const_cast<btCollisionObject*>(m->getBody1());
+        for (auto [mover, other] : {std::pair{a, b}, std::pair{b, a}}) {
+            if (other->getActivationState() == ISLAND_SLEEPING && !other->isStaticOrKinematicObject() &&
+                other->hasContactResponse() && ActorOf(other) != nullptr && moving(*mover)) {
+                other->activate(true);
+            }
+        }
+    }
+    // What a fast one reaches within the step, before it has touched it.
+    const btScalar reach = gContactBreakingThreshold;
     for (Rigidbody* body : bodies) {
         Actor& actor = *body->actor_;
         btRigidBody& obj = *actor.object;
-        if (!actor.inWorld || !obj.isActive() || !obj.hasContactResponse() ||
-            obj.getBroadphaseHandle() == nullptr) {
+        if (!actor.inWorld || obj.getBroadphaseHandle() == nullptr || !moving(obj)) {
             continue;
         }
         const bool kinematic = obj.isKinematicObject();
-        if (!kinematic && (obj.getInvMass() == 0 || (obj.getLinearVelocity().length2() <= kLin2 &&
-                                                     obj.getAngularVelocity().length2() <= kAng2))) {
-            continue;
-        }
         const btCollisionShape& shape = *obj.getCollisionShape();
         btVector3 lo;
         btVector3 hi;
         shape.getAabb(obj.getWorldTransform(), lo, hi);
         if (!kinematic) {
+            const btVector3 v = obj.getLinearVelocity() + obj.getGravity() * stepSec;
+            const btScalar travel =
+                (v.length() + obj.getAngularVelocity().length() * 0.5f * (hi - lo).length()) * stepSec;
+            if (travel < reach) {  // All it can reach is within contact distance: touched above.
+                continue;
+            }
             btTransform ahead;
-            btTransformUtil::integrateTransform(obj.getWorldTransform(),
-                                                obj.getLinearVelocity() + obj.getGravity() * stepSec,
-                                                obj.getAngularVelocity(), stepSec, ahead);
+            btTransformUtil::integrateTransform(obj.getWorldTransform(), v, obj.getAngularVelocity(), stepSec,
+                                                ahead);
             btVector3 aheadLo;
             btVector3 aheadHi;
             shape.getAabb(ahead, aheadLo, aheadHi);
