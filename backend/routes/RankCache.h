@@ -9,7 +9,9 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,14 +46,27 @@ public:
     explicit RankCache(int64_t maxAgeMs = 1000) : maxAge_(std::chrono::milliseconds(maxAgeMs)) {}
 
     // The period's order among players of one release, read again when older than the bound or
-    // forgotten since. Past the bound, one request reads it while the others still answer from it.
+    // forgotten since. Past the bound, one request reads it while the others still answer from it;
+    // once forgotten, one request reads it and the others that came after the Forget wait for
+    // that read (off the event loop) rather than each reading the whole period.
     [[nodiscard]] eng::Result<std::shared_ptr<const Snapshot>> Get(Store& store, int64_t period,
                                                                    bool release);
 
     // Trophies of the period changed (or a listed name did): the next request reads it again.
     void Forget(int64_t period);
 
+    // Called as a read of the period begins, on the thread that reads; tests count reads there and
+    // hold one to see who waits for it. Set before the first Get.
+    void SetReadHook(std::function<void()> hook) { readHook_ = std::move(hook); }
+
 private:
+    using Read = eng::Result<std::shared_ptr<const Snapshot>>;
+    // A read of a forgotten (or never read) order that later requests wait for.
+    struct Flight {
+        uint64_t generation;  // The Forget count when it began: later Forgets need a read of their own.
+        bool done = false;
+        std::optional<Read> result;
+    };
     struct Entry {
         std::shared_ptr<const Snapshot> snapshot;
         std::chrono::steady_clock::time_point readAt;
@@ -60,10 +75,17 @@ private:
     using Key = std::pair<int64_t, bool>;
 
     std::chrono::steady_clock::duration maxAge_;
-    std::mutex mutex_;  // Guards entries_ and generation_.
+    std::mutex mutex_;                // Guards entries_, flights_, generation_ and each Flight.
+    std::condition_variable landed_;  // A Flight is done.
     std::map<Key, Entry> entries_;
-    // Counts Forget calls, so a read that began before one is not kept after it.
+    std::map<Key, std::shared_ptr<Flight>> flights_;
+    std::function<void()> readHook_;
+    // Counts Forget calls, so a read that began before one is not kept (nor waited for) after it.
     uint64_t generation_ = 0;
+
+    // Reads the period from the store and keeps the order unless a Forget came meanwhile.
+    Read ReadPeriod(Store& store, int64_t period, bool release, uint64_t generation,
+                    std::chrono::steady_clock::time_point now);
 };
 
 }  // namespace srv

@@ -62,8 +62,11 @@ public:
     }
 
     // A player request: "/Login_VOR_Test?" and the query.
-    nlohmann::json Post(const std::string& query) {
-        HttpReply reply = router_.Handle({HttpMethod::Post, "/Login_VOR_Test?" + query, {}});
+    nlohmann::json Post(const std::string& query) { return PostTo("/Login_VOR_Test?" + query); }
+
+    // A request to any path, with its query.
+    nlohmann::json PostTo(const std::string& target) {
+        HttpReply reply = router_.Handle({HttpMethod::Post, target, {}});
         EXPECT_EQ(reply.status, 200) << reply.body;
         return nlohmann::json::parse(reply.body, nullptr, false);
     }
@@ -77,6 +80,7 @@ public:
 
     const Rules& GetRules() const { return rules_; }
     FixedClock& GetClock() { return clock_; }
+    RankCache& GetRankCache() { return rankCache_; }
     CountingIdentityService identity_;
     CountingRandom random_;
 
