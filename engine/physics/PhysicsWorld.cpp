@@ -664,10 +664,25 @@ void WorldCore::SyncLone(Collider& collider) {
     // first) clears its changed flag, so the flag cannot say whether the trigger moved: the
     // trigger would stay where it was made and hear nothing. PlaceLone compares the pose itself
     // and touches Bullet only when it differs; riding triggers are few (skill effects).
+    // The flag is left set: several colliders may sit on one Transform (a toy of a few boxes whose
+    // body was removed), and clearing it here would hide the move from the ones after this one.
+    // The caller clears it once every lone collider has been synced.
     const bool rides = actor.rigidbody != nullptr;
     if (actor.rebuild || actor.refit || t.HasChanged() || rides) {
         PlaceLone(collider, actor.rebuild);
-        t.SetHasChanged(false);
+    }
+}
+
+void WorldCore::SyncLones(bool ridingOnly) {
+    for (Collider* c : colliders) {
+        if (c->own_ != nullptr && (!ridingOnly || c->own_->rigidbody != nullptr)) {
+            SyncLone(*c);
+        }
+    }
+    for (Collider* c : colliders) {
+        if (c->own_ != nullptr && (!ridingOnly || c->own_->rigidbody != nullptr)) {
+            c->GetTransform()->SetHasChanged(false);
+        }
     }
 }
 
@@ -678,11 +693,7 @@ void WorldCore::Sync() {
     for (Rigidbody* body : bodies) {
         SyncBody(*body);
     }
-    for (Collider* c : colliders) {
-        if (c->own_ != nullptr) {
-            SyncLone(*c);
-        }
-    }
+    SyncLones(false);
 }
 
 void WorldCore::SyncOne(Rigidbody& body) {
@@ -914,11 +925,7 @@ void WorldCore::Step(float stepSec) {
     WriteBack();
     SleepStillBodies(stepSec);
     // Triggers riding with a body follow it now, so the next step tests them where they are.
-    for (Collider* c : colliders) {
-        if (c->own_ != nullptr && c->own_->rigidbody != nullptr) {
-            SyncLone(*c);
-        }
-    }
+    SyncLones(true);
     CollectTriggerStays();
     // Listeners may add, move or destroy anything, which can add events of their own (none today)
     // or take bodies out of Bullet; the batch is ours, and each event resolves its refs again.

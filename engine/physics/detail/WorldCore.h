@@ -156,6 +156,7 @@ private:
     void Rebind();
     void SyncBody(Rigidbody& body);
     void SyncLone(Collider& collider);
+    void SyncLones(bool ridingOnly);  // All lone colliders, or those riding with a body.
     void BuildBody(Rigidbody& body);
     void PlaceLone(Collider& collider, bool force);
     void Insert(Actor& actor);
