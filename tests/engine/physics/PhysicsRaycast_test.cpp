@@ -126,6 +126,29 @@ TEST_F(PhysicsRaycastOverAToy, StopsHittingAToyOnceItIsDestroyed) {
     EXPECT_EQ(hit.gameObject->Name(), "ground");
 }
 
+// Several boxes on one part, as on most toys: once the body is gone each box is a collider of its
+// own, and a hand move of the toy must carry all of them, not only the first one synced.
+TEST_F(PhysicsRaycastOverAToy, EveryBoxOfAPartFollowsAHandMoveOnceItsBodyIsGone) {
+    GameObject* slotToy = GameObject::Create("slotToy");
+    slotToy->GetTransform()->SetPosition({2, 0.25f, -2});
+    GameObject* model = GameObject::Create("model", slotToy->GetTransform());
+    const std::vector<float> xs{-0.3f, 0, 0.3f};
+    for (float x : xs) {
+        model->AddComponent<BoxCollider>(Vec3{x, 0, 0}, Vec3{0.3f, 0.5f, 0.5f});
+    }
+    Object::Destroy(slotToy->AddComponent<Rigidbody>());
+    app.StepFrames(2);
+
+    slotToy->GetTransform()->SetPosition({2, 2, 2});
+    for (float x : xs) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({2 + x, 10, -2}, {0, -1, 0}, 255.0f, Physics::kAllLayers, hit)) << x;
+        EXPECT_EQ(hit.gameObject->Name(), "ground") << "a box left behind at x " << x;
+        ASSERT_TRUE(Physics::Raycast({2 + x, 10, 2}, {0, -1, 0}, 255.0f, Physics::kAllLayers, hit)) << x;
+        EXPECT_EQ(hit.gameObject->Name(), "model") << "a box missing from x " << x;
+    }
+}
+
 // A heap of toys (one box or two, turned every way) settled on the table, a trigger above it, and
 // one toy moved by hand since the last step.
 class PhysicsRaycastOverAHeap : public PhysicsScene {
