@@ -79,17 +79,17 @@ SqlRows ReadRows(const PGresult* result) {
 // Quiet NOTICEs ("relation already exists, skipping") that libpq would print to stderr.
 void IgnoreNotice(void*, const char*) {}
 
-// How long a wait thread's statement may go unanswered. A lock wait counts too, so it is well
-// above any this store makes; a database that accepts and then says nothing still ends here, and
-// the request is refused rather than holding its wait thread for good.
-constexpr std::chrono::seconds kAnswerTimeout{5};
 // A wait thread's connect gives up after this (libpq's connect_timeout, in seconds).
 constexpr const char* kConnectTimeoutSec = "2";
 
 class PgSession final : public detail::SqlSession {
 public:
-    static Result<std::unique_ptr<PgSession>> Open(const std::string& conninfo) {
-        auto session = std::unique_ptr<PgSession>(new PgSession(conninfo));
+    // answerLimit: how long a statement may go unanswered (PgStoreDef). A lock wait counts too, so
+    // it is well above any a request makes; a database that accepts and then says nothing still
+    // ends there, and the request is refused rather than holding its wait thread for good.
+    static Result<std::unique_ptr<PgSession>> Open(const std::string& conninfo,
+                                                   std::chrono::milliseconds answerLimit) {
+        auto session = std::unique_ptr<PgSession>(new PgSession(conninfo, answerLimit));
         if (Result<void> connected = session->Connect(); !connected) {
             return connected.error();
         }
@@ -141,24 +141,30 @@ public:
 
     Result<void> Reconnect() override { return Connect(); }
 
+    void KeepAnswerLimit(bool keep) override { keepLimit_ = keep; }
+
 private:
-    explicit PgSession(std::string conninfo) : conninfo_(std::move(conninfo)) {}
+    PgSession(std::string conninfo, std::chrono::milliseconds answerLimit)
+        : conninfo_(std::move(conninfo)), answerLimit_(answerLimit) {}
 
     // The statement's last result once every result is in, as PQexec gives it; fails when the
-    // database says nothing for kAnswerTimeout, and the connection is dropped (the next lease
-    // connects again), since its answer may still come and would be taken for the next one's.
+    // database says nothing for answerLimit_ (while it is kept), and the connection is dropped
+    // (the next lease connects again), since its answer may still come and would be taken for
+    // the next one's.
     Result<PgResultPtr> Answer() {
-        auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
+        auto deadline = std::chrono::steady_clock::now() + answerLimit_;
         PgResultPtr last;
         for (;;) {
             while (PQisBusy(conn_.get()) != 0) {
                 auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                     deadline - std::chrono::steady_clock::now());
                 pollfd socket{.fd = PQsocket(conn_.get()), .events = POLLIN, .revents = 0};
-                int ready = left.count() > 0 ? poll(&socket, 1, static_cast<int>(left.count())) : 0;
+                int ready = !keepLimit_        ? poll(&socket, 1, -1)
+                            : left.count() > 0 ? poll(&socket, 1, static_cast<int>(left.count()))
+                                               : 0;
                 if (ready == 0) {
                     conn_.reset();
-                    return Fail(fmt::format("postgres: no answer in {} s", kAnswerTimeout.count()));
+                    return Fail(fmt::format("postgres: no answer in {} ms", answerLimit_.count()));
                 }
                 if ((ready < 0 && errno != EINTR) || (ready > 0 && PQconsumeInput(conn_.get()) != 1)) {
                     return Fail(fmt::format("postgres: {}", PrimaryMessage(nullptr, conn_.get())));
@@ -208,6 +214,8 @@ private:
     }
 
     std::string conninfo_;
+    std::chrono::milliseconds answerLimit_;
+    bool keepLimit_ = true;
     PgConnPtr conn_;
     std::unordered_map<std::string, std::string> prepared_;  // SQL text to statement name.
 };
@@ -612,10 +620,11 @@ Result<std::unique_ptr<Store>> OpenPgStore(const PgStoreDef& def) {
     dialect.statementsWait = true;
     dialect.loopReader = std::make_shared<PgLoopReader>(def.conninfo);
     std::string conninfo = def.conninfo;
+    std::chrono::milliseconds answerLimit = def.answerLimit;
     return detail::OpenSqlStore(
         dialect,
-        [conninfo]() -> Result<std::unique_ptr<detail::SqlSession>> {
-            Result<std::unique_ptr<PgSession>> session = PgSession::Open(conninfo);
+        [conninfo, answerLimit]() -> Result<std::unique_ptr<detail::SqlSession>> {
+            Result<std::unique_ptr<PgSession>> session = PgSession::Open(conninfo, answerLimit);
             if (!session) {
                 return session.error();
             }

@@ -1,12 +1,19 @@
 // Tests for PgStore: the shared store suite on a fresh database of a throwaway PostgreSQL
-// cluster, and the refusal of a database that cannot be reached.
+// cluster, the refusal of a database that cannot be reached, and migrations that wait longer
+// than a request may.
 #include "backend/store/PgStore.h"
 
+#include <chrono>
+#include <future>
+
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include "tests/backend/support/OutsideCalls.h"
 #include "tests/backend/support/StoreContract.h"
+#include "tests/pg/support/MuteRelay.h"
 #include "tests/pg/support/PgCluster.h"
 
 namespace srv::test {
@@ -42,6 +49,56 @@ TEST(PgStoreWithoutADatabase, FailsNamingTheConnection) {
         OpenPgStore({.conninfo = SharedPgCluster().Conninfo("no_such_database"), .connections = 1});
     ASSERT_FALSE(store.has_value());
     EXPECT_THAT(store.error().message, ::testing::HasSubstr("postgres: connect"));
+}
+
+// Another process's migration holds up this one's start for longer than a request's answer limit:
+// the start waits it out, and the store's requests still have that limit afterwards.
+TEST(PgStoreMigrations, WaitPastTheRequestLimitWhileRequestsKeepIt) {
+    constexpr std::chrono::milliseconds kLimit{300};
+    struct Case {
+        const char* what;
+        const char* hold;  // Run on a connection of its own, held until that connection closes.
+    };
+    const Case cases[] = {
+        {"another process holds the migration lock", "SELECT pg_advisory_lock(7243311)"},
+        {"a migration statement waits for a table",
+         "BEGIN; LOCK TABLE schema_migrations IN ACCESS EXCLUSIVE MODE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string database = SharedPgCluster().CreateDatabase().value();
+        int migrated = OpenPgStore({.conninfo = SharedPgCluster().Conninfo(database), .connections = 1})
+                           .value()
+                           ->SchemaVersion()
+                           .value();
+        eng::Result<std::unique_ptr<MuteRelay>> relay = MuteRelay::Start(SharedPgCluster().Port());
+        ASSERT_TRUE(relay.has_value()) << relay.error().message;
+
+        PGconn* other = PQconnectdb(SharedPgCluster().Conninfo(database).c_str());
+        PGresult* held = PQexec(other, c.hold);
+        ExecStatusType status = PQresultStatus(held);
+        EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << PQresultErrorMessage(held);
+        PQclear(held);
+        auto opened = std::async(std::launch::async, [&] {
+            return OpenPgStore({.conninfo = fmt::format("host=127.0.0.1 port={} user=postgres dbname={}",
+                                                        (*relay)->Port(), database),
+                                .connections = 1,
+                                .answerLimit = kLimit});
+        });
+        bool waited = opened.wait_for(kLimit * 3) == std::future_status::timeout;
+        PQfinish(other);
+        EXPECT_TRUE(waited) << "the start did not wait for the other process";
+        eng::Result<std::unique_ptr<Store>> store = opened.get();
+        ASSERT_TRUE(store.has_value()) << store.error().message;
+        EXPECT_EQ((*store)->SchemaVersion().value_or(0), migrated);
+
+        (*relay)->Mute();
+        auto asked = std::chrono::steady_clock::now();
+        eng::Result<int> version = (*store)->SchemaVersion();
+        ASSERT_FALSE(version.has_value());
+        EXPECT_THAT(version.error().message, ::testing::HasSubstr("no answer"));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, kLimit * 5) << "past the request's limit";
+    }
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ public:
     // True after a failure that left the connection unusable (PostgreSQL restarted, network cut).
     virtual bool IsBroken() = 0;
     [[nodiscard]] virtual eng::Result<void> Reconnect() = 0;
+    // While not kept, the session's statements wait for their answer however long it takes; kept
+    // (as made), a session with an answer limit keeps it. For the migrations.
+    virtual void KeepAnswerLimit(bool keep) { (void)keep; }
 };
 
 // Exec with the parameters written in place: Run(session, "SELECT ... WHERE id = $1", {id}).

@@ -435,6 +435,16 @@ public:
         auto writer = WriterLock();
         SessionPool::Lease lease = pool_.Acquire();
         SqlSession& session = *lease;
+        // A request's answer limit would end a statement that runs long on a big table (an index
+        // over every ranking row) and every process that waits for the lock meanwhile; cut off,
+        // the migration is rolled back and redone from the start by the next try, as long again.
+        struct Unlimited {
+            SqlSession& session;
+            explicit Unlimited(SqlSession& s) : session(s) { session.KeepAnswerLimit(false); }
+            ~Unlimited() { session.KeepAnswerLimit(true); }
+            Unlimited(const Unlimited&) = delete;
+            Unlimited& operator=(const Unlimited&) = delete;
+        } unlimited(session);  // Set back before the lease returns the session.
         auto fail = [&](const eng::Error& error) -> Result<void> {
             Rollback(session);
             return Fail(fmt::format("{} migrations: {}", dialect_.name, error.message));
