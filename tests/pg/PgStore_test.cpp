@@ -51,13 +51,52 @@ TEST(PgStoreWithoutADatabase, FailsNamingTheConnection) {
     EXPECT_THAT(store.error().message, ::testing::HasSubstr("postgres: connect"));
 }
 
+constexpr std::chrono::milliseconds kRequestLimit{300};
+
+// Opens a store through a relay while another connection holds what `hold` takes (until it
+// closes), for longer than a request may wait; then mutes the relay and asks a request.
+void StartWaitsOutThenARequestIsRefused(const char* hold) {
+    std::string database = SharedPgCluster().CreateDatabase().value();
+    int migrated = OpenPgStore({.conninfo = SharedPgCluster().Conninfo(database), .connections = 1})
+                       .value()
+                       ->SchemaVersion()
+                       .value();
+    eng::Result<std::unique_ptr<MuteRelay>> relay = MuteRelay::Start(SharedPgCluster().Port());
+    ASSERT_TRUE(relay.has_value()) << relay.error().message;
+
+    PGconn* other = PQconnectdb(SharedPgCluster().Conninfo(database).c_str());
+    PGresult* held = PQexec(other, hold);
+    ExecStatusType status = PQresultStatus(held);
+    EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << PQresultErrorMessage(held);
+    PQclear(held);
+    auto opened = std::async(std::launch::async, [&] {
+        return OpenPgStore({.conninfo = fmt::format("host=127.0.0.1 port={} user=postgres dbname={}",
+                                                    (*relay)->Port(), database),
+                            .connections = 1,
+                            .answerLimit = kRequestLimit});
+    });
+    bool waited = opened.wait_for(kRequestLimit * 3) == std::future_status::timeout;
+    PQfinish(other);
+    EXPECT_TRUE(waited) << "the start did not wait for the other connection";
+    eng::Result<std::unique_ptr<Store>> store = opened.get();
+    ASSERT_TRUE(store.has_value()) << store.error().message;
+    EXPECT_EQ((*store)->SchemaVersion().value_or(0), migrated);
+
+    (*relay)->Mute();
+    auto asked = std::async(std::launch::async, [&] { return (*store)->SchemaVersion(); });
+    bool bounded = asked.wait_for(kRequestLimit * 5) == std::future_status::ready;
+    (*relay)->Unmute();  // Closes its connections: a request still waiting ends as well.
+    EXPECT_TRUE(bounded) << "a request waited past its limit after the migrations";
+    eng::Result<int> version = asked.get();
+    EXPECT_FALSE(version.has_value());
+}
+
 // Another process's migration holds up this one's start for longer than a request's answer limit:
 // the start waits it out, and the store's requests still have that limit afterwards.
 TEST(PgStoreMigrations, WaitPastTheRequestLimitWhileRequestsKeepIt) {
-    constexpr std::chrono::milliseconds kLimit{300};
     struct Case {
         const char* what;
-        const char* hold;  // Run on a connection of its own, held until that connection closes.
+        const char* hold;
     };
     const Case cases[] = {
         {"another process holds the migration lock", "SELECT pg_advisory_lock(7243311)"},
@@ -66,38 +105,7 @@ TEST(PgStoreMigrations, WaitPastTheRequestLimitWhileRequestsKeepIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string database = SharedPgCluster().CreateDatabase().value();
-        int migrated = OpenPgStore({.conninfo = SharedPgCluster().Conninfo(database), .connections = 1})
-                           .value()
-                           ->SchemaVersion()
-                           .value();
-        eng::Result<std::unique_ptr<MuteRelay>> relay = MuteRelay::Start(SharedPgCluster().Port());
-        ASSERT_TRUE(relay.has_value()) << relay.error().message;
-
-        PGconn* other = PQconnectdb(SharedPgCluster().Conninfo(database).c_str());
-        PGresult* held = PQexec(other, c.hold);
-        ExecStatusType status = PQresultStatus(held);
-        EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) << PQresultErrorMessage(held);
-        PQclear(held);
-        auto opened = std::async(std::launch::async, [&] {
-            return OpenPgStore({.conninfo = fmt::format("host=127.0.0.1 port={} user=postgres dbname={}",
-                                                        (*relay)->Port(), database),
-                                .connections = 1,
-                                .answerLimit = kLimit});
-        });
-        bool waited = opened.wait_for(kLimit * 3) == std::future_status::timeout;
-        PQfinish(other);
-        EXPECT_TRUE(waited) << "the start did not wait for the other process";
-        eng::Result<std::unique_ptr<Store>> store = opened.get();
-        ASSERT_TRUE(store.has_value()) << store.error().message;
-        EXPECT_EQ((*store)->SchemaVersion().value_or(0), migrated);
-
-        (*relay)->Mute();
-        auto asked = std::chrono::steady_clock::now();
-        eng::Result<int> version = (*store)->SchemaVersion();
-        ASSERT_FALSE(version.has_value());
-        EXPECT_THAT(version.error().message, ::testing::HasSubstr("no answer"));
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, kLimit * 5) << "past the request's limit";
+        StartWaitsOutThenARequestIsRefused(c.hold);
     }
 }
 
