@@ -54,6 +54,22 @@ TEST(Bot, TheGreedyBotWinsStageTwoWithAFixedSeed) {
     EXPECT_TRUE(run.win) << "merges " << run.merges << " taps " << run.taps;
 }
 
+// Late in this level two kinds wait in the slots for their third toy, one slot is free, and a
+// third kind would fill the row. At the first look's spacing the one toy of a waiting kind shows
+// at a single point, on its edge where a toy lies over it and the screen's press meets that toy
+// instead, so the pick is dropped; the other waiting kind shows only to the closer look. Dropping
+// a pick must still count as a look without a safe move, or the closer look never comes and the
+// clock runs out (at the simulator's player pace).
+TEST(Bot, AnOutOfReachPickStillLeadsToTheCloserLook) {
+    auto level = SimBattle::Open(109, 109017);
+    ASSERT_TRUE(level) << level.error().message;
+    Bot bot({.strength = BotStrength::Greedy, .secondsPerTap = 1.0f, .secondsPerSeenToy = 0.05f});
+    const LevelRun run = bot.Play(**level);
+    EXPECT_TRUE(run.ended);
+    EXPECT_TRUE(run.win) << "merges " << run.merges << " taps " << run.taps << " seconds " << run.secondsUsed
+                         << " of " << run.timeLimit;
+}
+
 TEST(Bot, TheTutorialIsPlayedThroughItsGuideToAWin) {
     auto level = SimBattle::Open(1, 4242);
     ASSERT_TRUE(level) << level.error().message;

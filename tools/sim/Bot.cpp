@@ -473,7 +473,6 @@ BotAction Bot::Decide(const BotView& view) {
             }
         }
     }
-    stuckLooks_ = 0;
     if (pick != nullptr) {
         action.kind = BotAction::Kind::TapToy;
         action.point = pick->tapPoint;
@@ -526,6 +525,10 @@ BotAction Bot::Step(eng::Headless& app) {
             app.StepFrames(kWaitFrames);
             return action;
         case BotAction::Kind::TapToy: {
+            // Only a tap ends being stuck, not a pick then dropped as out of reach: a toy whose
+            // points the screen's ray does not reach would otherwise keep the bot from ever
+            // taking the closer look that finds the toy it needs.
+            stuckLooks_ = 0;
             SeenToy meant = *action.toy;
             meant.tapPoint = action.point;
             action.toy = nullptr;  // The view dies here.
