@@ -21,14 +21,15 @@
 
 #include "backend/http/LocalCertificates.h"
 #include "engine/core/Log.h"
+#include "tests/backend/support/LoopbackSocket.h"
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/support/TempDir.h"
 
 namespace srv::test {
 namespace {
 
-using eng::test::TempDir;
 using eng::test::ReadFileText;
+using eng::test::TempDir;
 
 struct Handshake {
     bool ok = false;
@@ -50,13 +51,8 @@ Handshake Connect(int port, const std::string& caFile, int maxVersion, const cha
     }
     SSL_CTX_load_verify_locations(ctx.get(), caFile.c_str(), nullptr);
     SSL_CTX_set_verify(ctx.get(), SSL_VERIFY_PEER, nullptr);
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
+    int fd = ConnectLoopback(port);
+    if (fd < 0) {
         ADD_FAILURE() << "cannot connect";
         return result;
     }

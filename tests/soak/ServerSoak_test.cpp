@@ -78,6 +78,7 @@
 #include "tests/backend/support/LoopbackRelay.h"
 #include "tests/backend/support/ServerProcess.h"
 #include "tests/scenarios/support/ServerGame.h"
+#include "tests/soak/support/SoakBudget.h"
 #include "tools/sim/Bot.h"
 
 namespace game {
@@ -90,18 +91,8 @@ constexpr long kFlatKb = 48 * 1024;                     // As the battle soak al
 constexpr int kShopItem = 3001;
 constexpr int64_t kPaceEveryMs = 5000;  // Game time between moves of the server's clock.
 
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-double SoakMinutes() {
-    const char* env = std::getenv("BRIGHTLAKE_SOAK_MINUTES");
-    const double m = env != nullptr ? std::atof(env) : 0;
-    return m > 0 ? m : 5;
-}
+using test::ResidentKb;
+using test::SoakMinutes;
 
 // Rewarded videos that play to their end at once.
 class InstantVideos final : public SDKCoreBase {

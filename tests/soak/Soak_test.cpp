@@ -16,6 +16,7 @@
 #include "game/battle/BattleReplay.h"
 #include "game/battle/EndlessBattle.h"
 #include "game/gamedata/GlobalData.h"
+#include "tests/soak/support/SoakBudget.h"
 #include "tools/sim/Bot.h"
 #include "tools/sim/SimBattle.h"
 
@@ -30,18 +31,8 @@ constexpr int kLevelFrameLimit = 60 * kFps * 7;
 // settle, a leak of a level's worth of objects per level does not.
 constexpr long kFlatKb = 48 * 1024;
 
-long ResidentKb() {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-double SoakMinutes() {
-    const char* env = std::getenv("BRIGHTLAKE_SOAK_MINUTES");
-    const double m = env != nullptr ? std::atof(env) : 0;
-    return m > 0 ? m : 5;
-}
+using test::ResidentKb;
+using test::SoakMinutes;
 
 int WaveOf() {
     const auto* run = dynamic_cast<const EndlessBattle*>(GlobalData::battleInfo.get());

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "backend/http/LocalCertificates.h"
+#include "tests/backend/support/LoopbackSocket.h"
 
 namespace srv::test {
 
@@ -184,17 +185,9 @@ eng::Result<std::unique_ptr<FakeHttpsService>> FakeHttpsService::Start(const std
         SSL_CTX_use_PrivateKey_file(impl->ctx, certificates->keyFile.c_str(), SSL_FILETYPE_PEM) != 1) {
         return eng::Fail("fake service: cannot load its certificate");
     }
-    impl->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(impl->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(impl->listenFd, 64) != 0 ||
-        ::getsockname(impl->listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (!ListenLoopback(64, &impl->listenFd, &impl->port)) {
         return eng::Fail("fake service: cannot listen on loopback");
     }
-    impl->port = ntohs(address.sin_port);
     impl->acceptor = std::thread([raw = impl.get()] { raw->AcceptLoop(); });
     return std::unique_ptr<FakeHttpsService>(new FakeHttpsService(std::move(impl)));
 }

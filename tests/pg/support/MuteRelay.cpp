@@ -14,35 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tests/backend/support/LoopbackSocket.h"
+
 namespace srv::test {
-namespace {
-
-int ConnectLoopback(int port) {
-    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
-        if (sent <= 0) {
-            return false;
-        }
-        data += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
-}  // namespace
 
 struct MuteRelay::Impl {
     int upstreamPort = 0;
@@ -145,17 +119,9 @@ MuteRelay::~MuteRelay() = default;
 eng::Result<std::unique_ptr<MuteRelay>> MuteRelay::Start(int upstreamPort) {
     auto impl = std::make_unique<Impl>();
     impl->upstreamPort = upstreamPort;
-    impl->listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(impl->listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(impl->listenFd, 256) != 0 ||
-        ::getsockname(impl->listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (!ListenLoopback(256, &impl->listenFd, &impl->port)) {
         return eng::Fail("MuteRelay: cannot listen on loopback");
     }
-    impl->port = ntohs(address.sin_port);
     impl->acceptor = std::thread([raw = impl.get()] { raw->AcceptLoop(); });
     return std::unique_ptr<MuteRelay>(new MuteRelay(std::move(impl)));
 }
