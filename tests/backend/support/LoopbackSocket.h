@@ -7,6 +7,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,6 +36,22 @@ inline bool SendAll(int fd, const char* data, size_t size) {
         }
         data += sent;
         size -= static_cast<size_t>(sent);
+    }
+    return true;
+}
+
+// Passes what either of a pair of polled sockets has ready on to the other; false once a side has
+// closed (or the other cannot take it).
+inline bool ForwardReady(pollfd (&fds)[2]) {
+    char buffer[16384];
+    for (int i = 0; i < 2; ++i) {
+        if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+            continue;
+        }
+        ssize_t got = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
+        if (got <= 0 || !SendAll(fds[1 - i].fd, buffer, static_cast<size_t>(got))) {
+            return false;
+        }
     }
     return true;
 }

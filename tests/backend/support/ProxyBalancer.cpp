@@ -93,20 +93,13 @@ struct ProxyBalancer::Impl {
     }
 
     void Pipe(int client, int backend) {
-        char buffer[16384];
         pollfd fds[2] = {{client, POLLIN, 0}, {backend, POLLIN, 0}};
         while (!stopping.load()) {
             if (::poll(fds, 2, 100) < 0) {
                 return;
             }
-            for (int i = 0; i < 2; ++i) {
-                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-                    continue;
-                }
-                ssize_t got = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
-                if (got <= 0 || !SendAll(fds[1 - i].fd, buffer, static_cast<size_t>(got))) {
-                    return;  // One side closed: end both, as a TCP balancer does.
-                }
+            if (!ForwardReady(fds)) {
+                return;  // One side closed: end both, as a TCP balancer does.
             }
         }
     }

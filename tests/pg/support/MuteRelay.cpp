@@ -90,7 +90,6 @@ struct MuteRelay::Impl {
     }
 
     void Pipe(int client, int upstream) {
-        char buffer[16384];
         pollfd fds[2] = {{client, POLLIN, 0}, {upstream, POLLIN, 0}};
         while (!stopping.load()) {
             if (muted.load()) {
@@ -100,14 +99,8 @@ struct MuteRelay::Impl {
             if (::poll(fds, 2, 20) < 0) {
                 return;
             }
-            for (int i = 0; i < 2; ++i) {
-                if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-                    continue;
-                }
-                ssize_t got = ::recv(fds[i].fd, buffer, sizeof buffer, 0);
-                if (got <= 0 || !SendAll(fds[1 - i].fd, buffer, static_cast<size_t>(got))) {
-                    return;  // One side closed: end both.
-                }
+            if (!ForwardReady(fds)) {
+                return;  // One side closed: end both.
             }
         }
     }
