@@ -155,6 +155,12 @@ struct Stage {
     }
 };
 
+// The last frame's draw calls and triangles, which say what a case drew beside its time.
+void ReportFrameStats(benchmark::State& state, const Stage& s) {
+    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
+    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+}
+
 void RecordHud(Stage& s) {
     UiDrawList& ui = s.renderer->Ui();
     ui.Rect({.rect = {0, kHeight - 140, kWidth, 140},
@@ -189,8 +195,7 @@ void BM_RenderBattle(benchmark::State& state) {
         s.renderer->RenderFrame();
         glFinish();
     }
-    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
-    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+    ReportFrameStats(state, s);
 }
 BENCHMARK(BM_RenderBattle)->Arg(150)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
@@ -527,8 +532,7 @@ void UnlockToyFrame(benchmark::State& state, bool withToys) {
         s.renderer->RenderFrame();
         glFinish();
     }
-    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
-    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+    ReportFrameStats(state, s);
     state.counters["kept"] = s.renderer->LastFrameStats().uiLayerReused ? 1 : 0;
     CloseUnlockToy(s, ui);
 }
@@ -598,8 +602,7 @@ void BM_ToyRoomFrame(benchmark::State& state) {
         s.renderer->RenderFrame();
         glFinish();
     }
-    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
-    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+    ReportFrameStats(state, s);
     game::UIManager::instance()->CloseAll();
     SceneLoader::RegisterBuilder("benchEmpty", [] {});
     if (Result<void> left = SceneLoader::LoadScene("benchEmpty"); !left) {
@@ -678,8 +681,7 @@ void SettleRewardFrame(benchmark::State& state, bool withCoins) {
         glFinish();
     }
     r.window->camera->GetGameObject()->SetActive(true);
-    state.counters["draws"] = s.renderer->LastFrameStats().drawCalls;
-    state.counters["triangles"] = s.renderer->LastFrameStats().triangles;
+    ReportFrameStats(state, s);
     state.counters["kept"] = s.renderer->LastFrameStats().uiLayerReused ? 1 : 0;
 }
 
