@@ -33,8 +33,7 @@ Region Around(eng::Vec3 p, int half) {
 using GuideOverAButton = test::ShellWindow;
 
 TEST_F(GuideOverAButton, DarkensTheScreenAndLeavesTheButtonInItsHoleWithTheFingerBeside) {
-    eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
-    cam->backgroundColor = Hex("#4A9BF0");
+    AddMainCamera("#4A9BF0");
     auto* canvas = eng::GameObject::Create("SceneCanvas")->AddComponent<eng::Canvas>();
     auto* sky = eng::GameObject::Create("sky", canvas->GetTransform())->AddComponent<eng::RectTransform>();
     sky->Stretch();

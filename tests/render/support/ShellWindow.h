@@ -12,12 +12,15 @@
 #include "engine/app/Headless.h"
 #include "engine/app/Settings.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/ProcessReset.h"
+#include "engine/render/Camera.h"
 #include "engine/resources/ComponentRegistry.h"
 #include "engine/storage/PlayerPrefs.h"
 #include "game/battlefront/BattleComponents.h"
 #include "game/gamedata/Configs.h"
 #include "game/gamedata/PlayerData.h"
+#include "tests/render/support/Pixels.h"
 #include "tests/support/PhoneScreen.h"
 
 namespace game::test {
@@ -43,6 +46,13 @@ protected:
     }
 
     eng::CapturedImage Shoot(const std::string& name) { return screen_.Shoot(name); }
+
+    // The scene's camera, clearing to the colour the window is seen over.
+    static eng::Camera* AddMainCamera(const char* background) {
+        eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
+        cam->backgroundColor = eng::test::Hex(background);
+        return cam;
+    }
 
     eng::Headless app_;
     eng::test::PhoneScreen screen_;

@@ -52,8 +52,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());
         PlayerData::serverData()->redOpen = true;
-        eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
-        cam->backgroundColor = Hex("#4A9BF0");
+        AddMainCamera("#4A9BF0");
     }
 };
 

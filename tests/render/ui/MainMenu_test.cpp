@@ -34,7 +34,7 @@ class MainMenuScreenshot : public test::ShellWindow {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());  // The ranking reward asks nobody.
-        eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>()->backgroundColor = Hex("#7FD3FF");
+        AddMainCamera("#7FD3FF");
     }
 
     MainUI* Open(int stage) {

@@ -39,8 +39,7 @@ class ShellWindowsScreenshot : public test::ShellWindow {
 protected:
     // A camera and a scene canvas with the sky below the windows, as the loading or main screen.
     static void SkyScene() {
-        eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
-        cam->backgroundColor = Hex("#4A9BF0");
+        AddMainCamera("#4A9BF0");
         eng::Canvas* scene = eng::GameObject::Create("SceneCanvas")->AddComponent<eng::Canvas>();
         auto* skyRt =
             eng::GameObject::Create("sky", scene->GetTransform())->AddComponent<eng::RectTransform>();

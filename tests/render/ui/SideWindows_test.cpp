@@ -39,7 +39,7 @@ class SideWindowsScreenshot : public test::ShellWindow {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());  // The menu's requests ask nobody.
-        eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>()->backgroundColor = Hex("#7FD3FF");
+        AddMainCamera("#7FD3FF");
         PlayerData::serverData()->stage = 16;
         PlayerData::serverData()->hasSignInToday = true;
         PlayerData::serverData()->_id = "5f3a9c2e7b1d4a6f8e0c2b4d6f8a0c2e";

@@ -31,8 +31,7 @@ class SignInWheelScreenshot : public test::ShellWindow {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(ShellWindow::SetUp());
-        eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
-        cam->backgroundColor = Hex("#4A9BF0");
+        AddMainCamera("#4A9BF0");
     }
 };
 

@@ -87,9 +87,7 @@ protected:
 };
 
 TEST_F(FreeUseScreenshot, Toy2308OfferedForFreeTurningInItsView) {
-    eng::Camera* cam = eng::GameObject::Create("Main Camera")->AddComponent<eng::Camera>();
-    cam->GetGameObject()->SetTag("MainCamera");
-    cam->backgroundColor = Hex("#4A9BF0");
+    AddMainCamera("#4A9BF0")->GetGameObject()->SetTag("MainCamera");
     auto* ui = UIManager::instance()->Show<FreeUseUI>(eUIType::FreeUseUI);
     ASSERT_NE(ui, nullptr);
     app_.StepSeconds(1.0f);  // The pop-in; the toy has turned a little.
